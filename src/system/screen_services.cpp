@@ -8,11 +8,9 @@ struct ScreenServicesState {
     ScreenServices* installed = nullptr;
 };
 
-ScreenServicesState& State()
-{
-    static ScreenServicesState state;
-    return state;
-}
+ScreenServicesState g_state;
+
+ScreenServicesState& State() { return g_state; }
 
 } // namespace
 
