@@ -30,6 +30,45 @@ public:
 
     // Whether a screen (by its class name, e.g. "MachineForm") is loaded and visible.
     virtual bool IsFormVisible(const std::string& formName) const { (void)formName; return false; }
+
+    // The system's short warning sound (a pad refusing a key, a missing working file).
+    virtual void Beep() {}
+
+    // True while the screens are locked (a LockForms(true) is open, or the main window's
+    // graphics select modes hold them); the slot switch is refused meanwhile.
+    virtual bool FormsLocked() const { return false; }
+
+    // Colours below are named by their colour-scheme labels ("Text Background", "Text",
+    // "Ok Message Button", ...); the screens look the values up in the scheme.
+
+    // Writes line `line` (1 to 18) of the message screen's list: its text and colours.
+    virtual void SetMessageLine(int16_t line, const std::string& text, const std::string& backColour,
+                                const std::string& textColour)
+    {
+        (void)line; (void)text; (void)backColour; (void)textColour;
+    }
+    // True when the main window's MESSAGES button already shows that back colour.
+    virtual bool MessageButtonHasBackColour(const std::string& backColour) const
+    {
+        (void)backColour;
+        return false;
+    }
+    // Sets the MESSAGES button's back colour, then its text colour, and repaints it at once.
+    virtual void SetMessageButtonColours(const std::string& backColour, const std::string& textColour)
+    {
+        (void)backColour; (void)textColour;
+    }
+
+    // The caption of the main window's slot button ProgramButton(slot), slot 1 or 2.
+    virtual void SetProgramButtonCaption(int16_t slot, const std::string& caption) { (void)slot; (void)caption; }
+    // Draws the slot's program again in its plot box from its block files (an empty slot
+    // gives an empty drawing).
+    virtual void RedrawPlot(int16_t slot) { (void)slot; }
+    // Closes any block file of the slot that the plot or the visual restart holds open, so
+    // that the slot's working files can be deleted.
+    virtual void ReleaseBlockFiles(int16_t slot) { (void)slot; }
+    // The busy (wait) pointer on or off.
+    virtual void SetBusyPointer(bool busy) { (void)busy; }
 };
 
 // The installed screens, or the do-nothing default.

@@ -1,0 +1,378 @@
+#include "platform/file_system.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+
+#include "platform/drives.h"
+#include "platform/text.h"
+
+namespace fs = std::filesystem;
+
+namespace cordalis::platform {
+
+std::string SlashPath(std::string_view path)
+{
+    std::string out(path);
+    std::replace(out.begin(), out.end(), '\\', '/');
+    return out;
+}
+
+std::string DirectoryPath(std::string_view path)
+{
+    std::string out(path);
+    if (!out.empty() && out.back() != '/') out.push_back('/');
+    return out;
+}
+
+std::string JoinPath(std::string_view dir, std::string_view name)
+{
+    if (dir.empty()) return std::string(name);
+    std::string out(dir);
+    if (out.back() != '/') out.push_back('/');
+    while (!name.empty() && name.front() == '/') name.remove_prefix(1);
+    out += name;
+    return out;
+}
+
+std::string BaseName(std::string_view path)
+{
+    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+    size_t slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string ParentPath(std::string_view path)
+{
+    size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
+}
+
+namespace {
+
+bool ExistsExactly(const std::string& path)
+{
+    std::error_code ec;
+    auto st = fs::symlink_status(path.empty() ? std::string(".") : path, ec);
+    return !ec && fs::exists(st);
+}
+
+// The first name in `dir` that equals `name` ignoring case, in sorted order.
+std::string FindIgnoringCase(const std::string& dir, const std::string& name)
+{
+    std::error_code ec;
+    fs::directory_iterator it(dir.empty() ? std::string(".") : dir, ec), end;
+    std::string best;
+    bool found = false;
+    for (; !ec && it != end; it.increment(ec)) {
+        std::string entry = it->path().filename().string();
+        if (EqualsIgnoringCase(entry, name) && (!found || FoldedLess(entry, best))) {
+            best = entry;
+            found = true;
+        }
+    }
+    return found ? best : std::string();
+}
+
+std::string Native(std::string_view path) { return ResolvePath(path); }
+
+fs::file_status StatusOf(const std::string& path)
+{
+    std::error_code ec;
+    return fs::status(path, ec);
+}
+
+} // namespace
+
+std::string ResolvePath(std::string_view path)
+{
+    std::string p = MapDrivePath(SlashPath(path));
+    if (p.empty() || ExistsExactly(p)) return p;
+
+    bool trailingSlash = p.back() == '/';
+    std::string current = p.front() == '/' ? "/" : "";
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= p.size()) {
+        size_t slash = p.find('/', start);
+        if (slash == std::string::npos) slash = p.size();
+        if (slash > start) parts.emplace_back(p.substr(start, slash - start));
+        start = slash + 1;
+    }
+    bool resolving = true;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const std::string& part = parts[i];
+        std::string candidate = current + part;
+        if (resolving && part != "." && part != ".." && !ExistsExactly(candidate)) {
+            std::string match = FindIgnoringCase(current, part);
+            if (match.empty()) resolving = false;
+            else candidate = current + match;
+        }
+        current = candidate;
+        if (i + 1 < parts.size()) current += "/";
+    }
+    if (trailingSlash && !current.empty() && current.back() != '/') current += "/";
+    return current;
+}
+
+bool Exists(std::string_view path)
+{
+    return !path.empty() && ExistsExactly(Native(path));
+}
+
+bool FileExists(std::string_view path)
+{
+    return !path.empty() && fs::is_regular_file(StatusOf(Native(path)));
+}
+
+bool IsDirectory(std::string_view path)
+{
+    return !path.empty() && fs::is_directory(StatusOf(Native(path)));
+}
+
+Result<int64_t> FileLength(std::string_view path)
+{
+    std::string native = Native(path);
+    auto st = StatusOf(native);
+    if (!fs::exists(st)) return MakeFileError(FileErrorCode::NotFound, std::string(path));
+    if (!fs::is_regular_file(st)) return MakeFileError(FileErrorCode::CannotOpen, std::string(path), "Not a file");
+    std::error_code ec;
+    auto size = fs::file_size(native, ec);
+    if (ec) return MakeFileError(FileErrorCode::CannotOpen, std::string(path));
+    return static_cast<int64_t>(size);
+}
+
+Result<std::string> ReadFileBytes(std::string_view path)
+{
+    const std::string shown(path);
+    if (path.empty()) return MakeFileError(FileErrorCode::InvalidArgument, shown);
+    std::string native = Native(path);
+    auto st = StatusOf(native);
+    if (!fs::exists(st)) return MakeFileError(FileErrorCode::NotFound, shown);
+    if (fs::is_directory(st)) return MakeFileError(FileErrorCode::CannotOpen, shown, "Cannot open file, it is a directory");
+    std::FILE* f = std::fopen(native.c_str(), "rb");
+    if (!f) return MakeFileError(FileErrorCode::CannotOpen, shown);
+    std::string data;
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
+    bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) return MakeFileError(FileErrorCode::ReadFailed, shown);
+    return data;
+}
+
+namespace {
+
+// Writes `bytes` (or the content of `sourceNative` when given) into a fresh temporary file
+// beside `targetNative` and renames it over the target, so that the target is either the
+// old file or the complete new one.
+Status ReplaceViaTemporary(const std::string& targetNative, const std::string& shownTarget,
+                           std::string_view bytes, const std::string* sourceNative,
+                           const std::string& shownSource)
+{
+    std::string dir = ParentPath(targetNative);
+    if (!dir.empty() && !fs::is_directory(StatusOf(dir))) {
+        return MakeFileError(FileErrorCode::NotFound, shownTarget, "Directory not found");
+    }
+    if (fs::is_directory(StatusOf(targetNative))) {
+        return MakeFileError(FileErrorCode::CannotOpen, shownTarget, "Cannot write file, a directory has its name");
+    }
+    std::random_device rd;
+    std::string temp;
+    std::FILE* out = nullptr;
+    for (int attempt = 0; attempt < 20 && !out; ++attempt) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(rd()));
+        temp = dir + ".~cordalis-" + suffix + ".tmp";
+        out = std::fopen(temp.c_str(), "wbx");
+    }
+    if (!out) return MakeFileError(FileErrorCode::CannotOpen, shownTarget, "Cannot create file");
+
+    bool good = true;
+    if (sourceNative) {
+        std::FILE* in = std::fopen(sourceNative->c_str(), "rb");
+        if (!in) {
+            std::fclose(out);
+            std::remove(temp.c_str());
+            return MakeFileError(FileErrorCode::CannotOpen, shownSource);
+        }
+        char buf[65536];
+        size_t n;
+        while (good && (n = std::fread(buf, 1, sizeof buf, in)) > 0) good = std::fwrite(buf, 1, n, out) == n;
+        bool readFailed = std::ferror(in) != 0;
+        std::fclose(in);
+        if (readFailed) {
+            std::fclose(out);
+            std::remove(temp.c_str());
+            return MakeFileError(FileErrorCode::ReadFailed, shownSource);
+        }
+    } else if (!bytes.empty()) {
+        good = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    }
+    if (std::fclose(out) != 0) good = false;
+    if (!good) {
+        std::remove(temp.c_str());
+        return MakeFileError(FileErrorCode::WriteFailed, shownTarget);
+    }
+    std::error_code ec;
+    fs::rename(temp, targetNative, ec);
+    if (ec) {
+        std::remove(temp.c_str());
+        return MakeFileError(FileErrorCode::WriteFailed, shownTarget);
+    }
+    return {};
+}
+
+} // namespace
+
+Status WriteFileBytes(std::string_view path, std::string_view bytes)
+{
+    if (path.empty()) return MakeFileError(FileErrorCode::InvalidArgument, std::string(path));
+    return ReplaceViaTemporary(Native(path), std::string(path), bytes, nullptr, {});
+}
+
+Status CopyFile(std::string_view from, std::string_view to)
+{
+    const std::string shownFrom(from), shownTo(to);
+    if (from.empty() || to.empty()) return MakeFileError(FileErrorCode::InvalidArgument, shownFrom);
+    std::string source = Native(from);
+    auto st = StatusOf(source);
+    if (!fs::exists(st)) return MakeFileError(FileErrorCode::NotFound, shownFrom);
+    if (!fs::is_regular_file(st)) return MakeFileError(FileErrorCode::CannotOpen, shownFrom, "Not a file");
+    std::string target = Native(to);
+    std::error_code ec;
+    if (fs::exists(StatusOf(target)) && fs::equivalent(source, target, ec)) return {};  // onto itself
+    return ReplaceViaTemporary(target, shownTo, {}, &source, shownFrom);
+}
+
+Status DeleteFile(std::string_view path)
+{
+    const std::string shown(path);
+    if (path.empty()) return MakeFileError(FileErrorCode::InvalidArgument, shown);
+    std::string native = Native(path);
+    std::error_code ec;
+    auto st = fs::symlink_status(native, ec);
+    if (ec || !fs::exists(st)) return MakeFileError(FileErrorCode::NotFound, shown);
+    if (fs::is_directory(st)) return MakeFileError(FileErrorCode::CannotOpen, shown, "Cannot delete, it is a directory");
+    // remove() takes a symbolic link itself away, never what it points to.
+    if (!fs::remove(native, ec) || ec) return MakeFileError(FileErrorCode::WriteFailed, shown, "Cannot delete file");
+    return {};
+}
+
+bool DeleteIfExists(std::string_view path)
+{
+    if (!Exists(path)) return true;
+    return DeleteFile(path).ok();
+}
+
+Status RenamePath(std::string_view from, std::string_view to)
+{
+    const std::string shownFrom(from), shownTo(to);
+    if (from.empty() || to.empty()) return MakeFileError(FileErrorCode::InvalidArgument, shownFrom);
+    std::string source = Native(from);
+    if (!ExistsExactly(source)) return MakeFileError(FileErrorCode::NotFound, shownFrom);
+    std::string resolvedTarget = Native(to);
+    // The new name keeps the spelling asked for, in the directory that exists.
+    std::string target = ParentPath(resolvedTarget) + BaseName(MapDrivePath(SlashPath(to)));
+    if (ExistsExactly(resolvedTarget)) {
+        std::error_code ec;
+        bool sameFile = fs::equivalent(source, resolvedTarget, ec) && !ec;
+        if (!sameFile) return MakeFileError(FileErrorCode::AlreadyExists, shownTo);
+        if (source == target) return {};
+    }
+    std::error_code ec;
+    fs::rename(source, target, ec);
+    if (ec) return MakeFileError(FileErrorCode::WriteFailed, shownTo, "Cannot rename to");
+    return {};
+}
+
+Status MakeDirectory(std::string_view path)
+{
+    const std::string shown(path);
+    if (path.empty()) return MakeFileError(FileErrorCode::InvalidArgument, shown);
+    std::string native = Native(path);
+    while (native.size() > 1 && native.back() == '/') native.pop_back();
+    if (ExistsExactly(native)) return MakeFileError(FileErrorCode::AlreadyExists, shown);
+    std::string parent = ParentPath(native);
+    if (!parent.empty() && !fs::is_directory(StatusOf(parent))) {
+        return MakeFileError(FileErrorCode::NotFound, shown, "Parent directory not found");
+    }
+    std::error_code ec;
+    if (!fs::create_directory(native, ec) || ec) {
+        return MakeFileError(FileErrorCode::WriteFailed, shown, "Cannot create directory");
+    }
+    return {};
+}
+
+Status RemoveDirectory(std::string_view path)
+{
+    const std::string shown(path);
+    std::string native = Native(path);
+    std::error_code ec;
+    auto st = fs::symlink_status(native, ec);
+    if (ec || !fs::is_directory(st)) return MakeFileError(FileErrorCode::NotFound, shown, "Directory not found");
+    if (!fs::is_empty(native, ec) || ec) return MakeFileError(FileErrorCode::NotEmpty, shown);
+    if (!fs::remove(native, ec) || ec) return MakeFileError(FileErrorCode::WriteFailed, shown, "Cannot remove directory");
+    return {};
+}
+
+Result<std::vector<DirEntry>> ListDirectory(std::string_view dir, std::string_view pattern, EntryKind kinds,
+                                            bool includeHidden)
+{
+    const std::string shown(dir);
+    std::string native = dir.empty() ? std::string(".") : Native(dir);
+    auto st = StatusOf(native);
+    if (!fs::exists(st)) return MakeFileError(FileErrorCode::NotFound, shown, "Directory not found");
+    if (!fs::is_directory(st)) return MakeFileError(FileErrorCode::CannotOpen, shown, "Not a directory");
+    std::error_code ec;
+    fs::directory_iterator it(native, ec), end;
+    if (ec) return MakeFileError(FileErrorCode::CannotOpen, shown, "Cannot list directory");
+    std::vector<DirEntry> entries;
+    for (; it != end; it.increment(ec)) {
+        if (ec) return MakeFileError(FileErrorCode::ReadFailed, shown, "Cannot list directory");
+        DirEntry e;
+        e.name = it->path().filename().string();
+        e.isHidden = !e.name.empty() && e.name.front() == '.';
+        if (e.isHidden && !includeHidden) continue;
+        std::error_code sec;
+        auto entryStatus = it->status(sec);
+        if (sec) continue;
+        e.isDirectory = fs::is_directory(entryStatus);
+        bool isFile = fs::is_regular_file(entryStatus);
+        if (!e.isDirectory && !isFile) continue;
+        if (e.isDirectory && !(static_cast<uint8_t>(kinds) & static_cast<uint8_t>(EntryKind::Directory))) continue;
+        if (isFile && !(static_cast<uint8_t>(kinds) & static_cast<uint8_t>(EntryKind::File))) continue;
+        if (!MatchesPattern(e.name, pattern)) continue;
+        if (isFile) {
+            auto size = it->file_size(sec);
+            e.length = sec ? 0 : static_cast<int64_t>(size);
+        }
+        entries.push_back(std::move(e));
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const DirEntry& a, const DirEntry& b) { return FoldedLess(a.name, b.name); });
+    return entries;
+}
+
+std::vector<std::string> FindFiles(std::string_view dir, std::string_view pattern)
+{
+    std::vector<std::string> names;
+    auto entries = ListDirectory(dir, pattern, EntryKind::File);
+    if (!entries) return names;
+    for (auto& e : entries.value()) names.push_back(std::move(e.name));
+    return names;
+}
+
+int32_t DeleteMatching(std::string_view dir, std::string_view pattern)
+{
+    int32_t count = 0;
+    std::string base = DirectoryPath(Native(dir));
+    for (const auto& name : FindFiles(dir, pattern)) {
+        if (DeleteFile(base + name)) ++count;
+    }
+    return count;
+}
+
+} // namespace cordalis::platform

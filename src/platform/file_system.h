@@ -1,0 +1,86 @@
+#pragma once
+// Paths, case-insensitive lookup, listings and whole-file helpers.
+//
+// Paths use "/"; every directory string ends in "/". The desktop the system's files come
+// from ignores case, so every operation here that looks for an existing file or directory
+// resolves the path component by component: the exact name first, else the first name of
+// the directory that matches ignoring case, in sorted order (FoldedLess). New files keep the
+// spelling they are given. A path that starts with a drive letter and ":" ("E:/PROGS/") is
+// mapped to the drive's mount point (platform/drives.h) first; a "\" in a path is read as "/".
+// Patterns are matched in code (MatchesPattern), never handed to a shell.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_result.h"
+
+namespace cordalis::platform {
+
+// "\" read as "/" (paths from settings files).
+std::string SlashPath(std::string_view path);
+// The path with a final "/" added when missing (an empty path stays empty).
+std::string DirectoryPath(std::string_view path);
+// dir & name with exactly one "/" between them ("a/" + "b", "a" + "b" both give "a/b").
+std::string JoinPath(std::string_view dir, std::string_view name);
+// The last component of a path ("a/b/c.txt" gives "c.txt"; "a/b/" gives "b").
+std::string BaseName(std::string_view path);
+// Everything up to and including the last "/" (empty when there is none).
+std::string ParentPath(std::string_view path);
+
+// The path of the existing file or directory that `path` names ignoring case (drive letters
+// mapped, "\" read as "/"). When nothing matches, the mapped path as it would be created:
+// resolved directories followed by the remaining components spelt as given.
+std::string ResolvePath(std::string_view path);
+
+// Existence tests ignore case (two names that differ only in case are the same name).
+bool Exists(std::string_view path);           // a file or a directory
+bool FileExists(std::string_view path);       // a regular file (or a link to one)
+bool IsDirectory(std::string_view path);
+// Length in bytes. NotFound, or CannotOpen for a directory.
+Result<int64_t> FileLength(std::string_view path);
+
+// Whole-file reads and writes, bytes kept as they are.
+Result<std::string> ReadFileBytes(std::string_view path);
+// Replaces the content (created when missing). The data go to a temporary file in the same
+// directory that is renamed into place, so a failure leaves the old file whole.
+Status WriteFileBytes(std::string_view path, std::string_view bytes);
+
+// Copies a file, replacing the target. Written to a temporary file in the target directory
+// and renamed into place, so a failed copy never leaves a half-written target.
+Status CopyFile(std::string_view from, std::string_view to);
+// Deletes one file. A symbolic link is removed itself, never followed. NotFound when absent.
+Status DeleteFile(std::string_view path);
+// Deletes the file when it exists; true when it is gone afterwards.
+bool DeleteIfExists(std::string_view path);
+// Renames a file or directory; a target that exists ignoring case is AlreadyExists unless it
+// is the source itself under another case (then the case of the name changes).
+Status RenamePath(std::string_view from, std::string_view to);
+// Creates one directory (its parent must exist). AlreadyExists when it is there.
+Status MakeDirectory(std::string_view path);
+// Removes an empty directory. NotFound, NotEmpty.
+Status RemoveDirectory(std::string_view path);
+
+enum class EntryKind : uint8_t { File = 1, Directory = 2, Any = 3 };
+
+struct DirEntry {
+    std::string name;   // as it is on disk
+    bool isDirectory = false;
+    bool isHidden = false;  // the name starts with "."
+    int64_t length = 0;     // bytes; 0 for a directory
+};
+
+// The entries of a directory whose names match `pattern` ignoring case (MatchesPattern),
+// of the kinds asked, sorted by folded name then bytes; "." and ".." never appear.
+// NotFound when the directory does not exist, CannotOpen when it cannot be listed.
+Result<std::vector<DirEntry>> ListDirectory(std::string_view dir, std::string_view pattern = "*",
+                                            EntryKind kinds = EntryKind::Any,
+                                            bool includeHidden = false);
+// The names of the ordinary files of a directory that match a pattern, sorted; an
+// unreadable or missing directory gives an empty list.
+std::vector<std::string> FindFiles(std::string_view dir, std::string_view pattern);
+// Deletes every ordinary file of `dir` matching `pattern` ignoring case; returns the number
+// deleted. A file that cannot be deleted is skipped.
+int32_t DeleteMatching(std::string_view dir, std::string_view pattern);
+
+} // namespace cordalis::platform

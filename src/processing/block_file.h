@@ -1,0 +1,58 @@
+#pragma once
+// Random access to a block file (Actvprg<n>.drw, .krw, the visual restart's split file):
+// fixed records of 516 bytes, record n at byte (n - 1) x 516, record 1 the sheet header.
+#include <cstdint>
+#include <string>
+
+#include "platform/record_file.h"
+#include "processing/block_record.h"
+
+namespace cordalis::processing {
+
+// Record numbers are 16-bit in the records themselves, so a file holds at most this many.
+inline constexpr int32_t MaxBlockRecords = 32767;
+
+class BlockFile {
+public:
+    // Records the path as the breadcrumb, then opens it as a file of 516-byte records:
+    // Read an existing file; ReadWrite an existing file or a new empty one; Create a new
+    // empty file in place of any earlier one. The lookup of an existing file ignores case.
+    static platform::Result<BlockFile> Open(const std::string& path, platform::RecordMode mode);
+
+    const std::string& path() const { return file_.path(); }
+
+    // Number of whole records the file holds.
+    int32_t RecordsInFile() const { return file_.Count(); }
+    // The header's record count Ints(1); 0 when the header cannot be read. The passes that
+    // walk the blocks visit records 2 to this number.
+    int32_t RecordCount();
+
+    // Record n (1 is the header). BadRecord outside 1 to the records held.
+    platform::Result<BlockRecord> Read(int32_t n);
+    // Writes record n whole. Writing past the end extends the file; records skipped over read
+    // back as zero bytes. A number outside 1 to 32,767 is refused (BadRecord), never wrapped.
+    platform::Status Write(int32_t n, const BlockRecord& block);
+    // Reads record n, lets `change` alter it and writes it back at the same number: the way a
+    // pass rewrites a single field (Joined, TableRow, RecordNo, the header's count).
+    template <typename Change>
+    platform::Status Rewrite(int32_t n, Change&& change)
+    {
+        auto block = Read(n);
+        if (!block)
+            return block.error();
+        change(*block);
+        return Write(n, *block);
+    }
+
+    platform::Status Close() { return file_.Close(); }
+
+private:
+    explicit BlockFile(platform::RecordFile file) : file_(std::move(file)) {}
+    platform::RecordFile file_;
+};
+
+// Record 1 of a block file as the sheet header. An error when the file cannot be opened or
+// holds no whole record.
+platform::Result<SheetHeader> ReadBlockFileHeader(const std::string& path);
+
+} // namespace cordalis::processing

@@ -1,0 +1,289 @@
+#include "processing/block_record.h"
+
+#include <bit>
+
+#include "platform/text.h"
+#include "system/machine_settings.h"
+
+namespace cordalis::processing {
+namespace {
+
+// Writes fields at explicit offsets of a record's bytes, little-endian whatever the host.
+class ByteWriter {
+public:
+    explicit ByteWriter(BlockRecordBytes& bytes) : bytes_(bytes) {}
+
+    void Int16(std::size_t at, int16_t v) { Unsigned(at, static_cast<uint16_t>(v), 2); }
+    void Int32(std::size_t at, int32_t v) { Unsigned(at, static_cast<uint32_t>(v), 4); }
+    void Float(std::size_t at, float v) { Unsigned(at, std::bit_cast<uint32_t>(v), 4); }
+    void Text(std::size_t at, const std::string& text, std::size_t width)
+    {
+        const std::string fixed = FixedText(text, width);
+        for (std::size_t i = 0; i < width; ++i)
+            bytes_[at + i] = static_cast<uint8_t>(fixed[i]);
+    }
+
+private:
+    void Unsigned(std::size_t at, uint32_t v, std::size_t width)
+    {
+        for (std::size_t i = 0; i < width; ++i)
+            bytes_[at + i] = static_cast<uint8_t>((v >> (8 * i)) & 0xFFu);
+    }
+    BlockRecordBytes& bytes_;
+};
+
+class ByteReader {
+public:
+    explicit ByteReader(const BlockRecordBytes& bytes) : bytes_(bytes) {}
+
+    int16_t Int16(std::size_t at) const { return static_cast<int16_t>(static_cast<uint16_t>(Unsigned(at, 2))); }
+    int32_t Int32(std::size_t at) const { return static_cast<int32_t>(Unsigned(at, 4)); }
+    float Float(std::size_t at) const { return std::bit_cast<float>(Unsigned(at, 4)); }
+    std::string Text(std::size_t at, std::size_t width) const
+    {
+        std::string text(width, ' ');
+        for (std::size_t i = 0; i < width; ++i)
+            text[i] = static_cast<char>(bytes_[at + i]);
+        return text;
+    }
+
+private:
+    uint32_t Unsigned(std::size_t at, std::size_t width) const
+    {
+        uint32_t v = 0;
+        for (std::size_t i = 0; i < width; ++i)
+            v |= static_cast<uint32_t>(bytes_[at + i]) << (8 * i);
+        return v;
+    }
+    const BlockRecordBytes& bytes_;
+};
+
+constexpr std::size_t PointXYZSize = 12;
+constexpr std::size_t PointXYSize = 8;
+
+void EncodeElement(ByteWriter& out, std::size_t base, const BlockElement& e)
+{
+    namespace o = element_offset;
+    out.Int16(base + o::Code, e.Code);
+    out.Text(base + o::Kind, e.Kind, ElementKindWidth);
+    out.Text(base + o::Name, e.Name, ElementNameWidth);
+    for (std::size_t k = 1; k <= e.Sizes.size(); ++k)
+        out.Float(base + o::Sizes + 4 * (k - 1), e.Sizes[k]);
+    out.Int16(base + o::StationNumber, e.StationNumber);
+    out.Int16(base + o::StationKind, e.StationKind);
+    out.Float(base + o::AngleA, e.AngleA);
+    out.Float(base + o::AngleB, e.AngleB);
+    out.Int32(base + o::Tag, e.Tag);
+}
+
+BlockElement DecodeElement(const ByteReader& in, std::size_t base)
+{
+    namespace o = element_offset;
+    BlockElement e;
+    e.Code = in.Int16(base + o::Code);
+    e.Kind = in.Text(base + o::Kind, ElementKindWidth);
+    e.Name = in.Text(base + o::Name, ElementNameWidth);
+    for (std::size_t k = 1; k <= e.Sizes.size(); ++k)
+        e.Sizes[k] = in.Float(base + o::Sizes + 4 * (k - 1));
+    e.StationNumber = in.Int16(base + o::StationNumber);
+    e.StationKind = in.Int16(base + o::StationKind);
+    e.AngleA = in.Float(base + o::AngleA);
+    e.AngleB = in.Float(base + o::AngleB);
+    e.Tag = in.Int32(base + o::Tag);
+    return e;
+}
+
+void EncodePointXY(ByteWriter& out, std::size_t at, const PointXY& p)
+{
+    out.Float(at, p.X);
+    out.Float(at + 4, p.Y);
+}
+
+PointXY DecodePointXY(const ByteReader& in, std::size_t at) { return {in.Float(at), in.Float(at + 4)}; }
+
+// The layout must add up to the record: each field starts where the one before it ends.
+static_assert(element_offset::Tag + 4 == BlockElementSize);
+static_assert(record_offset::Points + 6 * PointXYZSize == record_offset::Values);
+static_assert(record_offset::Values + 18 * 4 == record_offset::Ints);
+static_assert(record_offset::Ints + 12 * 2 == record_offset::Side);
+static_assert(record_offset::Extent + 2 * PointXYSize == record_offset::OuterExtent);
+static_assert(record_offset::OuterExtent + 2 * PointXYSize == record_offset::ElementA);
+static_assert(record_offset::ElementA + BlockElementSize == record_offset::ElementB);
+static_assert(record_offset::ElementB + BlockElementSize == record_offset::Feed);
+static_assert(record_offset::Settings + 24 * 4 == record_offset::Joined);
+static_assert(record_offset::Joined + 2 == BlockRecordSize);
+
+} // namespace
+
+std::string BlockCodeName(int16_t code)
+{
+    switch (code) {
+    case BlockCode::Sheet: return "Sheet";
+    case BlockCode::Move: return "Move";
+    case BlockCode::LineProfile: return "Line Profile";
+    case BlockCode::ArcProfile: return "Arc Profile";
+    case BlockCode::Dwell: return "Dwell";
+    case BlockCode::ProgramStop: return "Program Stop";
+    case BlockCode::Reposition: return "Reposition";
+    case BlockCode::FlipRotate: return "Flip / Rotate";
+    case BlockCode::LoadPosition: return "Load Position";
+    case BlockCode::OpenClamps: return "Open Clamps";
+    case BlockCode::CancelOffsets: return "Cancel Offsets";
+    case BlockCode::Settings: return "Settings";
+    default: return {};
+    }
+}
+
+std::string FixedText(const std::string& text, std::size_t width)
+{
+    std::string fixed = text.substr(0, width);
+    fixed.resize(width, ' ');
+    return fixed;
+}
+
+OneBased<float, 24> BlockRecord::UnsetSettings()
+{
+    OneBased<float, 24> settings;
+    settings.items.fill(UnsetValue);
+    return settings;
+}
+
+BlockRecordBytes EncodeBlock(const BlockRecord& b)
+{
+    namespace o = record_offset;
+    BlockRecordBytes bytes{};
+    ByteWriter out(bytes);
+    out.Int16(o::Code, b.Code);
+    out.Text(o::Name, b.Name, BlockNameWidth);
+    out.Text(o::Text, b.Text, BlockTextWidth);
+    out.Int16(o::MainLine, b.MainLine);
+    out.Int16(o::SubNumber, b.SubNumber);
+    out.Int16(o::SubLine, b.SubLine);
+    out.Int16(o::RecordNo, b.RecordNo);
+    out.Int16(o::TableRow, b.TableRow);
+    out.Int16(o::SkipLevel, b.SkipLevel);
+    for (std::size_t k = 1; k <= b.Points.size(); ++k) {
+        const std::size_t at = o::Points + PointXYZSize * (k - 1);
+        out.Float(at, b.Points[k].X);
+        out.Float(at + 4, b.Points[k].Y);
+        out.Float(at + 8, b.Points[k].Z);
+    }
+    for (std::size_t k = 1; k <= b.Values.size(); ++k)
+        out.Float(o::Values + 4 * (k - 1), b.Values[k]);
+    for (std::size_t k = 1; k <= b.Ints.size(); ++k)
+        out.Int16(o::Ints + 2 * (k - 1), b.Ints[k]);
+    out.Int16(o::Side, b.Side);
+    out.Int16(o::Spare, b.Spare);
+    for (std::size_t k = 1; k <= 2; ++k) {
+        EncodePointXY(out, o::Extent + PointXYSize * (k - 1), b.Extent[k]);
+        EncodePointXY(out, o::OuterExtent + PointXYSize * (k - 1), b.OuterExtent[k]);
+    }
+    EncodeElement(out, o::ElementA, b.ElementA);
+    EncodeElement(out, o::ElementB, b.ElementB);
+    out.Float(o::Feed, b.Feed);
+    for (std::size_t k = 1; k <= b.Settings.size(); ++k)
+        out.Float(o::Settings + 4 * (k - 1), b.Settings[k]);
+    out.Int16(o::Joined, b.Joined ? StoredTrue : StoredFalse);
+    return bytes;
+}
+
+BlockRecord DecodeBlock(const BlockRecordBytes& bytes)
+{
+    namespace o = record_offset;
+    const ByteReader in(bytes);
+    BlockRecord b;
+    b.Code = in.Int16(o::Code);
+    b.Name = in.Text(o::Name, BlockNameWidth);
+    b.Text = in.Text(o::Text, BlockTextWidth);
+    b.MainLine = in.Int16(o::MainLine);
+    b.SubNumber = in.Int16(o::SubNumber);
+    b.SubLine = in.Int16(o::SubLine);
+    b.RecordNo = in.Int16(o::RecordNo);
+    b.TableRow = in.Int16(o::TableRow);
+    b.SkipLevel = in.Int16(o::SkipLevel);
+    for (std::size_t k = 1; k <= b.Points.size(); ++k) {
+        const std::size_t at = o::Points + PointXYZSize * (k - 1);
+        b.Points[k] = {in.Float(at), in.Float(at + 4), in.Float(at + 8)};
+    }
+    for (std::size_t k = 1; k <= b.Values.size(); ++k)
+        b.Values[k] = in.Float(o::Values + 4 * (k - 1));
+    for (std::size_t k = 1; k <= b.Ints.size(); ++k)
+        b.Ints[k] = in.Int16(o::Ints + 2 * (k - 1));
+    b.Side = in.Int16(o::Side);
+    b.Spare = in.Int16(o::Spare);
+    for (std::size_t k = 1; k <= 2; ++k) {
+        b.Extent[k] = DecodePointXY(in, o::Extent + PointXYSize * (k - 1));
+        b.OuterExtent[k] = DecodePointXY(in, o::OuterExtent + PointXYSize * (k - 1));
+    }
+    b.ElementA = DecodeElement(in, o::ElementA);
+    b.ElementB = DecodeElement(in, o::ElementB);
+    b.Feed = in.Float(o::Feed);
+    for (std::size_t k = 1; k <= b.Settings.size(); ++k)
+        b.Settings[k] = in.Float(o::Settings + 4 * (k - 1));
+    b.Joined = in.Int16(o::Joined) != 0;
+    return b;
+}
+
+void ClearElement(BlockElement& element) { element = BlockElement{}; }
+
+void ClearBlock(BlockRecord& block) { block = BlockRecord{}; }
+
+void CopyElement(const BlockElement& source, BlockElement& destination) { destination = source; }
+
+void CopyBlock(const BlockRecord& source, BlockRecord& destination) { destination = source; }
+
+void SetStationElement(BlockElement& element, const std::string& stationName, StationRef station)
+{
+    ClearElement(element);
+    element.Code = -1;
+    element.Kind = std::string(1, 'P');
+    element.Name = FixedText(stationName, ElementNameWidth);
+    element.StationNumber = station.Number;
+    element.StationKind = station.Kind;
+    element.Tag = 1;
+}
+
+void SetStationElement(BlockElement& element)
+{
+    const auto& machine = sys::MachineState();
+    SetStationElement(element, machine.ActiveStation.Name, {machine.ActiveStationNumber, machine.ActiveStation.Kind});
+}
+
+void SetBlockCode(BlockRecord& block, int16_t code)
+{
+    block.Code = code;
+    block.Name = FixedText(BlockCodeName(code), BlockNameWidth);
+}
+
+BlockRecord MakeHeaderRecord(const SheetHeader& sheet)
+{
+    BlockRecord header;
+    SetBlockCode(header, BlockCode::Sheet);
+    header.Text = FixedText(sheet.Material, BlockTextWidth);
+    header.Values[1] = sheet.SheetX;
+    header.Values[2] = sheet.SheetY;
+    for (std::size_t k = 0; k < sheet.Clamps.size(); ++k)
+        header.Values[7 + k] = sheet.Clamps[k];
+    header.Values[15] = sheet.KerfWidth;
+    header.Ints[1] = sheet.RecordCount;
+    header.Ints[2] = sheet.Inch ? StoredTrue : StoredFalse;
+    header.Side = sheet.YAxisUp;
+    return header;
+}
+
+SheetHeader ReadSheetHeader(const BlockRecord& header)
+{
+    SheetHeader sheet;
+    sheet.Material = platform::Trim(header.Text);
+    sheet.SheetX = header.Values[1];
+    sheet.SheetY = header.Values[2];
+    for (std::size_t k = 0; k < sheet.Clamps.size(); ++k)
+        sheet.Clamps[k] = header.Values[7 + k];
+    sheet.KerfWidth = header.Values[15];
+    sheet.RecordCount = header.Ints[1];
+    sheet.Inch = header.Ints[2] != 0;
+    sheet.YAxisUp = header.Side;
+    return sheet;
+}
+
+} // namespace cordalis::processing

@@ -1,0 +1,201 @@
+#include "processing/conversion.h"
+
+#include "platform/file_system.h"
+#include "platform/text_file.h"
+#include "processing/word_reader.h"
+#include "system/machine_settings.h"
+#include "system/utility.h"
+
+namespace cordalis::processing {
+namespace {
+
+bool Contains(std::string_view text, std::string_view part)
+{
+    return text.find(part) != std::string_view::npos;
+}
+
+platform::Result<std::vector<std::string>> ReadProgram(const std::string& base)
+{
+    const std::string path = base + "prg";
+    sys::RecordLastFile(path);
+    return platform::ReadTextLines(path);
+}
+
+// The text that follows an I or J letter of a rewritten arc line: the negated value of the
+// line's first word of that letter. A word that names a parameter cannot be known before the
+// interpreter fills the parameters, and a word in error must still reach the interpreter, so
+// such a word is kept and negated as an expression ("0-(P12*2)") for the interpreter to
+// evaluate. Any other word is written as its negated number.
+std::string NegatedCentreText(std::string_view code, std::string_view letter)
+{
+    const ParameterTable noParameters;  // the conversion fills no parameters
+    const WordValue value = EvaluateWordExpression(code, letter, noParameters, WordFlavour::Plain);
+    if (const auto span = FindWordSpan(code, letter)) {
+        const auto word = code.substr(span->Begin, span->End - span->Begin);
+        if (value.HasError() || Contains(word, "P"))
+            return "0-(" + sys::RemoveSpaces(word) + ")";
+    }
+    return sys::FormatNumber(0.0 - value.Value, -1);
+}
+
+// Replaces every I and J word (the letter and the whole expression after it) by the letter,
+// the negated value of the line's first word of that letter and one blank.
+std::string NegateArcCentre(const std::string& code)
+{
+    const std::string iText = NegatedCentreText(code, "I");
+    const std::string jText = NegatedCentreText(code, "J");
+    std::string result;
+    size_t pos = 0;
+    while (pos < code.size()) {
+        const char c = code[pos];
+        if (c == 'I' || c == 'J') {
+            result += c;
+            result += c == 'I' ? iText : jText;
+            result += ' ';
+            pos = WordEnd(code, pos + 1);
+        } else {
+            result += c;
+            ++pos;
+        }
+    }
+    return result;
+}
+
+void NormaliseArcBlock(std::string& code, std::string_view which, std::string_view other,
+                       const ArcRules& rules)
+{
+    for (std::string_view excluded : {std::string_view("G00"), other, std::string_view("G01"),
+                                      std::string_view("G04"), std::string_view("G92"),
+                                      std::string_view("G56"), std::string_view("G53"),
+                                      std::string_view("M50")}) {
+        if (Contains(code, excluded))
+            return;
+    }
+    if (!Contains(code, "X") && !Contains(code, "Y") && !Contains(code, "H")
+        && !Contains(code, "V"))
+        return;
+    if (rules.SwapArcDirection) {
+        const size_t p = code.find(which);
+        if (p != std::string::npos)
+            code.replace(p, which.size(), other);
+    }
+    if (rules.NegateArcCentre)
+        code = NegateArcCentre(code);
+}
+
+} // namespace
+
+platform::Status PrepareActiveProgram(std::string_view base, int16_t slot, const ArcRules& rules)
+{
+    (void)slot;
+    const std::string trimmed = sys::Trim(base);
+    platform::Status status = ExtractMainBody(trimmed);
+    if (status)
+        status = ConvertProgram(trimmed, rules);
+    if (!status) {
+        // Half a conversion would let the interpreter read an earlier program's text.
+        platform::DeleteIfExists(trimmed + "bdy");
+        platform::DeleteIfExists(trimmed + "cnv");
+    }
+    return status;
+}
+
+platform::Status PrepareActiveProgram(std::string_view base, int16_t slot)
+{
+    const sys::MachineSettings& settings = sys::MachineState().Settings;
+    return PrepareActiveProgram(base, slot,
+                                ArcRules{settings.SwapArcDirection, settings.NegateArcCentre});
+}
+
+platform::Status ExtractMainBody(std::string_view base)
+{
+    const std::string b(base);
+    const auto program = ReadProgram(b);
+    if (!program)
+        return program.error();
+    return platform::WriteTextLines(b + "bdy", MainBodyLines(*program));
+}
+
+platform::Status ConvertProgram(std::string_view base, const ArcRules& rules)
+{
+    const std::string b(base);
+    const auto program = ReadProgram(b);
+    if (!program)
+        return program.error();
+    std::vector<std::string> converted;
+    converted.reserve(program->size());
+    for (const std::string& line : *program)
+        converted.push_back(ConvertLine(line, rules));
+    return platform::WriteTextLines(b + "cnv", converted);
+}
+
+std::vector<std::string> MainBodyLines(const std::vector<std::string>& programLines)
+{
+    std::vector<std::string> body;
+    bool copying = true;
+    for (const std::string& raw : programLines) {
+        std::string line = sys::Trim(raw);
+        const std::string code = sys::TextBeforeBang(line);
+        // The search respects case: a header written "s10" opens no section here.
+        if (Contains(code, "S") && !Contains(code, "G98"))
+            copying = false;
+        if (copying)
+            body.push_back(std::move(line));
+        if (Contains(code, "M02"))
+            copying = true;
+    }
+    return body;
+}
+
+std::string ConvertLine(std::string_view line, const ArcRules& rules)
+{
+    const std::string trimmed = sys::Trim(line);
+    std::string comment = sys::TextAfterBang(trimmed);
+    if (!comment.empty())
+        comment = "! " + comment;
+    std::string code = sys::UpperCase(sys::TextBeforeBang(trimmed));
+    if (Contains(code, "M01"))
+        ReplaceOptionalStop(code);
+    // The arc rules are chosen by the line as written: after a swap the line holds the other
+    // code, whose rule must not undo it.
+    const std::string before = code;
+    if (Contains(before, "G02"))
+        NormaliseArcCwBlock(code, rules);
+    if (Contains(before, "G03"))
+        NormaliseArcCcwBlock(code, rules);
+    code = CollapseSpaces(code);
+    if (!code.empty())
+        comment = " " + comment;
+    return code + comment;
+}
+
+std::string CollapseSpaces(std::string_view text)
+{
+    std::string result;
+    result.reserve(text.size());
+    for (const char c : text) {
+        if (c == ' ' && !result.empty() && result.back() == ' ')
+            continue;
+        result += c;
+    }
+    return result;
+}
+
+void ReplaceOptionalStop(std::string& text)
+{
+    const size_t p = text.find("M01");
+    if (p != std::string::npos)
+        text.replace(p, 3, "M00");
+}
+
+void NormaliseArcCwBlock(std::string& code, const ArcRules& rules)
+{
+    NormaliseArcBlock(code, "G02", "G03", rules);
+}
+
+void NormaliseArcCcwBlock(std::string& code, const ArcRules& rules)
+{
+    NormaliseArcBlock(code, "G03", "G02", rules);
+}
+
+} // namespace cordalis::processing

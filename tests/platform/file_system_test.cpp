@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/drives.h"
+#include "platform/file_system.h"
+#include "support/test_dir.h"
+
+using namespace cordalis::platform;
+using cordalis::test::ReadBytes;
+using cordalis::test::TempDir;
+using cordalis::test::WriteBytes;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> Names(const Result<std::vector<DirEntry>>& entries)
+{
+    std::vector<std::string> names;
+    for (const auto& e : entries.value()) names.push_back(e.name);
+    return names;
+}
+
+} // namespace
+
+TEST(Paths, JoiningAndSeparators)
+{
+    EXPECT_EQ(SlashPath("C:\\Cordalis\\Data\\"), "C:/Cordalis/Data/");
+    EXPECT_EQ(DirectoryPath("/opt/x"), "/opt/x/");
+    EXPECT_EQ(DirectoryPath("/opt/x/"), "/opt/x/");
+    EXPECT_EQ(DirectoryPath(""), "");
+    EXPECT_EQ(JoinPath("/opt/x/", "a.txt"), "/opt/x/a.txt");
+    EXPECT_EQ(JoinPath("/opt/x", "/a.txt"), "/opt/x/a.txt");
+    EXPECT_EQ(JoinPath("", "a.txt"), "a.txt");
+    EXPECT_EQ(BaseName("/a/b/c.prg"), "c.prg");
+    EXPECT_EQ(BaseName("/a/b/"), "b");
+    EXPECT_EQ(ParentPath("/a/b/c.prg"), "/a/b/");
+    EXPECT_EQ(ParentPath("c.prg"), "");
+}
+
+TEST(FileLookup, ExactNameFirstThenFirstSortedMatch)
+{
+    TempDir dir;
+    WriteBytes(dir.file("machine.dat"), "lower");
+    WriteBytes(dir.file("MACHINE.DAT"), "upper");
+    WriteBytes(dir.file("Machine.Dat"), "mixed");
+    EXPECT_EQ(ResolvePath(dir.file("machine.dat")), dir.file("machine.dat"));   // exact
+    EXPECT_EQ(ResolvePath(dir.file("Machine.dat")), dir.file("MACHINE.DAT"));   // first in byte order
+    EXPECT_EQ(ReadFileBytes(dir.file("MACHINE.dat")).value(), "upper");
+}
+
+TEST(FileLookup, EveryComponentIgnoresCase)
+{
+    TempDir dir;
+    fs::create_directories(dir.file("Messages/Help/IO"));
+    WriteBytes(dir.file("Messages/Help/IO/3.hlp"), "help");
+    EXPECT_TRUE(FileExists(dir.file("MESSAGES/help/io/3.HLP")));
+    EXPECT_TRUE(IsDirectory(dir.file("messages/HELP/")));
+    EXPECT_FALSE(FileExists(dir.file("messages/help")));
+    EXPECT_TRUE(Exists(dir.file("messages\\help\\io\\3.hlp")));   // "\" read as "/"
+    // A new name keeps its spelling inside the directories that exist.
+    EXPECT_EQ(ResolvePath(dir.file("messages/help/New.txt")), dir.file("Messages/Help/New.txt"));
+    EXPECT_EQ(ResolvePath(dir.file("messages/Nope/x/")), dir.file("Messages/Nope/x/"));
+    EXPECT_EQ(FileLength(dir.file("messages/help/io/3.hlp")).value(), 4);
+    EXPECT_EQ(FileLength(dir.file("missing")).error().code, FileErrorCode::NotFound);
+    EXPECT_EQ(FileLength(dir.file("messages")).error().code, FileErrorCode::CannotOpen);
+}
+
+TEST(Listing, SortedByFoldedNameAndFilteredByPattern)
+{
+    TempDir dir;
+    for (const char* n : {"b.prm", "A.PRM", "a.prm", "C.prg", "trio.prm.bak", ".hidden.prm"}) WriteBytes(dir.file(n), "x");
+    fs::create_directory(dir.file("Zdir.prm"));
+    fs::create_directory(dir.file("sub"));
+
+    EXPECT_EQ(Names(ListDirectory(dir.path(), "*.prm", EntryKind::File)),
+              (std::vector<std::string>{"A.PRM", "a.prm", "b.prm"}));
+    EXPECT_EQ(Names(ListDirectory(dir.path(), "*.PRM", EntryKind::Any)),
+              (std::vector<std::string>{"A.PRM", "a.prm", "b.prm", "Zdir.prm"}));
+    EXPECT_EQ(Names(ListDirectory(dir.path(), "*", EntryKind::Directory)), (std::vector<std::string>{"sub", "Zdir.prm"}));
+    EXPECT_EQ(Names(ListDirectory(dir.path(), "*.prm", EntryKind::File, true)),
+              (std::vector<std::string>{".hidden.prm", "A.PRM", "a.prm", "b.prm"}));
+    EXPECT_EQ(FindFiles(dir.path(), "c.*"), std::vector<std::string>{"C.prg"});
+    EXPECT_EQ(ListDirectory(dir.file("none/"), "*").error().code, FileErrorCode::NotFound);
+    EXPECT_TRUE(FindFiles(dir.file("none/"), "*").empty());
+}
+
+TEST(FileOperations, CopyReplacesTheTargetWhole)
+{
+    TempDir dir;
+    WriteBytes(dir.file("src.prg"), std::string("G01\r\n\0\xFF", 7));
+    WriteBytes(dir.file("DST.PRG"), "old content that is longer");
+    ASSERT_TRUE(CopyFile(dir.file("SRC.prg"), dir.file("dst.prg")));
+    EXPECT_EQ(ReadBytes(dir.file("DST.PRG")), std::string("G01\r\n\0\xFF", 7));
+    EXPECT_FALSE(fs::exists(dir.file("dst.prg")));   // the existing name was written, no twin made
+    ASSERT_TRUE(CopyFile(dir.file("src.prg"), dir.file("src.prg")));   // onto itself: unchanged
+    EXPECT_EQ(ReadBytes(dir.file("src.prg")).size(), 7u);
+
+    EXPECT_EQ(CopyFile(dir.file("missing"), dir.file("x")).error().code, FileErrorCode::NotFound);
+    EXPECT_EQ(CopyFile(dir.file("src.prg"), dir.file("no/dir/x")).error().code, FileErrorCode::NotFound);
+    // Nothing left behind by the temporary files.
+    EXPECT_EQ(Names(ListDirectory(dir.path(), "*", EntryKind::Any, true)),
+              (std::vector<std::string>{"DST.PRG", "src.prg"}));
+}
+
+TEST(FileOperations, WriteBytesAndDelete)
+{
+    TempDir dir;
+    ASSERT_TRUE(WriteFileBytes(dir.file("LastFile.txt"), "a\r\n"));
+    EXPECT_EQ(ReadBytes(dir.file("LastFile.txt")), "a\r\n");
+    ASSERT_TRUE(DeleteFile(dir.file("LASTFILE.TXT")));
+    EXPECT_FALSE(Exists(dir.file("LastFile.txt")));
+    EXPECT_EQ(DeleteFile(dir.file("LastFile.txt")).error().code, FileErrorCode::NotFound);
+    EXPECT_TRUE(DeleteIfExists(dir.file("LastFile.txt")));
+    EXPECT_EQ(ReadFileBytes(dir.file("LastFile.txt")).error().code, FileErrorCode::NotFound);
+}
+
+TEST(FileOperations, DeletingALinkNeverTouchesItsTarget)
+{
+    TempDir dir;
+    WriteBytes(dir.file("keep.prg"), "keep");
+    fs::create_symlink(dir.file("keep.prg"), dir.file("link.prg"));
+    ASSERT_TRUE(DeleteFile(dir.file("link.prg")));
+    EXPECT_EQ(ReadBytes(dir.file("keep.prg")), "keep");
+    EXPECT_FALSE(fs::is_symlink(dir.file("link.prg")));
+}
+
+TEST(FileOperations, DeleteMatchingIgnoresCase)
+{
+    TempDir dir;
+    for (const char* n : {"Actvprg1.drw", "ACTVPRG1.KRW", "Actvprg2.drw", "Actvprg1"}) WriteBytes(dir.file(n), "x");
+    EXPECT_EQ(DeleteMatching(dir.path(), "actvprg1.*"), 2);
+    EXPECT_EQ(FindFiles(dir.path(), "*"), (std::vector<std::string>{"Actvprg1", "Actvprg2.drw"}));
+}
+
+TEST(FileOperations, RenameChangesCaseButNeverOverwritesAnotherFile)
+{
+    TempDir dir;
+    WriteBytes(dir.file("Part.prg"), "one");
+    WriteBytes(dir.file("Other.prg"), "two");
+    ASSERT_TRUE(RenamePath(dir.file("part.prg"), dir.file("PART.prg")));
+    EXPECT_EQ(FindFiles(dir.path(), "*"), (std::vector<std::string>{"Other.prg", "PART.prg"}));
+    EXPECT_EQ(RenamePath(dir.file("PART.prg"), dir.file("OTHER.PRG")).error().code, FileErrorCode::AlreadyExists);
+    EXPECT_EQ(ReadBytes(dir.file("Other.prg")), "two");
+    ASSERT_TRUE(RenamePath(dir.file("part.prg"), dir.file("New.prg")));
+    EXPECT_EQ(ReadBytes(dir.file("New.prg")), "one");
+    EXPECT_EQ(RenamePath(dir.file("gone.prg"), dir.file("x.prg")).error().code, FileErrorCode::NotFound);
+}
+
+TEST(FileOperations, Directories)
+{
+    TempDir dir;
+    ASSERT_TRUE(MakeDirectory(dir.file("Subs")));
+    EXPECT_EQ(MakeDirectory(dir.file("SUBS/")).error().code, FileErrorCode::AlreadyExists);
+    ASSERT_TRUE(MakeDirectory(dir.file("subs/One/")));
+    EXPECT_TRUE(IsDirectory(dir.file("Subs/One")));
+    EXPECT_EQ(MakeDirectory(dir.file("a/b")).error().code, FileErrorCode::NotFound);
+    EXPECT_EQ(RemoveDirectory(dir.file("Subs")).error().code, FileErrorCode::NotEmpty);
+    ASSERT_TRUE(RemoveDirectory(dir.file("SUBS/ONE")));
+    ASSERT_TRUE(RemoveDirectory(dir.file("subs")));
+    EXPECT_EQ(RemoveDirectory(dir.file("subs")).error().code, FileErrorCode::NotFound);
+}
+
+class DriveTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetDrives(); }
+    void TearDown() override { ResetDrives(); }
+    TempDir root;
+    TempDir usb;
+};
+
+TEST_F(DriveTest, DrivesCfgMapsLettersToMountPoints)
+{
+    WriteBytes(root.file("Drives.cfg"), "e: " + usb.path() + " REMOVABLE\r\nnonsense\r\nF: /media/with blank\r\n******\r\n");
+    ASSERT_TRUE(LoadDriveTable(root.path()));
+    ASSERT_EQ(Drives().drives.size(), 2u);
+    EXPECT_EQ(FindDrive('E')->mountPoint, usb.path());
+    EXPECT_EQ(FindDrive('e')->kind, "REMOVABLE");
+    EXPECT_EQ(FindDrive('F')->mountPoint, "/media/with blank/");
+    EXPECT_EQ(FindDrive('G'), nullptr);
+
+    EXPECT_EQ(MapDrivePath("E:\\PROGS\\a.prg"), usb.path() + "PROGS/a.prg");
+    EXPECT_EQ(MapDrivePath("E:"), usb.path());
+    EXPECT_EQ(MapDrivePath("/plain/path"), "/plain/path");
+    EXPECT_FALSE(Exists("G:/anything"));
+
+    WriteBytes(usb.file("Part.prg"), "x");
+    EXPECT_TRUE(FileExists("E:/PART.PRG"));
+    EXPECT_EQ(FindFiles("e:/", "*.prg"), std::vector<std::string>{"Part.prg"});
+}
+
+TEST_F(DriveTest, ReadyOnlyWhileMounted)
+{
+    WriteBytes(root.file("Drives.cfg"), "E: " + usb.path() + "\r\n");
+    ASSERT_TRUE(LoadDriveTable(root.path()));
+    bool mounted = false;
+    Drives().isMounted = [&](const std::string& mp) { return mounted && mp == usb.path(); };
+    EXPECT_FALSE(DriveReady("E: [USB]"));
+    mounted = true;
+    EXPECT_TRUE(DriveReady("E: [USB]"));
+    EXPECT_FALSE(DriveReady("G:"));
+    EXPECT_FALSE(DriveReady("no drive"));
+    // The real mount table: the root directory is always mounted.
+    Drives().isMounted = nullptr;
+    Drives().drives.push_back(DriveEntry{'R', "/", ""});
+    EXPECT_TRUE(DriveReady("R:"));
+    EXPECT_FALSE(DriveReady("E:"));   // a temporary directory is not a mount point
+}
+
+TEST_F(DriveTest, NoDrivesCfgMeansNoDrives)
+{
+    ASSERT_TRUE(LoadDriveTable(root.path()));
+    EXPECT_TRUE(Drives().drives.empty());
+    EXPECT_FALSE(DriveReady("A:"));
+}
