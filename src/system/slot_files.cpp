@@ -1,0 +1,282 @@
+#include "system/slot_files.h"
+
+#include <bit>
+
+#include "platform/file_system.h"
+#include "platform/record_file.h"
+#include "platform/text.h"
+#include "platform/text_file.h"
+#include "system/machine_settings.h"
+#include "system/paths.h"
+#include "system/settings_lines.h"
+#include "system/utility.h"
+
+namespace cordalis::sys {
+
+using platform::FileErrorCode;
+using platform::MakeFileError;
+using platform::PrintLine;
+using platform::Result;
+using platform::Status;
+using platform::TextReader;
+
+namespace {
+
+const std::string EndLine = "******";
+
+// Fields of the block record that the slots read, by their byte offsets in the record.
+constexpr size_t OffsetText = 20;       // material, 72 characters
+constexpr size_t TextWidth = 72;
+constexpr size_t OffsetMainLine = 92;
+constexpr size_t OffsetSubNumber = 94;
+constexpr size_t OffsetSubLine = 96;
+constexpr size_t OffsetValues = 176;    // Values(1..18), singles
+constexpr size_t OffsetInts = 248;      // Ints(1..12), 16-bit
+
+int16_t Int16At(const std::string& record, size_t offset)
+{
+    auto lo = static_cast<uint8_t>(record[offset]);
+    auto hi = static_cast<uint8_t>(record[offset + 1]);
+    return static_cast<int16_t>(static_cast<uint16_t>(lo | (hi << 8)));
+}
+
+float SingleAt(const std::string& record, size_t offset)
+{
+    uint32_t bits = 0;
+    for (size_t i = 0; i < 4; ++i) bits |= static_cast<uint32_t>(static_cast<uint8_t>(record[offset + i])) << (8 * i);
+    return std::bit_cast<float>(bits);
+}
+
+// Values(k) and Ints(k) of a record, k from 1.
+float ValueOf(const std::string& record, size_t k) { return SingleAt(record, OffsetValues + 4 * (k - 1)); }
+int16_t IntOf(const std::string& record, size_t k) { return Int16At(record, OffsetInts + 2 * (k - 1)); }
+
+// Record `number` of a block file, read whole.
+Result<std::string> ReadBlockRecord(const std::string& path, int32_t number)
+{
+    RecordLastFile(path);
+    auto file = platform::RecordFile::Open(path, BlockRecordLength, platform::RecordMode::Read);
+    if (!file) return file.error();
+    auto record = file->Read(number);
+    (void)file->Close();
+    return record;
+}
+
+// Replaces a text file with the lines and the closing "******".
+Status SaveTextFile(const std::string& path, std::vector<std::string> lines)
+{
+    lines.push_back(EndLine);
+    return platform::WriteTextLines(path, lines);
+}
+
+// Opens an existing slot file for reading, with the breadcrumb first.
+Result<TextReader> OpenForReading(const std::string& path)
+{
+    RecordLastFile(path);
+    return TextReader::Open(path);
+}
+
+
+} // namespace
+
+std::string SlotBase(int16_t n) { return Paths().RootPath + "Actvprg" + IntToText(n) + "."; }
+
+std::string SlotFilePath(int16_t n, std::string_view extension) { return SlotBase(n) + std::string(extension); }
+
+// ---- Batch counters ----------------------------------------------------------------------
+
+Status SaveBatchCounters(int16_t n, const BatchCounters& c)
+{
+    std::vector<std::string> lines;
+    for (int32_t v : {c.PartsPerSheet, c.PartsRequired, c.SheetsRequired, c.CompletedSheets, c.SheetsToGo})
+        lines.push_back(PrintLine().Integer(v).str());
+    return SaveTextFile(SlotFilePath(n, "btc"), std::move(lines));
+}
+
+Status LoadBatchCounters(int16_t n, BatchCounters& counters)
+{
+    ClearBatchCounters(counters);
+    const std::string path = SlotFilePath(n, "btc");
+    if (!platform::FileExists(path)) return {};
+    auto reader = OpenForReading(path);
+    if (!reader) return reader.error();
+    BatchCounters read;
+    Status status;
+    bool ok = TakeField(Int32Field(*reader), read.PartsPerSheet, status) &&
+              TakeField(Int32Field(*reader), read.PartsRequired, status) &&
+              TakeField(Int32Field(*reader), read.SheetsRequired, status) &&
+              TakeField(Int32Field(*reader), read.CompletedSheets, status) &&
+              TakeField(Int32Field(*reader), read.SheetsToGo, status);
+    if (ok) counters = read;
+    return status;
+}
+
+// ---- Job statistics ----------------------------------------------------------------------
+
+Status SaveJobStatistics(int16_t n, const JobStatistics& s)
+{
+    return SaveTextFile(SlotFilePath(n, "sts"), {PrintLine().Integer(s.Spare).str(),
+                                                  PrintLine().Single(s.RapidLength).str(),
+                                                  PrintLine().Single(s.ProfileLength).str()});
+}
+
+Status LoadJobStatistics(int16_t n, JobStatistics& statistics)
+{
+    ClearThreeValues(statistics);
+    const std::string path = SlotFilePath(n, "sts");
+    if (!platform::FileExists(path)) return {};
+    auto reader = OpenForReading(path);
+    if (!reader) return reader.error();
+    JobStatistics read;
+    Status status;
+    bool ok = TakeField(Int32Field(*reader), read.Spare, status) && TakeField(SingleField(*reader), read.RapidLength, status) &&
+              TakeField(SingleField(*reader), read.ProfileLength, status);
+    if (ok) statistics = read;
+    return status;
+}
+
+// ---- Program laser file ------------------------------------------------------------------
+
+Status LoadProgramLaserSettings(const std::string& path, LaserSettings& settings)
+{
+    if (!platform::FileExists(path)) return {};
+    auto reader = OpenForReading(path);
+    if (!reader) return reader.error();
+    TextReader& r = *reader;
+    if (auto title = r.ReadLine(); !title) return title.error();
+    LaserSettings read;
+    Status status;
+    bool ok = TakeField(Int16Field(r), read.Value1, status) && TakeField(Int16Field(r), read.Value2, status) &&
+              TakeField(Int16Field(r), read.Value3, status) && TakeField(Int16Field(r), read.Value4, status) &&
+              TakeField(SingleField(r), read.Value5, status) && TakeField(SingleField(r), read.Value6, status) &&
+              TakeField(Int16Field(r), read.Value7, status) && TakeField(SingleField(r), read.Value8, status) &&
+              TakeField(SingleField(r), read.Value9, status) && TakeField(Int16Field(r), read.LaserIndex, status);
+    if (!ok) return status;
+    // The index must name an entry of the laser list (0 to its upper bound).
+    const auto upper = static_cast<int32_t>(MachineState().LaserNames.size()) - 1;
+    if (read.LaserIndex < 1 || read.LaserIndex > upper) read.LaserIndex = 1;
+    if (read.LaserIndex > upper) read.LaserIndex = 0;
+    settings = read;
+    return {};
+}
+
+// ---- Slot description --------------------------------------------------------------------
+
+Status SaveSlotDescription(int16_t n, const ProgramSlot& slot)
+{
+    return SaveTextFile(SlotFilePath(n, "cfg"), {slot.Name, slot.Directory, slot.SourcePath,
+                                                  PrintLine().Integer(slot.LineCount).str(),
+                                                  PrintLine().Integer(slot.TableRowCount).str(),
+                                                  PrintLine().Single(slot.LoadPointY).str()});
+}
+
+Status LoadSlotDescription(int16_t n, ProgramSlot& slot)
+{
+    auto reader = OpenForReading(SlotFilePath(n, "cfg"));
+    if (!reader) return reader.error();
+    TextReader& r = *reader;
+    std::array<std::string, 3> text;
+    for (int32_t i = 0; i < 3; ++i) {
+        auto line = ReadNumberedLine(r, i + 1, 7);
+        if (!line) return line.error();
+        text[static_cast<size_t>(i)] = platform::Trim(*line);
+    }
+    ProgramSlot read = slot;
+    Status status;
+    bool ok = TakeField(Int16Field(r), read.LineCount, status) && TakeField(Int16Field(r), read.TableRowCount, status) &&
+              TakeField(SingleField(r), read.LoadPointY, status);
+    if (!ok) return status;
+    read.Name = text[0];
+    read.Directory = platform::SlashPath(text[1]);
+    read.SourcePath = platform::SlashPath(text[2]);
+    slot = read;
+    return {};
+}
+
+// ---- Line records ------------------------------------------------------------------------
+
+Result<int16_t> WriteLineRecords(int16_t n)
+{
+    const std::string rndPath = SlotFilePath(n, "rnd");
+    const std::string bdyPath = SlotFilePath(n, "bdy");
+    RecordLastFile(rndPath);
+    auto rnd = platform::RecordFile::Open(rndPath, LineRecordLength, platform::RecordMode::Create);
+    if (!rnd) return rnd.error();
+    RecordLastFile(bdyPath);
+    auto bdy = TextReader::Open(bdyPath);
+    if (!bdy) return bdy.error();
+    int32_t count = 0;
+    while (!bdy->AtEnd()) {
+        std::string line = platform::Trim(bdy->ReadLine().value());
+        if (line.empty()) continue;
+        if (count == INT16_MAX) {
+            return MakeFileError(FileErrorCode::BadRecord, bdyPath,
+                                 "Program has more than 32767 lines (line records are numbered in 16 bits)");
+        }
+        ++count;
+        if (Status s = rnd->Write(count, PadRight(line, LineRecordLength)); !s) return s.error();
+    }
+    if (Status s = rnd->Close(); !s) return s.error();
+    return static_cast<int16_t>(count);
+}
+
+// ---- Table rows --------------------------------------------------------------------------
+
+Result<std::vector<std::string>> ReadTableRows(int16_t n, int32_t first, int32_t last)
+{
+    const std::string path = SlotFilePath(n, "tbl");
+    RecordLastFile(path);
+    auto file = platform::RecordFile::Open(path, TableRecordLength, platform::RecordMode::Read);
+    if (!file) return file.error();
+    std::vector<std::string> rows;
+    for (int32_t row = first; row <= last; ++row) {
+        auto record = file->Read(row);
+        if (!record) return record.error();
+        rows.push_back(platform::Trim(*record));
+    }
+    (void)file->Close();
+    return rows;
+}
+
+// ---- Block files -------------------------------------------------------------------------
+
+Result<BlockFileHeader> ReadBlockFileHeader(const std::string& path)
+{
+    auto record = ReadBlockRecord(path, 1);
+    if (!record) return record.error();
+    const std::string& r = *record;
+    BlockFileHeader h;
+    h.Material = platform::Trim(r.substr(OffsetText, TextWidth));
+    h.SheetX = ValueOf(r, 1);
+    h.SheetY = ValueOf(r, 2);
+    for (size_t i = 0; i < 4; ++i) h.Clamps[i] = ValueOf(r, 7 + i);
+    h.KerfWidth = ValueOf(r, 15);
+    h.RecordCount = IntOf(r, 1);
+    h.Inch = IntOf(r, 2) != 0;
+    return h;
+}
+
+void ApplyDrawingHeader(const BlockFileHeader& header, ProgramSlot& slot)
+{
+    slot.Material = header.Material;
+    slot.SheetX = header.SheetX;
+    slot.SheetY = header.SheetY;
+    slot.Clamps = header.Clamps;
+    slot.KerfWidth = header.KerfWidth;
+    slot.PathRecordCount = header.RecordCount;
+    slot.InchProgram = header.Inch;
+}
+
+Status ReadBlockSourceLine(int16_t n, int16_t block, BlockSourceLine& line)
+{
+    line = BlockSourceLine{};
+    line.RecordNumber = int32_t{block} + 1;
+    auto record = ReadBlockRecord(SlotFilePath(n, "drw"), line.RecordNumber);
+    if (!record) return record.error();
+    line.MainLine = Int16At(*record, OffsetMainLine);
+    line.SubNumber = Int16At(*record, OffsetSubNumber);
+    line.SubLine = Int16At(*record, OffsetSubLine);
+    return {};
+}
+
+} // namespace cordalis::sys
