@@ -24,9 +24,10 @@ struct BatchCounters {
     int32_t SheetsToGo = 0;
 };
 
-// What the interpreter measures of a program. Spare is always written as 0.
+// What the interpreter measures of a program. Unused is kept for the file form and is
+// always 0.
 struct JobStatistics {
-    int32_t Spare = 0;
+    int32_t Unused = 0;
     float RapidLength = 0.0f;     // mm of rapid travel
     float ProfileLength = 0.0f;   // mm of profile (cut)
 };

@@ -77,6 +77,21 @@ Result<TextReader> OpenForReading(const std::string& path)
 }
 
 
+// Reads an optional slot file: nothing happens when it is missing; otherwise `readFields`
+// fills a copy of the record from the file, and the record takes the copy only when every
+// field was read. The first failure comes back.
+template <class Record, class ReadFields>
+Status LoadIfExists(const std::string& path, Record& record, ReadFields readFields)
+{
+    if (!platform::FileExists(path)) return {};
+    auto reader = OpenForReading(path);
+    if (!reader) return reader.error();
+    Record read = record;
+    Status status;
+    if (readFields(*reader, read, status)) record = read;
+    return status;
+}
+
 } // namespace
 
 std::string SlotBase(int16_t n) { return Paths().RootPath + "Actvprg" + IntToText(n) + "."; }
@@ -96,26 +111,18 @@ Status SaveBatchCounters(int16_t n, const BatchCounters& c)
 Status LoadBatchCounters(int16_t n, BatchCounters& counters)
 {
     ClearBatchCounters(counters);
-    const std::string path = SlotFilePath(n, "btc");
-    if (!platform::FileExists(path)) return {};
-    auto reader = OpenForReading(path);
-    if (!reader) return reader.error();
-    BatchCounters read;
-    Status status;
-    bool ok = TakeField(Int32Field(*reader), read.PartsPerSheet, status) &&
-              TakeField(Int32Field(*reader), read.PartsRequired, status) &&
-              TakeField(Int32Field(*reader), read.SheetsRequired, status) &&
-              TakeField(Int32Field(*reader), read.CompletedSheets, status) &&
-              TakeField(Int32Field(*reader), read.SheetsToGo, status);
-    if (ok) counters = read;
-    return status;
+    return LoadIfExists(SlotFilePath(n, "btc"), counters, [](TextReader& r, BatchCounters& c, Status& status) {
+        return TakeField(Int32Field(r), c.PartsPerSheet, status) && TakeField(Int32Field(r), c.PartsRequired, status) &&
+               TakeField(Int32Field(r), c.SheetsRequired, status) &&
+               TakeField(Int32Field(r), c.CompletedSheets, status) && TakeField(Int32Field(r), c.SheetsToGo, status);
+    });
 }
 
 // ---- Job statistics ----------------------------------------------------------------------
 
 Status SaveJobStatistics(int16_t n, const JobStatistics& s)
 {
-    return SaveTextFile(SlotFilePath(n, "sts"), {PrintLine().Integer(s.Spare).str(),
+    return SaveTextFile(SlotFilePath(n, "sts"), {PrintLine().Integer(s.Unused).str(),
                                                   PrintLine().Single(s.RapidLength).str(),
                                                   PrintLine().Single(s.ProfileLength).str()});
 }
@@ -123,41 +130,33 @@ Status SaveJobStatistics(int16_t n, const JobStatistics& s)
 Status LoadJobStatistics(int16_t n, JobStatistics& statistics)
 {
     ClearThreeValues(statistics);
-    const std::string path = SlotFilePath(n, "sts");
-    if (!platform::FileExists(path)) return {};
-    auto reader = OpenForReading(path);
-    if (!reader) return reader.error();
-    JobStatistics read;
-    Status status;
-    bool ok = TakeField(Int32Field(*reader), read.Spare, status) && TakeField(SingleField(*reader), read.RapidLength, status) &&
-              TakeField(SingleField(*reader), read.ProfileLength, status);
-    if (ok) statistics = read;
-    return status;
+    return LoadIfExists(SlotFilePath(n, "sts"), statistics, [](TextReader& r, JobStatistics& s, Status& status) {
+        return TakeField(Int32Field(r), s.Unused, status) && TakeField(SingleField(r), s.RapidLength, status) &&
+               TakeField(SingleField(r), s.ProfileLength, status);
+    });
 }
 
 // ---- Program laser file ------------------------------------------------------------------
 
 Status LoadProgramLaserSettings(const std::string& path, LaserSettings& settings)
 {
-    if (!platform::FileExists(path)) return {};
-    auto reader = OpenForReading(path);
-    if (!reader) return reader.error();
-    TextReader& r = *reader;
-    if (auto title = r.ReadLine(); !title) return title.error();
-    LaserSettings read;
-    Status status;
-    bool ok = TakeField(Int16Field(r), read.Value1, status) && TakeField(Int16Field(r), read.Value2, status) &&
-              TakeField(Int16Field(r), read.Value3, status) && TakeField(Int16Field(r), read.Value4, status) &&
-              TakeField(SingleField(r), read.Value5, status) && TakeField(SingleField(r), read.Value6, status) &&
-              TakeField(Int16Field(r), read.Value7, status) && TakeField(SingleField(r), read.Value8, status) &&
-              TakeField(SingleField(r), read.Value9, status) && TakeField(Int16Field(r), read.LaserIndex, status);
-    if (!ok) return status;
-    // The index must name an entry of the laser list (0 to its upper bound).
-    const auto upper = static_cast<int32_t>(MachineState().LaserNames.size()) - 1;
-    if (read.LaserIndex < 1 || read.LaserIndex > upper) read.LaserIndex = 1;
-    if (read.LaserIndex > upper) read.LaserIndex = 0;
-    settings = read;
-    return {};
+    return LoadIfExists(path, settings, [](TextReader& r, LaserSettings& l, Status& status) {
+        if (auto title = r.ReadLine(); !title) {
+            status = title.error();
+            return false;
+        }
+        bool ok = TakeField(Int16Field(r), l.Value1, status) && TakeField(Int16Field(r), l.Value2, status) &&
+                  TakeField(Int16Field(r), l.Value3, status) && TakeField(Int16Field(r), l.Value4, status) &&
+                  TakeField(SingleField(r), l.Value5, status) && TakeField(SingleField(r), l.Value6, status) &&
+                  TakeField(Int16Field(r), l.Value7, status) && TakeField(SingleField(r), l.Value8, status) &&
+                  TakeField(SingleField(r), l.Value9, status) && TakeField(Int16Field(r), l.LaserIndex, status);
+        if (!ok) return false;
+        // The index must name an entry of the laser list (0 to its upper bound).
+        const auto upper = static_cast<int32_t>(MachineState().LaserNames.size()) - 1;
+        if (l.LaserIndex < 1 || l.LaserIndex > upper) l.LaserIndex = 1;
+        if (l.LaserIndex > upper) l.LaserIndex = 0;
+        return true;
+    });
 }
 
 // ---- Slot description --------------------------------------------------------------------

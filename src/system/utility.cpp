@@ -74,6 +74,12 @@ Segment EvaluateSegment(std::string_view text)
         } else if (c == '-' && !operandEnded) {
             number.push_back(c);
             operandEnded = true;
+        } else if (c == '-' && number == "-") {
+            // A minus after a lone sign cancels it: "--3" is 3, so that a negative
+            // parameter or bracket value written after a minus ("X-P12", "-(3-5)")
+            // keeps its meaning.
+            number.clear();
+            operandEnded = false;
         } else if (c == '+' || c == '-' || c == '*' || c == '/') {
             if (!join()) return {SegmentOutcome::DivisionByZero, 0};
             // An operator with no value before it (a "+" opening the stretch) has no effect.
