@@ -1,0 +1,540 @@
+// The simulated controller: its command line, the program that runs the TABLE rows, its
+// scripts, and the program itself on a pseudo-terminal.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdexcept>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
+#include <vector>
+
+#include "controller.h"
+#include "script.h"
+#include "session.h"
+#include "support/sim_process.h"
+
+using cordalis::sim::Controller;
+using cordalis::sim::ControllerOptions;
+using cordalis::sim::Rule;
+using cordalis::sim::Session;
+using cordalis::sim::SessionOptions;
+
+namespace {
+
+std::string Num(double v)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", v);
+    return buf;
+}
+
+// TABLE lines as the front end's table builder writes them: each row at the next index of
+// the slot's ring, which goes back to its start before a row that would begin past its limit.
+std::vector<std::string> TableLines(int slot, const std::vector<std::vector<double>>& rows)
+{
+    const int base = slot == 2 ? 750 : 500, limit = slot == 2 ? 950 : 700;
+    int index = base;
+    std::vector<std::string> lines;
+    for (const auto& row : rows) {
+        if (index > limit)
+            index = base;
+        std::string line = "TABLE(" + std::to_string(index);
+        for (double v : row)
+            line += "," + Num(v);
+        lines.push_back(line + ")");
+        index += static_cast<int>(row.size());
+    }
+    return lines;
+}
+
+std::vector<double> Move(double x, double y) { return {0, x, y, 0, 0, 1000, 0}; }
+std::vector<double> End() { return {-999}; }
+
+// A controller and its serial side, driven with a clock of our own.
+struct Bench {
+    explicit Bench(std::vector<Rule> rules = {}, SessionOptions options = {}, ControllerOptions machine = {20, 50})
+        : controller(machine), session(controller, std::move(rules), options)
+    {
+        session.onLine = [this](const std::string& line) { received.push_back(line); };
+    }
+
+    // Sends a line at the current time and returns what is written back by then.
+    std::string Ask(const std::string& line)
+    {
+        session.Receive(line + "\r", now);
+        return Output();
+    }
+    std::string Output()
+    {
+        session.Advance(now);
+        return session.TakeOutput(now);
+    }
+    double Value(const std::string& name)
+    {
+        const Controller::Result r = controller.Run("? " + name, now);
+        EXPECT_TRUE(r.ok) << name << ": " << r.error;
+        return r.value;
+    }
+    void RunUntil(int64_t t)
+    {
+        while (now < t) {
+            now += 10;
+            session.Advance(now);
+        }
+    }
+    void Send(const std::vector<std::string>& lines, std::size_t from, std::size_t to)
+    {
+        for (std::size_t i = from; i < to && i < lines.size(); ++i)
+            ASSERT_EQ(Ask(lines[i]), lines[i] + "\r\n>>");
+    }
+
+    int64_t now = 0;
+    Controller controller;
+    Session session;
+    std::vector<std::string> received;
+};
+
+std::vector<Rule> Script(const std::string& text)
+{
+    std::vector<Rule> rules;
+    std::string error;
+    EXPECT_TRUE(cordalis::sim::ParseScript(text, rules, error)) << error;
+    return rules;
+}
+
+} // namespace
+
+TEST(ControllerSimCommands, AnswersAsTheController)
+{
+    Bench b;
+    struct Case { const char* line; const char* answer; };
+    const Case cases[] = {
+        {"", "\r\n>>"},
+        {"? VR(19)", "? VR(19)\r\n0.0000\r\n>>"},
+        {"VR(18)=VR(18) OR 1", "VR(18)=VR(18) OR 1\r\n>>"},
+        {"? VR(18)", "? VR(18)\r\n1.0000\r\n>>"},
+        {"VR(18)=VR(18) OR 6", "VR(18)=VR(18) OR 6\r\n>>"},
+        {"?VR(18)", "?VR(18)\r\n7.0000\r\n>>"},
+        {"PRINT VR(18) AND 5", "PRINT VR(18) AND 5\r\n5.0000\r\n>>"},
+        {"? 2+3*4-(1+1)/4", "? 2+3*4-(1+1)/4\r\n13.5000\r\n>>"},
+        {"? -VR(18)*2", "? -VR(18)*2\r\n-14.0000\r\n>>"},
+        {"VR(17)=VR(17)-32", "VR(17)=VR(17)-32\r\n>>"},
+        {"? VR(17)", "? VR(17)\r\n-32.0000\r\n>>"},
+        {"? VR(98)", "? VR(98)\r\n100.0000\r\n>>"},
+        {"VR(68)=85", "VR(68)=85\r\n>>"},
+        {"? VR(98)", "? VR(98)\r\n85.0000\r\n>>"},
+        {"M849=-0.25", "M849=-0.25\r\n>>"},
+        {"? M849", "? M849\r\n-0.2500\r\n>>"},
+        {"UNITS AXIS(0)=1000", "UNITS AXIS(0)=1000\r\n>>"},
+        {"? UNITS AXIS(0)", "? UNITS AXIS(0)\r\n1000.0000\r\n>>"},
+        {"? MPOS AXIS(1)", "? MPOS AXIS(1)\r\n0.0000\r\n>>"},
+        {"OP(8,VR(9))", "OP(8,VR(9))\r\n>>"},
+        {"TABLE (37,-999)", "TABLE (37,-999)\r\n>>"},
+        {"? TABLE(37)", "? TABLE(37)\r\n-999.0000\r\n>>"},
+        {"? 1/0", "? 1/0\r\n%[Command Line] - Division by zero\r\n>>"},
+        {"VR(=", "VR(=\r\n%[Command Line] - Syntax error\r\n>>"},
+        {"? NOSUCH", "? NOSUCH\r\n%[Command Line] - Unknown parameter NOSUCH\r\n>>"},
+        {"? VR(1024)", "? VR(1024)\r\n%[Command Line] - Index out of range\r\n>>"},
+        {"TABLE(15999,1,2)", "TABLE(15999,1,2)\r\n%[Command Line] - Index out of range\r\n>>"},
+        {"MPOS AXIS(0)=5", "MPOS AXIS(0)=5\r\n%[Command Line] - Parameter is read only\r\n>>"},
+        {"VR(1)=#", "VR(1)=#\r\n%[Command Line] - Invalid character\r\n>>"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(b.Ask(c.line), c.answer) << "line: " << c.line;
+    EXPECT_EQ(b.received.size(), std::size(cases));
+}
+
+TEST(ControllerSimCommands, LineEndsAndChunks)
+{
+    Bench b;
+    // A line may arrive in pieces; CR LF counts as one end; LF alone ends a line too.
+    b.session.Receive("? VR", b.now);
+    EXPECT_EQ(b.Output(), "");
+    b.session.Receive("(98)\r\n? VR(19)\n", b.now);
+    EXPECT_EQ(b.Output(), "? VR(98)\r\n100.0000\r\n>>? VR(19)\r\n0.0000\r\n>>");
+    EXPECT_EQ(b.received, (std::vector<std::string>{"? VR(98)", "? VR(19)"}));
+}
+
+TEST(ControllerSimCommands, CommandWordMovesTheAxes)
+{
+    Bench b;
+    b.Ask("VR(59)=100");
+    b.Ask("VR(22)=12.5");
+    b.Ask("VR(23)=-4");
+    b.Ask("VR(48)=15");
+    EXPECT_DOUBLE_EQ(b.Value("MPOS AXIS(0)"), 1250);
+    EXPECT_DOUBLE_EQ(b.Value("MPOS AXIS(1)"), -400);
+    b.Ask("VR(48)=11");
+    EXPECT_DOUBLE_EQ(b.Value("MPOS AXIS(0)"), 0);
+    // Step jog by VR(12), then continuous jog at VR(10) units a minute until VR(48)=0.
+    b.Ask("VR(11)=1");
+    b.Ask("VR(12)=2");
+    b.Ask("VR(48)=21");
+    EXPECT_DOUBLE_EQ(b.Value("MPOS AXIS(1)"), -200);
+    b.Ask("VR(11)=0");
+    b.Ask("VR(10)=600");
+    b.Ask("VR(48)=20");
+    b.RunUntil(b.now + 1000);
+    b.Ask("VR(48)=0");
+    b.RunUntil(b.now + 1000);
+    EXPECT_NEAR(b.Value("MPOS AXIS(0)"), -1000, 1e-6);
+}
+
+TEST(ControllerSimTable, RunsRowsAndEndsTheCycle)
+{
+    Bench b;
+    const auto lines = TableLines(1, {Move(10, 20), {1, 10, 20, 0, 0, 1000, 0}, {3, 5, -5, 5, 0, 0, 1200, 0},
+                                      {5, 1, 2, 3, 4, 5, 6}, {8, 0, 1, 2, 3, 0}, End()});
+    b.Send(lines, 0, lines.size());
+    b.Ask("VR(91)=1");
+    b.session.Control("start", b.now);
+    EXPECT_EQ(b.Value("VR(19)"), 0x4000 + 0x8000);
+    EXPECT_EQ(b.Value("VR(81)"), 1);
+
+    // 20 ms a row: row r runs from 20 (r - 1) to 20 r.
+    b.RunUntil(30);
+    EXPECT_EQ(b.Value("VR(81)"), 2);
+    EXPECT_EQ(b.Value("VR(19)"), 0x4000 + 0x8000 + 0x200000) << "a line row profiles";
+    b.RunUntil(50);
+    EXPECT_EQ(b.Value("VR(81)"), 3);
+    EXPECT_EQ(b.Value("VR(25)"), 1200);
+    b.RunUntil(70);
+    EXPECT_EQ(b.Value("VR(81)"), 4);
+    EXPECT_DOUBLE_EQ(b.Value("MPOS AXIS(0)"), 15) << "the arc ended 5, -5 from its start";
+    EXPECT_DOUBLE_EQ(b.Value("MPOS AXIS(1)"), 15);
+    b.RunUntil(90);
+    EXPECT_EQ(b.Value("VR(81)"), 5) << "the second settings row is a row of its own";
+    EXPECT_EQ(b.Value("VR(19)"), 0x4000) << "no profiling, cycle start let go";
+    b.RunUntil(110);
+    EXPECT_EQ(b.Value("VR(19)"), 0);
+    EXPECT_EQ(b.Value("VR(81)"), 0);
+    EXPECT_EQ(b.Value("VR(85)"), 1);
+    EXPECT_NEAR(b.Value("VR(52)"), 0.1, 1e-9);
+
+    // The rows were read: a second start finds nothing to run until they are sent again.
+    b.session.Control("start", b.now);
+    b.RunUntil(b.now + 100);
+    EXPECT_EQ(b.Value("VR(19)"), 0);
+    b.Send(lines, 0, lines.size());
+    b.session.Control("start", b.now);
+    EXPECT_EQ(b.Value("VR(81)"), 1);
+}
+
+TEST(ControllerSimTable, FollowsRowsStreamedThroughTheRing)
+{
+    // 60 moves and the end row: about twice round slot 2's ring. The front end keeps 15 rows
+    // ahead of VR(81); each move's X is its row number, so the row in force is seen in ENDMOVE.
+    Bench b;
+    std::vector<std::vector<double>> rows;
+    for (int i = 1; i <= 60; ++i)
+        rows.push_back(i % 7 == 0 ? std::vector<double>{3, 1, 0, 0, 0, 0, 900, 0} : Move(i, 0));
+    rows.push_back(End());
+    const auto lines = TableLines(2, rows);
+    EXPECT_EQ(lines[29], "TABLE(750,0,30,0,0,0,1000,0)") << "the ring wrapped";
+    std::size_t last = 20;
+    b.Send(lines, 0, last);
+    b.Ask("VR(91)=2");
+    b.session.Control("start", b.now);
+
+    double shown = 0;
+    while (b.Value("VR(19)") != 0 && b.now < 5000) {
+        b.RunUntil(b.now + 10);
+        const double block = b.Value("VR(81)");
+        if (block == 0)
+            break;
+        if (block != shown) {
+            EXPECT_EQ(block, shown + 1);
+            const double x = b.Value("ENDMOVE AXIS(0)");
+            if (static_cast<int>(block) % 7 != 0) {
+                EXPECT_EQ(x, block) << "row " << block;
+            }
+            shown = block;
+        }
+        const std::size_t upTo = std::min(lines.size(), static_cast<std::size_t>(block) + 15);
+        b.Send(lines, last, upTo);
+        last = std::max(last, upTo);
+    }
+    EXPECT_EQ(shown, 60);
+    EXPECT_EQ(b.Value("VR(19)"), 0);
+    EXPECT_EQ(b.Value("VR(85)"), 1);
+}
+
+TEST(ControllerSimTable, WaitsForARowThatHasNotBeenSent)
+{
+    Bench b;
+    std::vector<std::vector<double>> rows;
+    for (int i = 1; i <= 25; ++i)
+        rows.push_back(Move(i, 0));
+    rows.push_back(End());
+    const auto lines = TableLines(1, rows);
+    b.Send(lines, 0, 20);
+    b.Ask("VR(91)=1");
+    b.session.Control("start", b.now);
+    b.RunUntil(1000);
+    EXPECT_EQ(b.Value("VR(81)"), 20);
+    EXPECT_EQ(b.Value("VR(19)"), 0x4000) << "still running";
+    b.Send(lines, 20, lines.size());
+    b.RunUntil(1200);
+    EXPECT_EQ(b.Value("VR(19)"), 0);
+    EXPECT_EQ(b.Value("MPOS AXIS(0)"), 25);
+}
+
+TEST(ControllerSimTable, StopRowFeedHoldAndAbort)
+{
+    Bench b;
+    const auto lines = TableLines(1, {Move(1, 0), {0, 1, 0, 0, -1, 0, 0}, Move(2, 0), Move(3, 0), End()});
+    b.Send(lines, 0, lines.size());
+    b.Ask("VR(91)=1");
+    b.session.Control("start", b.now);
+    b.RunUntil(200);
+    EXPECT_EQ(b.Value("VR(81)"), 2) << "held after the stop row";
+    EXPECT_EQ(b.Value("VR(19)"), 0x4000);
+    b.session.Control("start", b.now);
+    b.RunUntil(b.now + 30);
+    EXPECT_EQ(b.Value("VR(81)"), 4);
+    b.Ask("VR(19)=VR(19) OR 2048");
+    b.RunUntil(b.now + 200);
+    EXPECT_EQ(b.Value("VR(81)"), 4) << "feed hold stops the rows";
+    b.session.Control("start", b.now);
+    EXPECT_EQ(b.Value("VR(19)"), 0x4000 + 0x8000) << "cycle start ends feed hold";
+    b.session.Control("stop", b.now);
+    EXPECT_EQ(b.Value("VR(19)"), 0x8000);
+    EXPECT_EQ(b.Value("VR(85)"), 0) << "an aborted cycle completes no sheet";
+}
+
+TEST(ControllerSimTable, CycleStartNeedsRowsAndNoError)
+{
+    Bench b;
+    b.Ask("VR(91)=1");
+    b.session.Control("start", b.now);
+    EXPECT_EQ(b.Value("VR(19)"), 0x8000) << "nothing to run: only the button shows";
+    b.RunUntil(100);
+    EXPECT_EQ(b.Value("VR(19)"), 0) << "the button is let go after the press time";
+    b.Send(TableLines(1, {Move(1, 1), End()}), 0, 2);
+    b.Ask("VR(19)=8192");
+    b.session.Control("start", b.now);
+    EXPECT_EQ(b.Value("VR(19)"), 8192 + 0x8000);
+}
+
+TEST(ControllerSimTable, RestartWaitsForTheStartCommand)
+{
+    Bench b;
+    b.Send(TableLines(1, {Move(1, 1), Move(2, 2), End()}), 0, 3);
+    b.Ask("VR(91)=3");
+    b.session.Control("start", b.now);
+    b.RunUntil(200);
+    EXPECT_EQ(b.Value("VR(19)"), 0x4000) << "running, waiting for the start command";
+    EXPECT_EQ(b.Value("VR(81)"), 0);
+    b.Ask("VR(91)=1");
+    EXPECT_EQ(b.Ask("B1.00123R"), "B1.00123R\r\n>>");
+    EXPECT_EQ(b.Value("VR(81)"), 123);
+    b.RunUntil(b.now + 30);
+    EXPECT_EQ(b.Value("VR(81)"), 124);
+    b.RunUntil(b.now + 30);
+    EXPECT_EQ(b.Value("VR(19)"), 0);
+}
+
+TEST(ControllerSimScript, ParsesRules)
+{
+    std::vector<Rule> rules;
+    std::string error;
+    ASSERT_TRUE(cordalis::sim::ParseScript("# a comment\r\n\r\nat 1500 set VR(19)=VR(19) OR 4096\n"
+                                           "after \"VR(91)=3\" +500 start\n"
+                                           "each \"? VR(52)\" delay 300\n"
+                                           "at 10 send \"A\\0\\x1a\\r\\n\"\n",
+                                           rules, error))
+        << error;
+    ASSERT_EQ(rules.size(), 4u);
+    EXPECT_EQ(rules[0].kind, Rule::At);
+    EXPECT_EQ(rules[0].atMs, 1500);
+    EXPECT_EQ(rules[0].action.text, "VR(19)=VR(19) OR 4096");
+    EXPECT_EQ(rules[1].kind, Rule::After);
+    EXPECT_EQ(rules[1].line, "VR(91)=3");
+    EXPECT_EQ(rules[1].laterMs, 500);
+    EXPECT_EQ(rules[2].kind, Rule::Each);
+    EXPECT_EQ(rules[2].action.ms, 300);
+    EXPECT_EQ(rules[3].action.text, std::string("A\0\x1a\r\n", 5));
+
+    const char* bad[] = {"at x start", "when 10 start", "at 10 jump", "after VR(1)=1 start", "at 10 start now",
+                         "each \"x\" delay", "at 5 send \"open", "at 5 send \"\\x4\""};
+    for (const char* line : bad) {
+        rules.clear();
+        EXPECT_FALSE(cordalis::sim::ParseScript(std::string("at 1 ok\n") + line, rules, error)) << line;
+        EXPECT_EQ(error.rfind("line 2: ", 0), 0u) << error;
+    }
+}
+
+TEST(ControllerSimScript, ShapesReplies)
+{
+    Bench b(Script("after \"? VR(1)\" error\n"
+                   "each \"? VR(2)\" silent\n"
+                   "each \"? VR(3)\" delay 100\n"
+                   "after \"VR(91)=3\" +50 set VR(7)=VR(7)+1\n"
+                   "at 1000 delay 20\n"
+                   "at 2000 silent\n"));
+    EXPECT_EQ(b.Ask("? VR(1)"), "? VR(1)\r\n%[Command Line] - Error\r\n>>");
+    EXPECT_EQ(b.Ask("? VR(1)"), "? VR(1)\r\n0.0000\r\n>>") << "after fires once";
+    EXPECT_EQ(b.Ask("? VR(2)"), "");
+    EXPECT_EQ(b.Ask("? vr(2)"), "") << "each fires every time, ignoring case";
+    EXPECT_EQ(b.Ask("? VR(3)"), "");
+    b.RunUntil(b.now + 90);
+    EXPECT_EQ(b.Output(), "");
+    b.RunUntil(b.now + 10);
+    EXPECT_EQ(b.Output(), "? VR(3)\r\n0.0000\r\n>>");
+
+    b.Ask("VR(91)=3");
+    b.RunUntil(b.now + 40);
+    EXPECT_EQ(b.Value("VR(7)"), 0);
+    b.RunUntil(b.now + 10);
+    EXPECT_EQ(b.Value("VR(7)"), 1);
+
+    b.RunUntil(1000);
+    EXPECT_EQ(b.Ask("? VR(7)"), "") << "from 1 s on every reply is late";
+    b.RunUntil(b.now + 20);
+    EXPECT_EQ(b.Output(), "? VR(7)\r\n1.0000\r\n>>");
+    b.RunUntil(2000);
+    EXPECT_EQ(b.Ask("VR(7)=5"), "");
+    b.RunUntil(b.now + 100);
+    EXPECT_EQ(b.Output(), "");
+    EXPECT_EQ(b.Value("VR(7)"), 1) << "a silent controller does not run the line";
+    b.session.Control("talk", b.now);
+    b.session.Control("delay 0", b.now);
+    EXPECT_EQ(b.Ask(""), "\r\n>>");
+    EXPECT_EQ(b.received.back(), "");
+}
+
+TEST(ControllerSimScript, ControlChannelAndOptions)
+{
+    Bench b({}, SessionOptions{50, true});
+    EXPECT_EQ(b.Ask("? VR(1)"), "") << "--silent";
+    b.session.Control("talk", b.now);
+    EXPECT_EQ(b.Ask("? VR(1)"), "");
+    b.RunUntil(b.now + 50);
+    EXPECT_EQ(b.Output(), "? VR(1)\r\n0.0000\r\n>>") << "--reply-delay-ms";
+    b.session.Control("delay 0", b.now);
+    b.session.Control("error", b.now);
+    EXPECT_EQ(b.Ask("VR(1)=1"), "VR(1)=1\r\n%[Command Line] - Error\r\n>>");
+    b.session.Control("ok", b.now);
+    b.session.Control("each \"VR(2)=2\" send \"X\"", b.now);
+    b.session.Control("at 30 set VR(3)=3", b.now);
+    EXPECT_EQ(b.Ask("VR(2)=2"), "VR(2)=2\r\n>>X");
+    b.RunUntil(b.now + 30);
+    EXPECT_EQ(b.Value("VR(3)"), 3);
+    EXPECT_EQ(b.Value("VR(1)"), 0);
+    b.session.Control("quit", b.now);
+    EXPECT_TRUE(b.session.QuitRequested());
+}
+
+namespace {
+
+// The front end's side of the line, in plain POSIX.
+class Terminal {
+public:
+    explicit Terminal(const std::string& path) : fd_(open(path.c_str(), O_RDWR | O_NOCTTY))
+    {
+        if (fd_ < 0)
+            throw std::runtime_error("cannot open " + path);
+        termios tio{};
+        tcgetattr(fd_, &tio);
+        cfmakeraw(&tio);
+        tcsetattr(fd_, TCSANOW, &tio);
+    }
+    ~Terminal() { close(fd_); }
+
+    // Sends a line and reads until the prompt; "" when none comes within the time.
+    std::string Exchange(const std::string& line, int timeoutMs = 3000)
+    {
+        const std::string out = line + "\r";
+        if (write(fd_, out.data(), out.size()) != static_cast<ssize_t>(out.size()))
+            return "write failed";
+        return ReadUntilPrompt(timeoutMs);
+    }
+    std::string ReadUntilPrompt(int timeoutMs)
+    {
+        std::string in;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (in.find(">>") == std::string::npos) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+            pollfd p{fd_, POLLIN, 0};
+            if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0)
+                return "";
+            char buf[256];
+            const ssize_t n = read(fd_, buf, sizeof buf);
+            if (n > 0)
+                in.append(buf, static_cast<std::size_t>(n));
+        }
+        return in;
+    }
+
+private:
+    int fd_;
+};
+
+} // namespace
+
+TEST(ControllerSimProgram, AnswersOnItsLinkAndLogsEveryLine)
+{
+    cordalis::test::SimProcess sim({.args = {"--row-ms", "20", "--set", "VR(59)=100"},
+                                    .script = "after \"VR(18)=VR(18) OR 1\" set VR(16)=2\n"});
+    Terminal t(sim.LinkPath());
+    EXPECT_EQ(t.Exchange(""), "\r\n>>");
+    EXPECT_EQ(t.Exchange("? VR(59)"), "? VR(59)\r\n100.0000\r\n>>");
+    EXPECT_EQ(t.Exchange("VR(18)=VR(18) OR 1"), "VR(18)=VR(18) OR 1\r\n>>");
+    EXPECT_EQ(t.Exchange("? VR(16)"), "? VR(16)\r\n2.0000\r\n>>") << "the script ran";
+    sim.Control("set VR(19)=VR(19) OR 4096");
+    EXPECT_EQ(t.Exchange("? VR(19)"), "? VR(19)\r\n4096.0000\r\n>>") << "the control pipe ran first";
+    sim.Control("silent");
+    EXPECT_EQ(t.Exchange("? VR(19)", 300), "");
+    EXPECT_TRUE(sim.WaitForLogLine("? VR(19)", 1000, 2));
+    EXPECT_EQ(sim.LogLines(), (std::vector<std::string>{"", "? VR(59)", "VR(18)=VR(18) OR 1", "? VR(16)", "? VR(19)",
+                                                        "? VR(19)"}));
+}
+
+TEST(ControllerSimProgram, RunsACycleOnCycleStart)
+{
+    cordalis::test::SimProcess sim({.args = {"--row-ms", "30"}});
+    Terminal t(sim.LinkPath());
+    for (const std::string& line : TableLines(1, {Move(1, 1), Move(2, 2), End()}))
+        EXPECT_EQ(t.Exchange(line), line + "\r\n>>");
+    t.Exchange("VR(91)=1");
+    sim.PressCycleStart();
+    EXPECT_NE(t.Exchange("? VR(19)").find("\r\n49152.0000\r\n"), std::string::npos);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (t.Exchange("? VR(85)") != "? VR(85)\r\n1.0000\r\n>>" && std::chrono::steady_clock::now() < deadline)
+        usleep(10000);
+    EXPECT_EQ(t.Exchange("? MPOS AXIS(1)"), "? MPOS AXIS(1)\r\n2.0000\r\n>>");
+    EXPECT_NE(sim.Notes().find("cycle complete"), std::string::npos) << sim.Notes();
+}
+
+TEST(ControllerSimProgram, StopRemovesItsLinkAndRefusesAForeignFile)
+{
+    std::string link;
+    {
+        cordalis::test::SimProcess sim;
+        link = sim.LinkPath();
+        sim.Stop();
+        EXPECT_FALSE(sim.Running());
+        EXPECT_NE(access(link.c_str(), F_OK), 0);
+    }
+    // A file that is not a link is never replaced: the simulator refuses to start.
+    cordalis::test::TempDir dir;
+    cordalis::test::WriteBytes(dir.file("ttyTrio"), "keep me");
+    const std::string program = cordalis::test::ControllerSimProgram();
+    const std::string command = program + " --link " + dir.file("ttyTrio") + " 2>" + dir.file("err");
+    EXPECT_NE(std::system(command.c_str()), 0);
+    EXPECT_EQ(cordalis::test::ReadBytes(dir.file("ttyTrio")), "keep me");
+    EXPECT_NE(cordalis::test::ReadBytes(dir.file("err")).find("is not a symbolic link"), std::string::npos);
+}
+
+TEST(ControllerSimProgram, HelperReportsAProgramThatDoesNotStart)
+{
+    EXPECT_THROW(cordalis::test::SimProcess("/nonexistent/controller-sim", {}), std::runtime_error);
+    EXPECT_THROW(cordalis::test::SimProcess({.script = "at x start\n"}), std::runtime_error);
+}

@@ -1,0 +1,148 @@
+#pragma once
+// The simulated motion controller: its variables and a stand-in for the program it runs.
+//
+// Variables: VR(0) to VR(1023), TABLE(0) to TABLE(15999), the axis values MPOS, DPOS,
+// ENDMOVE and FE of axes 0 to 31, M848 to M850, the outputs OP(n) and every parameter a
+// command line assigns (UNITS AXIS(0)=..., as parameter files send them). All start at 0
+// but VR(68) and VR(98), the feed override, which start at 100.
+//
+// The controller's program, as simulated here:
+// - VR(19) is the status word. The program keeps bit 14 (running), bit 15 (cycle start held)
+//   and bit 21 (profiling); the front end or a script may set any bit (rollers 17, feed hold
+//   11, warning 12, error 13).
+// - VR(91) names the slot whose table runs: 1 reads TABLE from 500 and goes back to 500
+//   before a row that would start above 700; 2 does the same from 750 with 950. VR(91)=3
+//   makes the program wait for a restart.
+// - Cycle start (the script's "start", or SIGUSR1) holds bit 15 for the press time. With
+//   VR(91) 1 or 2 and a row waiting at the slot's first index, the cycle starts: bit 14 is
+//   set and the rows run from that index. With VR(91)=3, bit 14 is set and the program
+//   waits for the start command "B" slot [fraction] "R" (the block is the fraction times
+//   100000), which runs the slot's rows from the first index, counting rows from that block.
+//   While a program-stop row or feed hold (bit 11) holds the cycle, cycle start resumes it
+//   and clears feed hold. With the error bit set, cycle start does nothing.
+// - Rows are read as the front end builds them: the first value is the row code (0 move,
+//   stop, dwell, load position and clamps: 7 values; 1 line: 7; 2 and 3 arcs: 8; 4 settings:
+//   2; 5 settings: 7 followed by a second row of 6; 9 others: 7; -999 the end). Each row
+//   takes the row time. VR(81) is the number of the row being executed, 1 for the first of a
+//   cycle, and 0 while no cycle runs, so that the look-ahead of the front end starts again
+//   from the first rows after a cycle.
+// - A row runs only when it has been written since the program last read its index; until
+//   then the program waits with bit 14 still set. A front end that falls behind therefore
+//   shows as a stall, never as old rows run a second time.
+// - The end row ends the cycle: bits 14 and 21 fall, VR(81) becomes 0 and VR(85), the
+//   completed sheets, counts one up. An unknown row code sets the error bit and ends the cycle.
+// - During a row the X and Y axes move in a straight line to the row's point (moves and
+//   lines give it absolute, arcs relative to the start), VR(25) shows the row's feed, bit 21
+//   is set for line and arc rows and VR(52) counts the seconds of the cycle. A stop row
+//   (code 0 with -1 as its fifth value) holds the cycle after it has run.
+// - The command word VR(48): 10 to 13 reference all, X, Y, the third axis (to 0); 15 moves
+//   to VR(22), VR(23), VR(95); 17 and 18 go to the load positions VR(86), VR(87) and VR(88),
+//   VR(89); 19 to 22 jog X+, X-, Y+, Y-: one step of VR(12) when VR(11) is 1, otherwise at
+//   VR(10) units a minute until VR(48)=0. Ignored while a cycle runs.
+// - A write of VR(68), the feed override request, becomes the feed override VR(98).
+// - Positions are reported in counts: X and Y in units times VR(59) (1 when VR(59) is 0),
+//   the third axis (4) in units.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "expression.h"
+
+namespace cordalis::sim {
+
+struct ControllerOptions {
+    int64_t rowMs = 200;    // time of one table row
+    int64_t pressMs = 300;  // how long cycle start stays held
+};
+
+class Controller {
+public:
+    static constexpr int kVrCount = 1024;
+    static constexpr int kTableSize = 16000;
+    static constexpr int kAxisCount = 32;
+
+    // Status word bits kept or read by the program.
+    static constexpr int64_t kFeedHold = 0x800;
+    static constexpr int64_t kError = 0x2000;
+    static constexpr int64_t kRunning = 0x4000;
+    static constexpr int64_t kCycleStart = 0x8000;
+    static constexpr int64_t kProfiling = 0x200000;
+
+    explicit Controller(ControllerOptions options = {});
+
+    // Receives the program's notes (cycle start and end, stalls, faults).
+    void SetNotify(std::function<void(const std::string&)> notify) { notify_ = std::move(notify); }
+
+    struct Result {
+        bool ok = true;
+        bool hasValue = false;
+        double value = 0;
+        std::string error;
+    };
+    // Runs one command line at the time now (ms).
+    Result Run(const std::string& line, int64_t now);
+
+    void PressCycleStart(int64_t now);
+    // Ends a cycle at once, as a stop on the machine would.
+    void Abort(int64_t now);
+    // Lets the machine run until now.
+    void Advance(int64_t now);
+    // Whether anything changes with time alone (rows running, a held button, a jog).
+    bool Busy() const;
+
+    double Vr(int n) const { return vr_[static_cast<std::size_t>(n)]; }
+    double Table(int i) const { return table_[static_cast<std::size_t>(i)]; }
+    // Position of an axis in units.
+    double Position(int axis) const { return pos_[static_cast<std::size_t>(axis)]; }
+    bool CycleRunning() const { return cycle_ != Cycle::Idle; }
+
+private:
+    enum class Cycle { Idle, Running, Held, AwaitStart };
+
+    bool Read(const Reference& ref, double& value, std::string& error) const;
+    Result Assign(const Reference& ref, double value, int64_t now);
+    void AfterVrWrite(int n, int64_t now);
+    void CommandWord(int64_t command);
+    void TableWrite(const std::vector<double>& args, Result& result);
+    void StartRestart(int slot, int block, int64_t now);
+    void StartCycle(int slot, int firstRow, int64_t now);
+    bool StartRow();
+    void FinishRow();
+    void EndCycle(bool completed, const std::string& why);
+    void MoveTo(double x, double y);
+    double Scale(int axis) const;
+    int64_t Status() const;
+    void SetStatusBits(int64_t bits, bool on);
+    void Note(const std::string& text) const;
+
+    ControllerOptions options_;
+    std::function<void(const std::string&)> notify_;
+    std::array<double, kVrCount> vr_{};
+    std::vector<double> table_;
+    std::vector<bool> fresh_;                  // written since the program last read it
+    std::array<double, kAxisCount> pos_{};     // units
+    std::array<double, kAxisCount> target_{};  // units
+    std::map<std::string, double> params_;     // assigned parameters by their written form
+    std::map<int64_t, double> outputs_;
+
+    int64_t last_ = 0;
+    int64_t pressEnd_ = -1;
+
+    // The cycle.
+    Cycle cycle_ = Cycle::Idle;
+    int base_ = 500, limit_ = 700;
+    int index_ = 500;          // index of the next row to read
+    int nextRow_ = 1;          // number of the next row
+    bool inRow_ = false;
+    bool tailNext_ = false;    // the next row is the second row of a settings row
+    bool stopAfterRow_ = false;
+    bool stalled_ = false;
+    int64_t rowElapsed_ = 0;
+    int64_t cycleStart_ = 0;
+    double fromX_ = 0, fromY_ = 0, toX_ = 0, toY_ = 0;
+};
+
+} // namespace cordalis::sim
