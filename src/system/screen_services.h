@@ -69,6 +69,81 @@ public:
     virtual void ReleaseBlockFiles(int16_t slot) { (void)slot; }
     // The busy (wait) pointer on or off.
     virtual void SetBusyPointer(bool busy) { (void)busy; }
+
+    // Shows the main window's plot box of the slot (1 or 2) and hides the other one.
+    virtual void ShowPlotBox(int16_t slot) { (void)slot; }
+    // Selects the main window's slot button ProgramButton(slot) from code. Its click handler
+    // runs and calls SelectActiveSlot, which the slot code's guard turns away.
+    virtual void PressProgramButton(int16_t slot) { (void)slot; }
+    // The main window's graphics state: GraphicsActive, and GraphicsMode (0 the main menu).
+    virtual bool GraphicsActive() const { return false; }
+    virtual int16_t GraphicsMode() const { return 0; }
+
+    // ---- Targets of the machine-state displays --------------------------------------------
+    // A control is named by its screen's class name and its own name as the screens name
+    // them ("FrontEnd", "PositionText", 1); `index` is the element of a control array
+    // (counted from 1), 0 for a control that is not an array. A screen that is not loaded
+    // is left alone.
+
+    // The text (caption) of a label, text box, panel or button.
+    virtual void SetControlText(const std::string& form, const std::string& control, int16_t index,
+                                const std::string& text)
+    {
+        (void)form; (void)control; (void)index; (void)text;
+    }
+    // The text of a control; empty when its screen is not loaded.
+    virtual std::string ControlText(const std::string& form, const std::string& control, int16_t index) const
+    {
+        (void)form; (void)control; (void)index;
+        return {};
+    }
+    // Back and text colours by their colour-scheme labels.
+    virtual void SetControlColours(const std::string& form, const std::string& control, int16_t index,
+                                   const std::string& backColour, const std::string& textColour)
+    {
+        (void)form; (void)control; (void)index; (void)backColour; (void)textColour;
+    }
+    virtual void SetControlVisible(const std::string& form, const std::string& control, int16_t index,
+                                   bool visible)
+    {
+        (void)form; (void)control; (void)index; (void)visible;
+    }
+    // The value of a check box: 1 ticked, 0 cleared.
+    virtual void SetControlValue(const std::string& form, const std::string& control, int16_t index,
+                                 int16_t value)
+    {
+        (void)form; (void)control; (void)index; (void)value;
+    }
+
+    // ---- The live trace on the main window's plot boxes (box 1 or 2) --------------------
+
+    // The trail settings of Plot.cfg.
+    struct TrailSettings {
+        float TrailWidth = 1.0f;        // line width of the cutting trail, 1 to 100
+        bool HeadIconOn = false;        // the head icon follows the machine while it runs
+        int16_t MoveTrailStyle = -999;  // line style of the movement trail: 0 solid, 2 dotted, -999 none
+    };
+    virtual TrailSettings PlotTrailSettings() const { return {}; }
+    // Whether the head icon of a box is showing.
+    virtual bool HeadIconVisible(int16_t box) const { (void)box; return false; }
+    // Shows the head icon centred on (x, y) of the box's drawing units, or hides it (its
+    // shape and both lines).
+    virtual void ShowHeadIcon(int16_t box, float x, float y, bool show)
+    {
+        (void)box; (void)x; (void)y; (void)show;
+    }
+    // The head icon's figure kind (0 rectangle, 1 square, 2 oval, 3 circle, 4 rounded
+    // rectangle, 5 rounded square) and the colour of its shape and lines.
+    virtual void SetHeadIconLook(int16_t box, int16_t figureKind, const std::string& colour)
+    {
+        (void)box; (void)figureKind; (void)colour;
+    }
+    // One trail segment over the box's picture; a style below 0 draws nothing.
+    virtual void DrawRealTimeLine(int16_t box, float x1, float y1, float x2, float y2, const std::string& colour,
+                                  int16_t style, int16_t width)
+    {
+        (void)box; (void)x1; (void)y1; (void)x2; (void)y2; (void)colour; (void)style; (void)width;
+    }
 };
 
 // The installed screens, or the do-nothing default.

@@ -1,0 +1,199 @@
+// The plot's two time budgets: a full redraw of a large program must fit well inside one poll
+// interval (50 ms; the goal is a fifth of it, 10 ms), and one poll tick's live trace (a trail
+// segment and the moved head icon) must stay under 1 ms.
+//
+// The program is 30,000 cutting blocks (lines and arcs, all compensation colours) on a
+// 3000 x 1500 sheet, written to Actvprg1.drw and .krw with the block record codec.
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <unistd.h>
+
+#include "platform/qt/picture_area.h"
+#include "plot/colour_scheme.h"
+#include "plot/live_trace.h"
+#include "plot/plot_drawing.h"
+#include "plot/plot_settings.h"
+#include "processing/block_file.h"
+#include "system/machine_settings.h"
+#include "system/paths.h"
+#include "system/program_slots.h"
+#include "system/utility.h"
+
+namespace {
+
+using namespace cordalis;
+using processing::BlockCode;
+using processing::BlockRecord;
+
+constexpr int Blocks = 30000;
+
+// The block file of one slot: a wandering contour of lines and arcs across the sheet.
+int16_t WriteProgram(const std::string& path, float offset)
+{
+    auto file = processing::BlockFile::Open(path, platform::RecordMode::Create);
+    if (!file) std::abort();
+    processing::SheetHeader sheet;
+    sheet.SheetX = 3000;
+    sheet.SheetY = 1500;
+    sheet.RecordCount = static_cast<int16_t>(Blocks + 1);
+    (void)file->Write(1, processing::MakeHeaderRecord(sheet));
+
+    std::mt19937 random(12345);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    float x = 100, y = 100;
+    for (int i = 0; i < Blocks; ++i) {
+        BlockRecord b;
+        b.ElementA.Code = 1;
+        b.Side = static_cast<int16_t>(i % 3);
+        b.Joined = i % 17 == 0;
+        b.SkipLevel = static_cast<int16_t>(i % 101 == 0 ? 1 : 0);
+        b.Points[1] = {x + offset, y + offset, 0};
+        if (i % 3 == 2) {
+            processing::SetBlockCode(b, BlockCode::ArcProfile);
+            const float radius = 10 + 40 * unit(random);
+            const float start = 360 * unit(random);
+            const float sweep = (unit(random) < 0.5f ? -1 : 1) * (30 + 300 * unit(random));
+            float dx = 0, dy = 0;
+            sys::PolarToXY(radius, start + 180, dx, dy);
+            const float cx = x + dx, cy = y + dy;
+            sys::PolarToXY(radius, start + sweep, dx, dy);
+            x = cx + dx;
+            y = cy + dy;
+            b.Points[4] = {cx + offset, cy + offset, 0};
+            b.Values[1] = radius;
+            b.Values[10] = start;
+            b.Values[11] = sweep;
+        } else {
+            processing::SetBlockCode(b, BlockCode::LineProfile);
+            x = std::fmod(x + 20 + 60 * unit(random), 2900.0f) + 50;
+            y = std::fmod(y + 40 * unit(random) - 15 + 1500, 1400.0f) + 50;
+        }
+        b.Points[3] = {x + offset, y + offset, 0};
+        (void)file->Write(i + 2, b);
+    }
+    (void)file->Close();
+    return sheet.RecordCount;
+}
+
+struct Installation {
+    Installation()
+    {
+        root = std::filesystem::temp_directory_path() / ("cordalis-plot-bench-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(root / "Service");
+        sys::SetInstallRoot(root.string());
+        sys::MachineSettings& m = sys::MachineState().Settings;
+        m.LimitXMin = -50;
+        m.LimitXMax = 3050;
+        m.LimitYMin = -50;
+        m.LimitYMax = 1550;
+        m.YAxisUp = 1;
+        sys::ProgramSlot& slot = sys::Slot(1);
+        slot.Loaded = true;
+        slot.SheetX = 3000;
+        slot.SheetY = 1500;
+        slot.PathRecordCount = WriteProgram(sys::Paths().RootPath + "Actvprg1.drw", 0);
+        slot.KerfRecordCount = WriteProgram(sys::Paths().RootPath + "Actvprg1.krw", 1.5f);
+        // A plot box of the main window's size.
+        area.resize(860, 600);
+        plot::AttachPlotBox(1, &area);
+        plot::Plot().LimitsVisible = true;
+    }
+    ~Installation()
+    {
+        plot::ResetPlot();
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+    std::filesystem::path root;
+    platform::PictureArea area;
+};
+
+Installation* g_installation = nullptr;
+
+void FullRedraw(benchmark::State& state, bool kerf)
+{
+    plot::Plot().KerfVisible = kerf;
+    for (auto _ : state) {
+        plot::RedrawPlot(1);
+        // Everything drawn into the image, nothing left pending.
+        benchmark::DoNotOptimize(g_installation->area.Image().constBits());
+    }
+    state.counters["blocks"] = kerf ? 2 * Blocks : Blocks;
+}
+
+void BM_FullRedraw(benchmark::State& state)
+{
+    FullRedraw(state, false);
+}
+BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_FullRedrawWithKerf(benchmark::State& state)
+{
+    FullRedraw(state, true);
+}
+BENCHMARK(BM_FullRedrawWithKerf)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// One tick of a running cut: the head icon moves and one trail segment is drawn.
+void TraceTicks(benchmark::State& state, bool painted)
+{
+    plot::Plot().KerfVisible = false;
+    plot::RedrawPlot(1);
+    plot::PlotSettings().HeadIconOn = true;
+    plot::PlotSettings().TrailWidth = 2;
+    platform::PictureArea& area = g_installation->area;
+    if (painted) {
+        area.show();
+        QApplication::processEvents();
+    }
+    plot::TraceTick tick{true, true, true, true, 500, 700, 500, 700};
+    float t = 0;
+    for (auto _ : state) {
+        tick.PreviousX = tick.PositionX;
+        tick.PreviousY = tick.PositionY;
+        t += 0.01f;
+        tick.PositionX = 1500 + 1000 * std::cos(t);
+        tick.PositionY = 750 + 500 * std::sin(t);
+        plot::DrawTrace(1, tick);
+        // Painted: the queued partial repaint of the segment and the icon runs as well.
+        if (painted) QApplication::processEvents();
+        else benchmark::DoNotOptimize(area.Image().constBits());
+    }
+    if (painted) area.hide();
+}
+
+void BM_TraceTick(benchmark::State& state)
+{
+    TraceTicks(state, false);
+}
+BENCHMARK(BM_TraceTick)->Unit(benchmark::kMicrosecond);
+
+void BM_TraceTickPainted(benchmark::State& state)
+{
+    TraceTicks(state, true);
+}
+BENCHMARK(BM_TraceTickPainted)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    {
+        Installation installation;
+        g_installation = &installation;
+        benchmark::RunSpecifiedBenchmarks();
+        g_installation = nullptr;
+    }
+    benchmark::Shutdown();
+    return 0;
+}

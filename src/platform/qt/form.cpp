@@ -1,0 +1,223 @@
+#include "platform/qt/form.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include <algorithm>
+#include <memory>
+
+namespace cordalis::platform {
+
+namespace {
+
+// Hands every key event to the key preview of the screen it goes to before any control sees
+// it. A key the screen does not consume is delivered once more, marked, so that the control
+// gets it and its way up through the parent widgets is not previewed a second time.
+class KeyPreviewFilter : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+struct FormsState {
+    std::vector<Form*> loaded;
+    std::unique_ptr<KeyPreviewFilter> preview;
+    // Key events being delivered to their control after the preview passed them on.
+    std::vector<const QEvent*> passedOn;
+};
+
+FormsState g_forms;
+
+FormsState& State() { return g_forms; }
+
+bool KeyPreviewFilter::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
+    auto& s = State();
+    if (std::find(s.passedOn.begin(), s.passedOn.end(), event) != s.passedOn.end()) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget) return false;
+    auto* form = qobject_cast<Form*>(widget->window());
+    if (!form) return false;
+
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (!form->PreviewKey(key)) {
+        s.passedOn.push_back(event);
+        QCoreApplication::sendEvent(watched, event);
+        s.passedOn.erase(std::find(s.passedOn.begin(), s.passedOn.end(), event));
+    }
+    event->accept();
+    return true;
+}
+
+} // namespace
+
+Form::Form(const std::string& name) : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), name_(name)
+{
+    setObjectName(ToQString(name));
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto& s = State();
+    s.loaded.push_back(this);
+    if (!s.preview) {
+        s.preview = std::make_unique<KeyPreviewFilter>();
+        QCoreApplication::instance()->installEventFilter(s.preview.get());
+    }
+}
+
+Form::~Form()
+{
+    LeaveCollection();
+}
+
+void Form::LeaveCollection()
+{
+    auto& loaded = State().loaded;
+    loaded.erase(std::remove(loaded.begin(), loaded.end(), this), loaded.end());
+}
+
+void Form::SetTitlePanel(Panel3D* panel, bool draggable)
+{
+    if (titlePanel_) titlePanel_->removeEventFilter(this);
+    titlePanel_ = panel;
+    draggable_ = draggable;
+    dragStartX_ = dragStartY_ = 0;
+    if (titlePanel_) titlePanel_->installEventFilter(this);
+}
+
+void Form::Load()
+{
+    if (loaded_) return;
+    loaded_ = true;
+    FormLoad();
+}
+
+void Form::Unload()
+{
+    close();
+}
+
+void Form::ShowModal()
+{
+    QPointer<Form> self(this);
+    QEventLoop loop;
+    connect(this, &Form::Unloaded, &loop, &QEventLoop::quit);
+    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+    setWindowModality(Qt::ApplicationModal);
+    BringForward();
+    if (self && !unloaded_) loop.exec();
+}
+
+void Form::BringForward()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+bool Form::PreviewKey(QKeyEvent* event)
+{
+    const int16_t code = VirtualKeyCode(*event);
+    if (event->type() == QEvent::KeyRelease) return FormKeyUp(code, event->modifiers());
+    return FormKeyDown(code, event->modifiers(), event->text());
+}
+
+bool Form::FormKeyDown(int16_t keyCode, Qt::KeyboardModifiers, const QString&)
+{
+    CommandButton* button = nullptr;
+    if (keyCode == KeyReturn) button = defaultButton_;
+    else if (keyCode == KeyEscape) button = cancelButton_;
+    else return false;
+    if (button && button->isEnabled() && !button->isHidden()) button->click();
+    return true;
+}
+
+bool Form::FormKeyUp(int16_t, Qt::KeyboardModifiers)
+{
+    return false;
+}
+
+void Form::showEvent(QShowEvent* event)
+{
+    Load();
+    QWidget::showEvent(event);
+    if (!opened_ && !openingQueued_) {
+        openingQueued_ = true;
+        QMetaObject::invokeMethod(this, &Form::RunOpeningStep, Qt::QueuedConnection);
+    }
+}
+
+void Form::RunOpeningStep()
+{
+    openingQueued_ = false;
+    if (opened_ || unloaded_ || !isVisible()) return;
+    opened_ = true;
+    activateWindow();
+    setFocus();
+    OpeningStep();
+}
+
+void Form::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    if (unloaded_) return;
+    unloaded_ = true;
+    FormUnload();
+    LeaveCollection();
+    emit Unloaded();
+}
+
+bool Form::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == titlePanel_ && draggable_) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+            dragStartX_ = at.x();
+            dragStartY_ = at.y();
+            break;
+        }
+        case QEvent::MouseMove: {
+            const auto* e = static_cast<QMouseEvent*>(event);
+            if (e->buttons() != Qt::NoButton && dragStartX_ > 0 && dragStartY_ > 0) {
+                const QPoint at = e->position().toPoint();
+                move(x() + (at.x() - dragStartX_), y() + (at.y() - dragStartY_));
+            }
+            break;
+        }
+        case QEvent::MouseButtonRelease:
+            dragStartX_ = dragStartY_ = 0;
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+const std::vector<Form*>& LoadedForms()
+{
+    return State().loaded;
+}
+
+Form* FindLoadedForm(const std::string& name)
+{
+    for (Form* f : State().loaded)
+        if (f->FormName() == name) return f;
+    return nullptr;
+}
+
+bool IsFormVisible(const std::string& name)
+{
+    const Form* f = FindLoadedForm(name);
+    return f && f->isVisible();
+}
+
+void ResetForms()
+{
+    const std::vector<Form*> forms = State().loaded;
+    for (Form* f : forms) delete f;
+}
+
+} // namespace cordalis::platform

@@ -1,0 +1,488 @@
+#include "plot/plot_drawing.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "platform/qt/picture_area.h"
+#include "system/machine_settings.h"
+#include "system/paths.h"
+#include "system/program_slots.h"
+#include "system/utility.h"
+
+namespace cordalis::plot {
+
+using platform::PictureArea;
+using processing::BlockCode;
+using processing::BlockRecord;
+using processing::PointXY;
+
+namespace {
+
+PlotState g_plot;
+
+bool ValidBox(int16_t box)
+{
+    return box == 1 || box == 2;
+}
+
+// The box's state when it is 1 or 2 and has a picture area, else nullptr.
+PlotBoxState* Attached(int16_t box)
+{
+    if (!ValidBox(box)) return nullptr;
+    PlotBoxState& state = g_plot.Boxes[static_cast<size_t>(box)];
+    return state.Area ? &state : nullptr;
+}
+
+float WidthUnit(const PlotBoxState& state)
+{
+    return std::abs(state.ViewCornerB.X - state.ViewCornerA.X) / PlotUnitsPerView;
+}
+
+// Y grows upwards on the screen when the box's scale runs backwards in Y.
+bool YGrowsUp(const PictureArea& area)
+{
+    return area.ScaleHeight() < 0;
+}
+
+const sys::MachineSettings& Machine()
+{
+    return sys::MachineState().Settings;
+}
+
+// ---- Reading the file form ----
+
+int16_t Int16At(const uint8_t* p)
+{
+    return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
+}
+
+float FloatAt(const uint8_t* p)
+{
+    const uint32_t bits = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+                          (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+constexpr size_t PointSize = 12;  // X, Y, Z
+constexpr size_t ValueSize = 4;
+
+PointXY PointAt(const uint8_t* record, size_t k)
+{
+    const uint8_t* p = record + processing::record_offset::Points + (k - 1) * PointSize;
+    return {FloatAt(p), FloatAt(p + 4)};
+}
+
+float ValueAt(const uint8_t* record, size_t k)
+{
+    return FloatAt(record + processing::record_offset::Values + (k - 1) * ValueSize);
+}
+
+// ---- Drawing one block ----
+
+void DrawLine(PictureArea& area, PointXY a, PointXY b, int32_t colour)
+{
+    area.Line(a.X, a.Y, b.X, b.Y, colour);
+}
+
+void DrawArc(PictureArea& area, const PlotBlock& block, int32_t colour)
+{
+    // The ends of the arc as the block's own geometry computes them; where they differ from
+    // the block's start and end points (rounding of the stored values), short lines close
+    // the gaps so that the path stays continuous.
+    float dx = 0, dy = 0;
+    sys::PolarToXY(block.Radius, block.StartAngle, dx, dy);
+    const PointXY first{block.Centre.X + dx, block.Centre.Y + dy};
+    sys::PolarToXY(block.Radius, static_cast<double>(block.StartAngle) + block.Sweep, dx, dy);
+    const PointXY last{block.Centre.X + dx, block.Centre.Y + dy};
+    if (!(first == block.Start)) DrawLine(area, block.Start, first, colour);
+    area.Arc(block.Centre.X, block.Centre.Y, block.Radius, block.StartAngle, block.Sweep, colour);
+    if (!(last == block.End)) DrawLine(area, last, block.End, colour);
+}
+
+void DrawPlotBlock(PictureArea& area, const PlotBlock& block, int16_t drawMode)
+{
+    const std::optional<ColourName> colour = BlockColour(block, drawMode);
+    if (!colour) return;
+    const int32_t value = SchemeColour(*colour);
+    if (block.Code == BlockCode::LineProfile) DrawLine(area, block.Start, block.End, value);
+    else DrawArc(area, block, value);
+}
+
+// Draws records 2 to `count` of a block file (fewer when the file ends first). The file is
+// mapped rather than read, and only the drawn fields are taken from each record: a program of
+// tens of thousands of blocks redraws in a few milliseconds.
+void DrawBlockFile(PictureArea& area, const std::string& path, int32_t count)
+{
+    constexpr qint64 RecordSize = static_cast<qint64>(processing::BlockRecordSize);
+    if (count < 2) return;
+    QFile file(QFile::decodeName(QByteArray::fromStdString(platform::ResolvePath(path))));
+    if (!file.open(QIODevice::ReadOnly)) return;
+    const qint64 records = std::min<qint64>(count - 1, file.size() / RecordSize - 1);
+    if (records < 1) return;
+    const qint64 bytes = records * RecordSize;
+    if (const uchar* mapped = file.map(RecordSize, bytes)) {
+        for (qint64 i = 0; i < records; ++i) DrawPlotBlock(area, PlotBlockFromBytes(mapped + i * RecordSize), DrawNormal);
+        file.unmap(const_cast<uchar*>(mapped));
+        return;
+    }
+    // A file that cannot be mapped is read in pieces instead.
+    constexpr qint64 ChunkRecords = 256;
+    std::vector<uint8_t> buffer(static_cast<size_t>(ChunkRecords * RecordSize));
+    file.seek(RecordSize);
+    for (qint64 done = 0; done < records;) {
+        const qint64 want = std::min(ChunkRecords, records - done);
+        const qint64 got = file.read(reinterpret_cast<char*>(buffer.data()), want * RecordSize) / RecordSize;
+        for (qint64 i = 0; i < got; ++i) DrawPlotBlock(area, PlotBlockFromBytes(buffer.data() + i * RecordSize), DrawNormal);
+        if (got < want) break;
+        done += got;
+    }
+}
+
+} // namespace
+
+// ---- State ---------------------------------------------------------------------------------
+
+PlotState& Plot()
+{
+    return g_plot;
+}
+
+void ResetPlot()
+{
+    g_plot = PlotState{};
+}
+
+PlotBoxState& PlotBox(int16_t box)
+{
+    return g_plot.Boxes[ValidBox(box) ? static_cast<size_t>(box) : 0];
+}
+
+PointXY& ViewCornerA(int16_t box)
+{
+    return PlotBox(box).ViewCornerA;
+}
+
+PointXY& ViewCornerB(int16_t box)
+{
+    return PlotBox(box).ViewCornerB;
+}
+
+bool& ViewZoomed(int16_t box)
+{
+    return PlotBox(box).ViewZoomed;
+}
+
+float PlotUnit(int16_t box)
+{
+    return PlotBox(box).PlotUnit;
+}
+
+void AttachPlotBox(int16_t box, PictureArea* area)
+{
+    if (!ValidBox(box)) return;
+    PlotBoxState& state = PlotBox(box);
+    state.Area = area;
+    state.LimitRect = state.ZoomRect = state.IconShape = nullptr;
+    state.CrossLine1 = state.CrossLine2 = state.IconLine1 = state.IconLine2 = nullptr;
+    if (!area) return;
+
+    auto rect = [area](const char* name) {
+        platform::OverlayRect* r = area->FindRect(name);
+        return r ? r : &area->AddRect(name);
+    };
+    auto line = [area](const char* name) {
+        platform::OverlayLine* l = area->FindLine(name);
+        return l ? l : &area->AddLine(name);
+    };
+    // Added in painting order: the head icon ends on top.
+    state.LimitRect = rect("LimitRect");
+    state.ZoomRect = rect("ZoomRect");
+    state.CrossLine1 = line("CrossLine1");
+    state.CrossLine2 = line("CrossLine2");
+    state.IconShape = rect("IconShape");
+    state.IconLine1 = line("IconLine1");
+    state.IconLine2 = line("IconLine2");
+
+    area->SetBackColour(SchemeColour(ColourName::PlotBackground));
+    state.LimitRect->SetBorderColour(SchemeColour(ColourName::PunchingZones));
+    for (platform::OverlayFigure* f : {static_cast<platform::OverlayFigure*>(state.ZoomRect),
+                                       static_cast<platform::OverlayFigure*>(state.CrossLine1),
+                                       static_cast<platform::OverlayFigure*>(state.CrossLine2)})
+        f->SetBorderColour(SchemeColour(ColourName::PlotCursor));
+    state.IconShape->SetKind(platform::FigureKind::RoundedSquare);
+    for (platform::OverlayFigure* f : {static_cast<platform::OverlayFigure*>(state.IconShape),
+                                       static_cast<platform::OverlayFigure*>(state.IconLine1),
+                                       static_cast<platform::OverlayFigure*>(state.IconLine2)}) {
+        f->SetBorderColour(SchemeColour(ColourName::ProfilerMovementIcon));
+        f->SetVisible(false);
+    }
+    for (platform::OverlayFigure* f : {static_cast<platform::OverlayFigure*>(state.LimitRect),
+                                       static_cast<platform::OverlayFigure*>(state.ZoomRect),
+                                       static_cast<platform::OverlayFigure*>(state.CrossLine1),
+                                       static_cast<platform::OverlayFigure*>(state.CrossLine2)})
+        f->SetVisible(false);
+}
+
+PictureArea* PlotArea(int16_t box)
+{
+    PlotBoxState* state = Attached(box);
+    return state ? state->Area.data() : nullptr;
+}
+
+// ---- Computation ---------------------------------------------------------------------------
+
+ViewWindow FullViewWindow(double aspect, float limitXMin, float limitYMin, float sheetX, float sheetY,
+                          bool yAxisUp)
+{
+    if (!(aspect > 0.0) || !std::isfinite(aspect)) aspect = 1.0;
+    const double x1 = static_cast<double>(limitXMin) - 10.0;
+    const double x2 = std::abs(static_cast<double>(limitXMin)) + sheetX + 10.0;
+    const double y1 = static_cast<double>(limitYMin) - 10.0;
+    const double y2 = std::abs(static_cast<double>(limitYMin)) + sheetY + 10.0;
+    const double w = x2 - x1;
+    const double h = y2 - y1;
+    double lowX = x1, highX = x2, lowY = y1, highY = y2;
+    // Widened from the low corner until the window has the box's ratio.
+    if (w / h >= aspect) highY = y1 + w / aspect;
+    else highX = x1 + h * aspect;
+    ViewWindow view;
+    if (yAxisUp) {
+        view.A = {static_cast<float>(lowX), static_cast<float>(highY)};
+        view.B = {static_cast<float>(highX), static_cast<float>(lowY)};
+    } else {
+        view.A = {static_cast<float>(lowX), static_cast<float>(lowY)};
+        view.B = {static_cast<float>(highX), static_cast<float>(highY)};
+    }
+    return view;
+}
+
+PlotBlock PlotBlockOf(const BlockRecord& block)
+{
+    PlotBlock p;
+    p.Code = block.Code;
+    p.SkipLevel = block.SkipLevel;
+    p.Side = block.Side;
+    p.ElementCode = block.ElementA.Code;
+    p.Joined = block.Joined;
+    p.Start = {block.Points[1].X, block.Points[1].Y};
+    p.End = {block.Points[3].X, block.Points[3].Y};
+    p.Centre = {block.Points[4].X, block.Points[4].Y};
+    p.Radius = block.Values[1];
+    p.StartAngle = block.Values[10];
+    p.Sweep = block.Values[11];
+    return p;
+}
+
+PlotBlock PlotBlockFromBytes(const uint8_t* record)
+{
+    namespace at = processing::record_offset;
+    PlotBlock p;
+    p.Code = Int16At(record + at::Code);
+    p.SkipLevel = Int16At(record + at::SkipLevel);
+    p.Side = Int16At(record + at::Side);
+    p.ElementCode = Int16At(record + at::ElementA + processing::element_offset::Code);
+    p.Joined = Int16At(record + at::Joined) != 0;
+    p.Start = PointAt(record, 1);
+    p.End = PointAt(record, 3);
+    p.Centre = PointAt(record, 4);
+    p.Radius = ValueAt(record, 1);
+    p.StartAngle = ValueAt(record, 10);
+    p.Sweep = ValueAt(record, 11);
+    return p;
+}
+
+std::optional<ColourName> BlockColour(const PlotBlock& block, int16_t drawMode)
+{
+    if (block.Code != BlockCode::LineProfile && block.Code != BlockCode::ArcProfile) return std::nullopt;
+    if (block.ElementCode == 0) return std::nullopt;
+    if (drawMode == DrawHighlight) return ColourName::HighlightedDrawing;
+    if (drawMode != DrawNormal) return std::nullopt;
+    if (block.SkipLevel == 1) return ColourName::BlockSkip1;
+    if (block.SkipLevel == 2) return ColourName::BlockSkip2;
+    if (block.Joined) return ColourName::BackgroundProfilingBlended;
+    if (block.Side == 1) return ColourName::BackgroundProfilingG41;
+    if (block.Side == 2) return ColourName::BackgroundProfilingG42;
+    return ColourName::BackgroundProfilingG40;
+}
+
+std::string BlockFilePath(int16_t box, const std::string& extension)
+{
+    return sys::Paths().RootPath + "Actvprg" + sys::IntToText(box) + "." + extension;
+}
+
+// ---- Drawing -------------------------------------------------------------------------------
+
+void RedrawPlot(int16_t box)
+{
+    DrawProgram(box);
+    if (g_plot.Hooks.ClearCycleTime) g_plot.Hooks.ClearCycleTime();
+}
+
+void DrawProgram(int16_t box)
+{
+    PlotBoxState* state = Attached(box);
+    if (!state) return;
+    PictureArea& area = *state->Area;
+
+    area.SetBackColour(SchemeColour(ColourName::PlotBackground));
+    area.Clear();
+    ShowLimits(box, false);
+    state->PlotUnit = WidthUnit(*state);
+
+    const std::string drw = BlockFilePath(box, "drw");
+    if (!platform::FileExists(drw)) return;
+
+    const sys::ProgramSlot& slot = sys::Slot(box);
+    if (!state->ViewZoomed) {
+        const double aspect = area.height() > 0 ? static_cast<double>(area.width()) / area.height() : 1.0;
+        const ViewWindow view = FullViewWindow(aspect, Machine().LimitXMin, Machine().LimitYMin, slot.SheetX,
+                                               slot.SheetY, Machine().YAxisUp == 1);
+        state->ViewCornerA = view.A;
+        state->ViewCornerB = view.B;
+    }
+    area.SetScale(state->ViewCornerA.X, state->ViewCornerA.Y, state->ViewCornerB.X, state->ViewCornerB.Y);
+    state->PlotUnit = WidthUnit(*state);
+
+    sys::RecordLastFile(drw);
+    DrawSheet(box, Machine().ClampCount == 0, slot.SheetX, slot.SheetY);
+    ShowLimits(box, true);
+    DrawBlockFile(area, drw, slot.PathRecordCount);
+
+    const std::string krw = BlockFilePath(box, "krw");
+    if (g_plot.KerfVisible && platform::FileExists(krw)) {
+        // Over the programmed path, so that the compensated path shows where both run.
+        sys::RecordLastFile(krw);
+        DrawBlockFile(area, krw, slot.KerfRecordCount);
+    }
+}
+
+void DrawBlock(int16_t box, const BlockRecord& block, int16_t drawMode)
+{
+    if (PlotBoxState* state = Attached(box)) DrawPlotBlock(*state->Area, PlotBlockOf(block), drawMode);
+}
+
+void DrawLineBlock(int16_t box, const BlockRecord& block, int32_t colour)
+{
+    if (PlotBoxState* state = Attached(box)) {
+        const PlotBlock p = PlotBlockOf(block);
+        DrawLine(*state->Area, p.Start, p.End, colour);
+    }
+}
+
+void DrawArcBlock(int16_t box, const BlockRecord& block, int32_t colour)
+{
+    if (PlotBoxState* state = Attached(box)) DrawArc(*state->Area, PlotBlockOf(block), colour);
+}
+
+void DrawSheet(int16_t box, bool datum, float sheetX, float sheetY)
+{
+    PlotBoxState* state = Attached(box);
+    if (!state) return;
+    PictureArea& area = *state->Area;
+    area.FilledBox(0, 0, sheetX, sheetY, SchemeColour(ColourName::SheetFill));
+    area.Box(0, 0, sheetX, sheetY, SchemeColour(ColourName::SheetBoundry));
+    if (!datum) return;
+    const int32_t marker = SchemeColour(ColourName::DatumMarker);
+    area.Circle(0, 0, 5, marker);
+    area.Line(-5, 0, 5, 0, marker);
+    area.Line(0, -5, 0, 5, marker);
+}
+
+void ShowLimits(int16_t box, bool show)
+{
+    PlotBoxState* state = Attached(box);
+    if (!state || !state->LimitRect) return;
+    const PointXY a = state->ViewCornerA;
+    const PointXY b = state->ViewCornerB;
+    const bool hasView = a.X != 0 || a.Y != 0 || b.X != 0 || b.Y != 0;
+    const sys::ProgramSlot& slot = sys::Slot(box);
+    if (!show || !hasView || !slot.Loaded || slot.SheetX == 0 || slot.SheetY == 0) {
+        state->LimitRect->SetVisible(false);
+        return;
+    }
+    const sys::MachineSettings& m = Machine();
+    const double top = YGrowsUp(*state->Area) ? m.LimitYMax : m.LimitYMin;
+    state->LimitRect->Place(m.LimitXMin, top, static_cast<double>(m.LimitXMax) - m.LimitXMin,
+                            static_cast<double>(m.LimitYMax) - m.LimitYMin);
+    state->LimitRect->SetVisible(g_plot.LimitsVisible);
+}
+
+void MovePlotCursor(int16_t box, float x, float y, bool show, float& cursorStep)
+{
+    cursorStep = std::abs(cursorStep);
+    if (cursorStep == 0) cursorStep = 10;
+    PlotBoxState* state = Attached(box);
+    if (!state) return;
+    const double half = cursorStep / 2.0;
+    if (show) {
+        state->CrossLine1->Place(x - half, y, x + half, y);
+        state->CrossLine2->Place(x, y - half, x, y + half);
+    }
+    state->CrossLine1->SetVisible(show);
+    state->CrossLine2->SetVisible(show);
+}
+
+void ShowZoomRect(int16_t box, float x1, float y1, float x2, float y2, bool show)
+{
+    PlotBoxState* state = Attached(box);
+    if (!state) return;
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+    if (show) {
+        const double top = YGrowsUp(*state->Area) ? y2 : y1;
+        state->ZoomRect->Place(x1, top, static_cast<double>(x2) - x1, static_cast<double>(y2) - y1);
+    }
+    state->ZoomRect->SetVisible(show);
+}
+
+void ShowHeadIcon(int16_t box, float x, float y, bool show)
+{
+    PlotBoxState* state = Attached(box);
+    if (!state) return;
+    if (show) {
+        double s = state->PlotUnit == 0 ? 10.0 : state->PlotUnit;
+        switch (state->IconShape->Kind()) {
+        case platform::FigureKind::Rectangle:
+        case platform::FigureKind::Square: s *= 0.8; break;
+        case platform::FigureKind::RoundedRectangle:
+        case platform::FigureKind::RoundedSquare: s *= 0.9; break;
+        default: break;
+        }
+        const double h = s / 2.0;
+        const double top = YGrowsUp(*state->Area) ? y + h : y - h;
+        state->IconShape->Place(x - h, top, s, s);
+        state->IconLine1->Place(x - h, y - h, x + h, y + h);
+        state->IconLine2->Place(x - h, y + h, x + h, y - h);
+    }
+    state->IconShape->SetVisible(show);
+    state->IconLine1->SetVisible(show);
+    state->IconLine2->SetVisible(show);
+}
+
+bool HeadIconVisible(int16_t box)
+{
+    PlotBoxState* state = Attached(box);
+    return state && state->IconShape->Visible();
+}
+
+void DrawRealTimeLine(int16_t box, float x1, float y1, float x2, float y2, int32_t colour, int16_t style,
+                      int16_t width)
+{
+    PlotBoxState* state = Attached(box);
+    if (!state || style < 0) return;
+    PictureArea& area = *state->Area;
+    area.SetDrawStyle(style);
+    area.SetDrawWidth(width);
+    area.Line(x1, y1, x2, y2, colour);
+    area.SetDrawWidth(1);
+    area.SetDrawStyle(platform::StyleSolid);
+}
+
+} // namespace cordalis::plot

@@ -1,0 +1,391 @@
+#include "processing/interpreter.h"
+
+#include <initializer_list>
+#include <optional>
+
+#include "platform/text_file.h"
+#include "processing/function_blocks.h"
+#include "processing/motion_blocks.h"
+#include "processing/pass_log.h"
+#include "processing/program_flow.h"
+#include "processing/program_header.h"
+#include "processing/subprograms.h"
+#include "system/machine_settings.h"
+#include "system/paths.h"
+#include "system/utility.h"
+
+namespace cordalis::processing {
+namespace {
+
+constexpr float DefaultSheetSize = 1000.0f;
+constexpr double InchToMm = 25.4;
+
+bool HoldsAny(std::string_view code, std::initializer_list<std::string_view> texts)
+{
+    for (std::string_view t : texts) {
+        if (Holds(code, t))
+            return true;
+    }
+    return false;
+}
+
+// M30, ABORT, IF ... ABORT: the end of the program at level 0, of the repetition above it.
+void EndProgramOrRepetition()
+{
+    auto& st = Interpreter();
+    if (st.Stack.Level == 0)
+        st.Ended = true;
+    else
+        EndRepetition();
+}
+
+void IfLine(std::string_view code)
+{
+    const IfResult r = EvaluateIfCondition(code, Interpreter().Parameters);
+    if (r.Error != WordError::None) {
+        LogWordError(code, r.Error);
+        return;
+    }
+    if (r.Problem == IfProblem::NoJump) {
+        LogReverseError(code, reverse_message::IfWithoutJump, true);
+        return;
+    }
+    if (r.Problem == IfProblem::NoOperator) {
+        LogReverseError(code, reverse_message::IfWithoutOperator, true);
+        return;
+    }
+    if (r.Outcome == IfOutcome::Goto)
+        GotoBlock(code);
+    else if (r.Outcome == IfOutcome::Abort)
+        EndProgramOrRepetition();
+}
+
+// The first units code of the program decides the header: under G70 the sheet size and the
+// clamp positions that the header gave are inch and become mm.
+void DecideUnits(std::string_view code)
+{
+    auto& st = Interpreter();
+    if (Holds(code, "G70")) {
+        st.Imperial = true;
+        if (!st.UnitsDecided) {
+            if (st.SheetGiven) {
+                st.SheetX = static_cast<float>(st.SheetX * InchToMm);
+                st.SheetY = static_cast<float>(st.SheetY * InchToMm);
+            }
+            for (float& clamp : st.Clamps)
+                clamp = static_cast<float>(clamp * InchToMm);
+            if (st.Blocks) {
+                (void)st.Blocks->Rewrite(1, [&](BlockRecord& header) {
+                    header.Values[1] = st.SheetX;
+                    header.Values[2] = st.SheetY;
+                    for (size_t k = 0; k < 4; ++k)
+                        header.Values[7 + k] = st.Clamps[k];
+                });
+            }
+            st.HeaderInch = true;
+        }
+        st.UnitsDecided = true;
+    }
+    if (Holds(code, "G71")) {
+        st.Imperial = false;
+        if (!st.UnitsDecided)
+            st.HeaderInch = false;
+        st.UnitsDecided = true;
+    }
+}
+
+void ModalWordsAndBlocks(std::string_view code)
+{
+    auto& st = Interpreter();
+    if (Holds(code, "P")) {
+        LogWordError(code, AssignParameters(code, st.Parameters));
+    }
+    if (Holds(code, "F")) {
+        const WordValue f = Word(code, "F");
+        if (!f.WordAbsent && f.Value > 0)
+            st.ModalFeed = f.Value;
+    }
+    st.LineSkipLevel = BlockSkipLevel(code);
+    if (Holds(code, "G90"))
+        st.Incremental = false;
+    if (Holds(code, "G91"))
+        st.Incremental = true;
+    DecideUnits(code);
+    ComputeTargetPosition(code);
+
+    if (Holds(code, "G30"))
+        EmitSettings(code, SettingsGroupG30);
+    if (Holds(code, "G31"))
+        EmitSettings(code, SettingsGroupG31);
+    if (Holds(code, "G32"))
+        EmitSettings(code, SettingsGroupG32);
+    if (Holds(code, "G56"))
+        SetLocalOffset(code);
+    if (Holds(code, "G53"))
+        EmitCancelOffsets(code);
+    if (Holds(code, "G92"))
+        SetPositionOffset(code);
+    if (Holds(code, "G40"))
+        SetKerfSide(code, 0);
+    if (Holds(code, "G41"))
+        SetKerfSide(code, 1);
+    if (Holds(code, "G42"))
+        SetKerfSide(code, 2);
+
+    // A line that only commands a function (its own X, Y, I or J are the function's) writes no
+    // block of the modal motion; an explicit G00 to G03 still does.
+    const bool modal = !HoldsAny(code, {"G92", "G56", "G53", "G95", "M50", "M55", "M87", "M99",
+                                        "G30", "G31", "G32"});
+    if (Holds(code, "G00")) {
+        EmitRapidMove(code);
+        st.MotionMode = MotionNone;
+    }
+    if (Holds(code, "G01") || (modal && st.MotionMode == MotionLinear)) {
+        EmitLinearMove(code);
+        st.MotionMode = MotionLinear;
+    }
+    if (Holds(code, "G02") || (modal && st.MotionMode == MotionArcCw)) {
+        EmitArcCw(code);
+        st.MotionMode = MotionArcCw;
+    }
+    if (Holds(code, "G03") || (modal && st.MotionMode == MotionArcCcw)) {
+        EmitArcCcw(code);
+        st.MotionMode = MotionArcCcw;
+    }
+    if (Holds(code, "G04"))
+        EmitDwell(code);
+    if (Holds(code, "G95")) {
+        EmitReposition(code);
+        st.MotionMode = MotionNone;
+    }
+    // The profiler state of a line applies from the next line on: the blocks of this line
+    // were written before it.
+    if (Holds(code, "G31") && Holds(code, "T2="))
+        st.Profiler = ReadWordInteger(code, "T2=", WordFlavour::Marker).Value >= 3;
+    if (Holds(code, "M10"))
+        st.MirrorX = st.MirrorY = false;
+    if (Holds(code, "M11"))
+        st.MirrorX = true;
+    if (Holds(code, "M12"))
+        st.MirrorY = true;
+    if (Holds(code, "M13"))
+        st.MirrorX = st.MirrorY = true;
+    if (Holds(code, "M50")) {
+        EmitLoadPosition(code, st.LoadPointY);
+        st.MotionMode = MotionNone;
+    }
+    if (Holds(code, "M55")) {
+        EmitFlipRotate(code);
+        st.MotionMode = MotionNone;
+    }
+    if (Holds(code, "M87") || Holds(code, "M99")) {
+        EmitOpenClamps(code);
+        st.MotionMode = MotionNone;
+    }
+    if (Holds(code, "M01") || Holds(code, "M00")) {
+        EmitProgramStop(code);
+        st.MotionMode = MotionNone;
+    }
+}
+
+// The next line of the current level, or nothing at the end of its file.
+std::optional<std::string> ReadLevelLine()
+{
+    SubProgramLevel& level = Interpreter().Stack.Current();
+    if (!level.Reader)
+        return std::nullopt;
+    auto line = level.Reader->ReadLine();
+    if (!line)
+        return std::nullopt;
+    return std::move(*line);
+}
+
+std::string CodeOf(const std::string& line)
+{
+    return sys::UpperCase(sys::RemoveSpaces(sys::TextBeforeBang(sys::Trim(line))));
+}
+
+void RunLineLoop()
+{
+    auto& st = Interpreter();
+    while (!st.Ended) {
+        st.LimitWarnedX = false;
+        st.LimitWarnedY = false;
+        st.LineWordError = false;
+
+        const std::optional<std::string> line = ReadLevelLine();
+        if (!line) {
+            if (st.Skipping)
+                EndPassWithError(st.GotoCode, reverse_message::GotoNotFound);
+            else if (st.Stack.Level == 0)
+                st.Ended = true;
+            else
+                EndRepetition();
+            continue;
+        }
+        st.Code = CodeOf(*line);
+        if (++st.LinesRead > MaxLinesRead) {
+            EndPassWithError(st.Code, reverse_message::EndlessLoop);
+            break;
+        }
+        if (st.Stack.Level > 0 && !st.Skipping && Holds(sys::UpperCase(*line), "M02")) {
+            EndRepetition();
+            continue;
+        }
+        SubProgramLevel& level = st.Stack.Current();
+        if (level.LineCounter >= MaxCount16) {
+            EndPassWithError(st.Code, reverse_message::TooManyLines);
+            break;
+        }
+        ++level.LineCounter;
+        if (st.Skipping) {
+            if (LeadingBlockNumber(st.Code) != st.GotoTarget)
+                continue;
+            st.Skipping = false;
+        }
+        InterpretCode(st.Code);
+    }
+}
+
+void StartState()
+{
+    auto& st = Interpreter();
+    const auto& machine = sys::MachineState().Settings;
+    st.CurrentPosition = {machine.LoadPointX, machine.LoadPointY, 0};
+    st.PreviousPosition = st.CurrentPosition;
+    st.LastPoint = {machine.LoadPointX, machine.LoadPointY};
+    st.WorkingLimits = {machine.LimitXMin, machine.LimitXMax, machine.LimitYMin, machine.LimitYMax};
+    st.RecordCount = 1;
+    st.Stack.Level = 0;
+    st.Stack.Levels[0].RepeatCount = 1;
+}
+
+void FinishPass()
+{
+    auto& st = Interpreter();
+    if (st.Blocks) {
+        (void)st.Blocks->Rewrite(1, [&](BlockRecord& header) {
+            header.Ints[1] = st.RecordCount;
+            header.Ints[2] = st.HeaderInch ? StoredTrue : StoredFalse;
+            header.Values[15] = st.KerfWidth;
+        });
+        (void)st.Blocks->Close();
+        st.Blocks.reset();
+    }
+    for (SubProgramLevel& level : st.Stack.Levels)
+        level.Reader.reset();
+    st.FileCache.clear();
+    (void)platform::AppendTextLines(st.LogPath, {"******"});
+}
+
+} // namespace
+
+void GotoBlock(std::string_view code)
+{
+    auto& st = Interpreter();
+    const WordInteger target = GotoTargetOf(code);
+    if (target.HasError() || target.WordAbsent) {
+        EndPassWithError(code, reverse_message::GotoNumber);
+        return;
+    }
+    st.Skipping = true;
+    st.GotoTarget = target.Value;
+    st.GotoCode = std::string(code);
+    if (!RewindCurrentLevel())
+        EndPassWithError(code, st.Stack.Level == 0 ? reverse_message::ProgramNotFound
+                                                   : reverse_message::SubProgramNotFound);
+}
+
+void InterpretCode(std::string_view code)
+{
+    auto& st = Interpreter();
+    bool consumed = false;
+    if (Holds(code, "G98")) {
+        CallSubProgramS(code);
+        st.MotionMode = MotionNone;
+        consumed = true;
+    }
+    if (Holds(code, "Q") && !st.Ended) {
+        CallSubProgramQ(code);
+        consumed = true;
+    }
+    if (consumed || st.Ended)
+        return;
+
+    if (Holds(code, "IF"))
+        IfLine(code);
+    else if (Holds(code, "GOTO"))
+        GotoBlock(code);
+    else if (Holds(code, "ABORT") || Holds(code, "M30"))
+        EndProgramOrRepetition();
+    else
+        ModalWordsAndBlocks(code);
+}
+
+int16_t ReverseProgram(const std::string& directory, const std::string& program,
+                       const std::string& base, int16_t slot, std::string& materialReport,
+                       std::string& sheetReport, std::string& clampReport, float& loadPointY,
+                       JobStatistics& statistics)
+{
+    ResetInterpreter();
+    auto& st = Interpreter();
+    const auto& paths = sys::Paths();
+    const auto& machine = sys::MachineState().Settings;
+
+    const std::string trimmedBase = sys::Trim(base);
+    st.ProgramTextPath = trimmedBase + "cnv";
+    const std::string blockPath = trimmedBase + "drw";
+    st.SubProgramDirectory = paths.SubProgramPaths[slot == 2 ? 2 : 1];
+    SplitSubPrograms(st.ProgramTextPath, st.SubProgramDirectory);
+
+    st.LogPath = paths.ServicePath + "Reverse.txt";
+    (void)platform::WriteTextLines(st.LogPath, PassLogHeader(program, directory));
+
+    st.LoadPointY = machine.LoadPointY;
+    sys::ClearThreeValues(st.Statistics);
+
+    const ProgramHeader header = ParseProgramHeader(st.ProgramTextPath, machine.ClampCount);
+    const HeaderReports reports = MakeHeaderReports(header, machine.ClampCount);
+    if (!reports.Material.empty())
+        materialReport = reports.Material;
+    sheetReport = reports.Sheet;
+    clampReport = reports.Clamps;
+    st.SheetGiven = header.SheetGiven();
+    st.SheetX = header.SheetX > 0 ? header.SheetX : DefaultSheetSize;
+    st.SheetY = header.SheetY > 0 ? header.SheetY : DefaultSheetSize;
+    for (size_t k = 0; k < 4; ++k)
+        st.Clamps[k] = static_cast<float>(header.Clamps[k]);
+
+    auto blocks = BlockFile::Open(blockPath, platform::RecordMode::Create);
+    st.LastBreadcrumb = blockPath;
+    if (blocks) {
+        st.Blocks = std::move(*blocks);
+        SheetHeader sheet;
+        sheet.Material = header.Material;
+        sheet.SheetX = st.SheetX;
+        sheet.SheetY = st.SheetY;
+        sheet.Clamps = st.Clamps;
+        sheet.RecordCount = 1;
+        sheet.YAxisUp = machine.YAxisUp;
+        if (!st.Blocks->Write(1, MakeHeaderRecord(sheet)))
+            EndPassWithError("", reverse_message::BlockFileFailed);
+    } else {
+        EndPassWithError("", reverse_message::BlockFileFailed);
+    }
+
+    StartState();
+    SubProgramLevel& main = st.Stack.Levels[0];
+    if (!OpenLevelFile(main, st.ProgramTextPath))
+        EndPassWithError("", reverse_message::ProgramNotFound);
+    else if (main.Reader->AtEnd())
+        EndPassWithError("", reverse_message::EmptyProgram);
+
+    RunLineLoop();
+    FinishPass();
+
+    loadPointY = st.LoadPointY;
+    statistics = st.Statistics;
+    return st.CriticalCount;
+}
+
+} // namespace cordalis::processing

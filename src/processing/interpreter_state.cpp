@@ -1,0 +1,213 @@
+#include "processing/interpreter_state.h"
+
+#include <vector>
+
+#include "processing/geometry.h"
+#include "system/utility.h"
+
+namespace cordalis::processing {
+namespace {
+
+InterpreterState g_interpreter;
+
+void AppendToLog(const std::vector<std::string>& lines)
+{
+    const auto& st = Interpreter();
+    if (st.LogPath.empty())
+        return;
+    // A log that cannot be written loses its messages, never the count: the caller still
+    // refuses the program.
+    (void)platform::AppendTextLines(st.LogPath, lines);
+}
+
+void AddLength(float& total, double length)
+{
+    total = static_cast<float>(static_cast<double>(total) + length);
+}
+
+double Gap(const PointXY& from, double x, double y)
+{
+    double length = 0;
+    double angle = 0;
+    sys::XYToPolar(x - from.X, y - from.Y, length, angle);
+    return length;
+}
+
+void CountStatistics(const BlockRecord& block, StatisticsKind kind)
+{
+    auto& st = Interpreter();
+    auto& stats = st.Statistics;
+    if (kind == StatisticsKind::Path) {
+        AddLength(stats.RapidLength, Gap(st.LastPoint, block.Points[1].X, block.Points[1].Y));
+        if (block.Code == BlockCode::LineProfile)
+            AddLength(stats.ProfileLength, block.Values[1]);
+        else if (block.Code == BlockCode::Move)
+            AddLength(stats.RapidLength, block.Values[1]);
+        else if (block.Code == BlockCode::ArcProfile)
+            AddLength(stats.ProfileLength, block.Values[2]);
+        st.LastPoint = {block.Points[3].X, block.Points[3].Y};
+    } else if (kind == StatisticsKind::Point) {
+        AddLength(stats.RapidLength, Gap(st.LastPoint, st.CurrentPosition.X, st.CurrentPosition.Y));
+        st.LastPoint = {st.CurrentPosition.X, st.CurrentPosition.Y};
+    }
+}
+
+} // namespace
+
+InterpreterState& Interpreter() { return g_interpreter; }
+
+void ResetInterpreter() { g_interpreter = InterpreterState{}; }
+
+void Breadcrumb(const std::string& path)
+{
+    auto& st = Interpreter();
+    if (st.LastBreadcrumb == path)
+        return;
+    sys::RecordLastFile(path);
+    st.LastBreadcrumb = path;
+}
+
+void LogReverseError(std::string_view code, std::string_view message, bool critical)
+{
+    auto& st = Interpreter();
+    // Once the pass has ended nothing more is interpreted, so nothing more is found.
+    if (st.Ended || (critical && st.CriticalCount >= MaxCount16))
+        return;
+    AppendToLog({"", critical ? "****** CRITICAL ERROR ******" : "****** WARNING ERROR ******",
+                 sys::Trim(message), sys::Trim(code)});
+    if (!critical)
+        return;
+    ++st.CriticalCount;
+    // The count is a 16-bit field: the last one it can hold says that the log stops here.
+    if (st.CriticalCount == MaxCount16 - 1) {
+        AppendToLog({"", "****** CRITICAL ERROR ******", std::string(reverse_message::TooManyErrors),
+                     sys::Trim(code)});
+        ++st.CriticalCount;
+        st.Ended = true;
+    }
+}
+
+void LogWordError(std::string_view code, WordError error)
+{
+    auto& st = Interpreter();
+    if (error == WordError::None || st.LineWordError)
+        return;
+    st.LineWordError = true;
+    LogReverseError(code, WordErrorMessage(error), true);
+}
+
+void EndPassWithError(std::string_view code, std::string_view message)
+{
+    LogReverseError(code, message, true);
+    Interpreter().Ended = true;
+}
+
+WordValue Word(std::string_view code, std::string_view address)
+{
+    WordValue v = EvaluateWordExpression(code, address, Interpreter().Parameters, WordFlavour::Marker);
+    if (v.HasError()) {
+        LogWordError(code, v.Error);
+        v.Value = 0;
+    }
+    return v;
+}
+
+double WordOr(std::string_view code, std::string_view address, double fallback)
+{
+    const WordValue v = Word(code, address);
+    return v.WordAbsent ? fallback : v.Value;
+}
+
+WordInteger IntegerWord(std::string_view code, std::string_view address)
+{
+    WordInteger v = ReadWordInteger(code, address, WordFlavour::Marker);
+    if (v.HasError()) {
+        LogWordError(code, v.Error);
+        v.Value = 0;
+    }
+    return v;
+}
+
+bool Holds(std::string_view code, std::string_view text) { return code.find(text) != std::string_view::npos; }
+
+double ScaledLength(double value) { return Interpreter().Imperial ? value * 25.4 : value; }
+
+void BeginBlock(BlockRecord& block, int16_t code)
+{
+    auto& st = Interpreter();
+    ClearBlock(block);
+    SetBlockCode(block, code);
+    block.MainLine = st.Stack.Levels[0].LineCounter;
+    if (st.Stack.Level > 0) {
+        block.SubNumber = st.Stack.Current().SubProgramNumber;
+        block.SubLine = st.Stack.Current().LineCounter;
+    }
+}
+
+bool FinishBlock(BlockRecord& block, StatisticsKind statistics, bool ownSettings)
+{
+    auto& st = Interpreter();
+    if (st.Ended)
+        return false;
+    if (!ownSettings) {
+        for (size_t t = 1; t <= 24; ++t)
+            block.Settings[t] = st.ModalSettings[t];
+    }
+    block.Feed = static_cast<float>(st.ModalFeed);
+    block.SkipLevel = st.LineSkipLevel;
+    ComputeBlockGeometry(block);
+    if (!PutBlockRecord(block))
+        return false;
+    CountStatistics(block, statistics);
+    return true;
+}
+
+bool PutBlockRecord(BlockRecord& block)
+{
+    auto& st = Interpreter();
+    if (st.Ended || !st.Blocks)
+        return false;
+    if (st.RecordCount >= MaxCount16) {
+        EndPassWithError(st.Code, reverse_message::TooManyBlocks);
+        return false;
+    }
+    ++st.RecordCount;
+    block.RecordNo = st.RecordCount;
+    block.ElementB.Tag = st.RecordCount;
+    if (!st.Blocks->Write(st.RecordCount, block)) {
+        EndPassWithError(st.Code, reverse_message::BlockFileFailed);
+        return false;
+    }
+    return true;
+}
+
+void SetCuttingElements(BlockRecord& block)
+{
+    SetStationElement(block.ElementA);
+    block.ElementB.Sizes[1] = -1.0f;
+}
+
+void TestLimitsOncePerLine(double x, double y, std::string_view code)
+{
+    auto& st = Interpreter();
+    const auto& lim = st.WorkingLimits;
+    if ((x < lim.XMin || x > lim.XMax) && !st.LimitWarnedX) {
+        LogReverseError(code, reverse_message::OutOfLimitsX, false);
+        st.LimitWarnedX = true;
+    }
+    if ((y < lim.YMin || y > lim.YMax) && !st.LimitWarnedY) {
+        LogReverseError(code, reverse_message::OutOfLimitsY, false);
+        st.LimitWarnedY = true;
+    }
+}
+
+void TestLimitsEveryTime(double x, double y, std::string_view code)
+{
+    const auto& lim = Interpreter().WorkingLimits;
+    if (x < lim.XMin || x > lim.XMax)
+        LogReverseError(code, reverse_message::OutOfLimitsX, false);
+    if (y < lim.YMin || y > lim.YMax)
+        LogReverseError(code, reverse_message::OutOfLimitsY, false);
+}
+
+} // namespace cordalis::processing

@@ -1,0 +1,198 @@
+#pragma once
+// The state of the interpreter pass, shared by its line loop, the program header, the motion
+// blocks and the function blocks: the modal state of the machine program, the sub-program
+// stack, the jump state, the parameter table and the open files of the pass. Also the
+// conventions that every block writer follows (line numbers, technology values, feed, skip
+// level, geometry, record numbering, statistics) and the pass log Reverse.txt.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/text_file.h"
+#include "processing/block_file.h"
+#include "processing/block_record.h"
+#include "processing/word_reader.h"
+#include "system/program_slots.h"
+
+namespace cordalis::processing {
+
+using sys::JobStatistics;
+
+// Levels 0 (the main program) to 64.
+inline constexpr int16_t MaxSubProgramLevel = 64;
+// A pass that reads more lines than this (all levels, skipped lines included) is in an
+// endless loop.
+inline constexpr int32_t MaxLinesRead = 1000000;
+// The 16-bit counters of the pass and of the block file.
+inline constexpr int16_t MaxCount16 = 32767;
+
+struct WorkingLimitsBox {
+    float XMin = 0;
+    float XMax = 0;
+    float YMin = 0;
+    float YMax = 0;
+};
+
+// One level of the sub-program stack: level 0 reads the program text, level n one .sub file.
+struct SubProgramLevel {
+    int16_t SubProgramNumber = 0;
+    std::string SubProgramFile;    // empty at level 0
+    int16_t RepeatCount = 0;
+    float Rotation = 0;            // degrees, about the call position
+    PointXY CallPosition;          // the sub-program's origin
+    PointXY LocalPosition;         // in the level's own, unrotated coordinates
+    int16_t LineCounter = 0;       // lines read since the file was (re)opened
+    std::optional<platform::TextReader> Reader;
+};
+
+struct SubProgramStack {
+    int16_t Level = 0;
+    std::array<SubProgramLevel, MaxSubProgramLevel + 1> Levels;
+
+    SubProgramLevel& Current() { return Levels[static_cast<size_t>(Level)]; }
+};
+
+// Motion modes.
+enum : int16_t { MotionNone = 0, MotionLinear = 1, MotionArcCw = 2, MotionArcCcw = 3 };
+
+struct InterpreterState {
+    // ---- modal state of the machine program ----
+    PointXYZ CurrentPosition;      // after the current line
+    PointXYZ PreviousPosition;     // before the current line
+    PointXY LastPoint;             // where the last counted block left the head (statistics)
+    PointXY ProgramOffset;         // G92, G56; cleared by G53
+    bool Imperial = false;         // G70: lengths are inch and scaled by 25.4
+    bool Incremental = false;      // G91
+    bool MirrorX = false;          // M11, M13
+    bool MirrorY = false;          // M12, M13
+    bool Profiler = false;         // the cutting head is on (G31 T2= 3 or more)
+    int16_t KerfSide = 0;          // 0 G40, 1 G41, 2 G42
+    float KerfWidth = 0;           // last K of a G40 to G42 line
+    int16_t MotionMode = MotionNone;
+    double ModalFeed = 0;          // last positive F
+    std::array<float, 26> ModalSettings{};  // T1 to T24 at indices 1 to 24
+    int16_t LineSkipLevel = 0;     // block-delete level of the current line
+    WorkingLimitsBox WorkingLimits;
+    bool LimitWarnedX = false;     // a limit warning was logged for the current line
+    bool LimitWarnedY = false;
+    int16_t CriticalCount = 0;
+    int16_t RecordCount = 1;       // records in the block file, header included
+    JobStatistics Statistics;
+    bool HeaderInch = false;       // the first units code was G70
+    bool UnitsDecided = false;     // a G70 or G71 line has been interpreted
+
+    // ---- sub-programs, jumps, parameters ----
+    SubProgramStack Stack;
+    int16_t GotoTarget = 0;
+    bool Skipping = false;
+    std::string GotoCode;          // the line that started the running search
+    ParameterTable Parameters;
+
+    // ---- the pass ----
+    std::string ProgramTextPath;   // base "cnv"
+    std::string SubProgramDirectory;
+    std::string LogPath;           // ServicePath & "Reverse.txt"
+    std::optional<BlockFile> Blocks;  // base "drw"
+    // The files the pass has read, as first read: a jump or a repetition reads its file again
+    // from the start without going back to the disk.
+    std::map<std::string, platform::TextReader> FileCache;
+    std::string LastBreadcrumb;    // the path LastFile.txt holds since the pass wrote it
+    float SheetX = 0;              // the header's values, for the first G70
+    float SheetY = 0;
+    std::array<float, 4> Clamps{};
+    bool SheetGiven = false;
+    float LoadPointY = 0;          // the pass's load point Y (the last M50)
+    int32_t LinesRead = 0;
+    bool Ended = false;            // the pass has ended (its end steps still run)
+    bool LineWordError = false;    // an error of the block was logged for the current line
+    std::string Code;              // the code of the line being interpreted
+};
+
+// The one interpreter state.
+InterpreterState& Interpreter();
+// A fresh state: every modal value, the stack, the jump state and the parameter table
+// cleared. Each pass starts from it, so nothing leaks from one program to the next.
+void ResetInterpreter();
+
+// Records the path as the breadcrumb before a file is opened (LastFile.txt is not written
+// again when it already names that file).
+void Breadcrumb(const std::string& path);
+
+// ---- the pass log ----
+
+// Appends one message to Reverse.txt: an empty line, "****** CRITICAL ERROR ******" or
+// "****** WARNING ERROR ******", the message and the code, each trimmed. A critical message
+// counts; when the count reaches its 16-bit limit the pass ends with a last message saying so.
+void LogReverseError(std::string_view code, std::string_view message, bool critical);
+// Logs a critical message that makes further interpretation meaningless and ends the pass.
+void EndPassWithError(std::string_view code, std::string_view message);
+
+// An error of the block in a word of the line: a critical message, once per line.
+void LogWordError(std::string_view code, WordError error);
+
+// ---- words of the current line (marker flavour, the pass's parameter table) ----
+
+// The value of a word, AbsentMarker (-999) when it is missing. An error of the block is
+// logged once per line as a critical message and reads 0.
+WordValue Word(std::string_view code, std::string_view address);
+// A word's value, or `fallback` when it is missing.
+double WordOr(std::string_view code, std::string_view address, double fallback);
+WordInteger IntegerWord(std::string_view code, std::string_view address);
+bool Holds(std::string_view code, std::string_view text);
+
+// Inch values of the current units: v x 25.4 under G70.
+double ScaledLength(double value);
+
+// ---- block writers' conventions ----
+
+// How a written block counts in the statistics.
+enum class StatisticsKind {
+    Path,   // Move, Line Profile, Arc Profile: gap to Points(1), then its length
+    Point,  // Dwell, Program Stop, Reposition: gap to the current position
+    None,
+};
+
+// ClearBlock, the code and its name, and the line numbers of the current level.
+void BeginBlock(BlockRecord& block, int16_t code);
+// Technology values (unless `ownSettings`), feed, skip level, geometry, the record, and the
+// statistics. False when the block could not be written (the pass has ended).
+bool FinishBlock(BlockRecord& block, StatisticsKind statistics, bool ownSettings = false);
+// Numbers the block and writes it as the next record of the block file. False, with a
+// critical message, when the file would pass its 16-bit record limit.
+bool PutBlockRecord(BlockRecord& block);
+// The station element of the cutting head: ElementA the active station, ElementB's Sizes(1)
+// -1.0.
+void SetCuttingElements(BlockRecord& block);
+
+// Warnings of positions outside the working limits: once per axis and line, or every time.
+void TestLimitsOncePerLine(double x, double y, std::string_view code);
+void TestLimitsEveryTime(double x, double y, std::string_view code);
+
+// Messages of the pass.
+namespace reverse_message {
+inline constexpr std::string_view OutOfLimitsX = "Out of limits in X";
+inline constexpr std::string_view OutOfLimitsY = "Out of limits in Y";
+inline constexpr std::string_view InvalidArcIJ = "Non-Interpolated Arc (Invalid I,J)";
+inline constexpr std::string_view InvalidArcR = "Non-Interpolated Arc (Invalid R)";
+inline constexpr std::string_view RepositionBackoff = "Reposition with Excessive Backoff distance (J)";
+inline constexpr std::string_view RepositionReturn = "Reposition with Excessive Return distance (K)";
+inline constexpr std::string_view EmptyProgram = "Empty Program (No Lines)";
+inline constexpr std::string_view ProgramNotFound = "Program Text Not Found";
+inline constexpr std::string_view SubProgramNotFound = "Sub-Program Not Found";
+inline constexpr std::string_view SubProgramNumber = "Invalid Sub-Program Number";
+inline constexpr std::string_view SubProgramNesting = "Sub-Program Nesting Too Deep (Limit 64 Levels)";
+inline constexpr std::string_view GotoNotFound = "GOTO Block Not Found";
+inline constexpr std::string_view GotoNumber = "Invalid GOTO Block Number";
+inline constexpr std::string_view IfWithoutJump = "IF Without GOTO or ABORT";
+inline constexpr std::string_view IfWithoutOperator = "IF Without Comparison Operator";
+inline constexpr std::string_view EndlessLoop = "Endless Loop (Limit 1000000 Lines Read)";
+inline constexpr std::string_view TooManyLines = "Too Many Lines (Limit 32767 Lines)";
+inline constexpr std::string_view TooManyBlocks = "Too Many Blocks (Limit 32767 Records)";
+inline constexpr std::string_view TooManyErrors = "Too Many Critical Errors (Limit 32767)";
+inline constexpr std::string_view BlockFileFailed = "Block File Cannot Be Written";
+} // namespace reverse_message
+
+} // namespace cordalis::processing

@@ -1,0 +1,78 @@
+#pragma once
+// The kerf pass: the slot's block file (base "drw") becomes its kerf-compensated block file
+// (base "krw"). Every Line Profile and Arc Profile block that carries a kerf side (1 left,
+// 2 right of the direction of travel) is moved sideways by the kerf width; where two
+// consecutive elements of a continuous path no longer meet after the move they are cut back
+// or extended to their common point, or joined by a corner arc about the programmed corner.
+// Every block of base "drw" is written back with the number of its copy in base "krw".
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "processing/block_record.h"
+
+namespace cordalis::processing {
+
+// The profiler settings the pass works with (the machine settings read at start-up).
+struct KerfSettings {
+    int16_t IntersectionStep = 10;     // chords per whole degree of an arc in a search
+    float KerfGapFactor = 10.0f;       // extensions that meet farther than this x kerf width
+                                       // from the corner get a corner arc instead
+    float CornerFeedPercent = 100.0f;  // feed of a corner arc, % of the element before it
+    int16_t YAxisUp = 0;               // 1: the Y axis points up, which decides left and right
+};
+
+KerfSettings KerfSettingsOfMachine();
+
+struct KerfResult {
+    // 0 when every arc could be compensated; -1 when an arc would have shrunk to a radius of
+    // 0 or less (the kerf width is illegal for the program). base "krw" is complete either way.
+    int16_t Status = 0;
+    // Records of base "krw", header included.
+    int16_t RecordCount = 0;
+    // Not empty when the pass could not complete: a block file failed, or the compensated
+    // program would need more records than a block file holds.
+    std::string Error;
+    // The error is the program's: it needs more records than a block file holds.
+    bool Critical = false;
+
+    bool Completed() const { return Error.empty(); }
+};
+
+// Runs the pass on base & "drw" (base is trimmed first) with the machine's settings.
+KerfResult ApplyKerf(std::string_view base, float kerfWidth);
+KerfResult ApplyKerf(std::string_view base, float kerfWidth, const KerfSettings& settings);
+
+// Moves a Line Profile block by the kerf width to its side; a block without a side (0) is
+// left as it is.
+void OffsetLine(BlockRecord& block, float kerfWidth, int16_t yAxisUp);
+// Changes an Arc Profile block's radius by the kerf width: smaller when the arc lies on the
+// side it is offset to, larger otherwise. A radius that would be 0 or less is not stored and
+// sets `failed`. A block without a side is left as it is.
+void OffsetArc(BlockRecord& block, float kerfWidth, bool& failed, int16_t yAxisUp);
+
+// The corner record cleared, with the source fields of the element before it copied in.
+void ClearCornerBlock(const BlockRecord& before, BlockRecord& corner);
+// The corner arc of radius kerf width about the programmed corner, from the end of `before`
+// to the start of `after`, the short way round (the way `before` travels when the two are
+// parallel).
+void MakeCornerBlock(const BlockRecord& before, const BlockRecord& after, const PointXYZ& corner,
+                     float kerfWidth, float cornerFeedPercent, BlockRecord& out);
+
+// Where two consecutive elements meet: 2 when they cross (P on both), 1 when only their
+// extensions meet (P where), 0 when no point was found (P is (-999, -999)). An arc is searched
+// chord by chord, `intersectionStep` chords per whole degree of its sweep, always from its end
+// away from the corner, so the first crossing in that order wins.
+int16_t IntersectElements(const BlockRecord& first, const BlockRecord& second, PointXY& p,
+                          int16_t intersectionStep);
+int16_t IntersectLineLine(const BlockRecord& first, const BlockRecord& second, PointXY& p);
+int16_t IntersectLineArc(const BlockRecord& line, const BlockRecord& arc, PointXY& p, int16_t intersectionStep);
+int16_t IntersectArcLine(const BlockRecord& arc, const BlockRecord& line, PointXY& p, int16_t intersectionStep);
+int16_t IntersectArcArc(const BlockRecord& first, const BlockRecord& second, PointXY& p, int16_t intersectionStep);
+
+// Moves the start (end 1) or the end (end 2) of an element to the point. A line keeps its
+// other end; an arc keeps its centre, radius and direction of travel.
+void TrimLineToPoint(BlockRecord& line, const PointXY& p, int16_t end);
+void TrimArcToPoint(BlockRecord& arc, const PointXY& p, int16_t end);
+
+} // namespace cordalis::processing

@@ -1,0 +1,213 @@
+#include "processing/road.h"
+
+#include <vector>
+
+#include "platform/file_system.h"
+#include "platform/text_file.h"
+#include "processing/conversion.h"
+#include "processing/interpreter.h"
+#include "system/paths.h"
+#include "system/utility.h"
+
+namespace cordalis::processing {
+namespace {
+
+const std::string ErrorsInCode = "Can Not Be Selected Due To Errors in Code !";
+const std::string IllegalKerfWidth = "Can Not Be Selected Due To Illegal Kerf Width !";
+const std::string FileFailure = "Can Not Be Selected Due To A File Error !";
+
+void Refuse(RoadResult& r, RoadStep step, const std::string& program, const std::string& reason,
+            const std::string& detail = {})
+{
+    r.Reached = step;
+    r.Refused = true;
+    r.RefusalText = "\n" + sys::Trim(program) + "\n" + reason;
+    if (!detail.empty())
+        r.RefusalText += "\n" + detail;
+}
+
+// A pass that could not complete: a critical error of the program (a limit of the working
+// files that it does not fit) or a failure of a file.
+void RefuseFailedPass(RoadResult& r, RoadStep step, const std::string& program, const std::string& error,
+                      bool critical)
+{
+    Refuse(r, step, program, critical ? ErrorsInCode : FileFailure, error);
+}
+
+void RefuseFailedPass(RoadResult& r, RoadStep step, const std::string& program, const platform::FileError& error)
+{
+    // A record number beyond its 16-bit range is the program's size, not the file's fault.
+    RefuseFailedPass(r, step, program, error.Text(), error.code == platform::FileErrorCode::BadRecord);
+}
+
+platform::Status CopyIfExists(const std::string& from, const std::string& to)
+{
+    sys::RecordLastFile(from);
+    return platform::CopyFile(from, to);
+}
+
+// Gives a program without a laser file the settings directory's default one.
+platform::Status AttachLaserFile(const std::string& source)
+{
+    const std::string laser = source + ".lsr";
+    if (platform::FileExists(laser))
+        return {};
+    const std::string settings = sys::Paths().SettingsPath;
+    if (platform::FileExists(settings + "Default.lsr"))
+        return CopyIfExists(settings + "Default.lsr", laser);
+    const auto listed = platform::ListDirectory(settings, "*.lsr", platform::EntryKind::File);
+    if (listed && !listed->empty())
+        return CopyIfExists(settings + listed->front().name, laser);
+    return {};
+}
+
+} // namespace
+
+const char* RoadStepName(RoadStep step)
+{
+    switch (step) {
+    case RoadStep::Copy: return "copy";
+    case RoadStep::Conversion: return "conversion";
+    case RoadStep::Interpretation: return "interpretation";
+    case RoadStep::Kerf: return "kerf";
+    case RoadStep::Blending: return "blending";
+    case RoadStep::Table: return "table";
+    case RoadStep::SlotFiles: return "slot files";
+    case RoadStep::Done: return "done";
+    }
+    return "";
+}
+
+RoadResult RunProcessingRoad(const std::string& directory, const std::string& program, const std::string& base,
+                             int16_t slot)
+{
+    RoadResult r;
+    r.Conversion = PrepareActiveProgram(base, slot);
+    if (!r.Conversion) {
+        RefuseFailedPass(r, RoadStep::Conversion, program, r.Conversion.error());
+        return r;
+    }
+
+    r.Reached = RoadStep::Interpretation;
+    r.CriticalErrors = ReverseProgram(directory, program, base, slot, r.MaterialReport, r.SheetReport, r.ClampReport,
+                                      r.LoadPointY, r.Statistics);
+    if (r.CriticalErrors > 0) {
+        Refuse(r, RoadStep::Interpretation, program, ErrorsInCode);
+        return r;
+    }
+    const auto drawing = sys::ReadBlockFileHeader(base + "drw");
+    if (!drawing) {
+        RefuseFailedPass(r, RoadStep::Interpretation, program, drawing.error());
+        return r;
+    }
+    r.Drawing = *drawing;
+
+    r.Reached = RoadStep::Kerf;
+    r.Kerf = ApplyKerf(base, r.Drawing.KerfWidth);
+    if (!r.Kerf.Completed()) {
+        RefuseFailedPass(r, RoadStep::Kerf, program, r.Kerf.Error, r.Kerf.Critical);
+        return r;
+    }
+    if (r.Kerf.Status != 0) {
+        Refuse(r, RoadStep::Kerf, program, IllegalKerfWidth);
+        return r;
+    }
+
+    r.Reached = RoadStep::Blending;
+    r.Blend = BlendProgram(base);
+    if (!r.Blend.Completed()) {
+        RefuseFailedPass(r, RoadStep::Blending, program, r.Blend.Error, false);
+        return r;
+    }
+    const auto kerfHeader = sys::ReadBlockFileHeader(base + "krw");
+    if (!kerfHeader) {
+        RefuseFailedPass(r, RoadStep::Blending, program, kerfHeader.error());
+        return r;
+    }
+    r.KerfRecordCount = kerfHeader->RecordCount;
+
+    r.Reached = RoadStep::Table;
+    r.Table = BuildTable(slot, base);
+    if (!r.Table.Completed()) {
+        RefuseFailedPass(r, RoadStep::Table, program, r.Table.Error, r.Table.Critical);
+        return r;
+    }
+    r.Reached = RoadStep::Done;
+    return r;
+}
+
+platform::Status CopyProgramToSlot(const std::string& source, const std::string& base)
+{
+    sys::RecordLastFile(source + ".prg");
+    auto lines = platform::ReadTextLines(source + ".prg");
+    if (!lines)
+        return lines.error();
+    std::vector<std::string> kept;
+    for (const auto& line : *lines) {
+        std::string trimmed = sys::Trim(line);
+        if (!trimmed.empty())
+            kept.push_back(std::move(trimmed));
+    }
+    if (auto s = platform::WriteTextLines(base + "prg", kept); !s)
+        return s;
+
+    if (auto s = AttachLaserFile(source); !s)
+        return s;
+    if (platform::FileExists(source + ".lsr"))
+        return CopyIfExists(source + ".lsr", base + "lsr");
+    return {};
+}
+
+RoadResult LoadProgramIntoSlot(int16_t n, const std::string& directory, const std::string& program)
+{
+    const std::string dir = sys::Trim(directory);
+    const std::string name = sys::Trim(program);
+    const std::string base = sys::SlotBase(n);
+
+    sys::ClearProgramSlot(n);
+    sys::ProgramSlot& slot = sys::Slot(n);
+    slot.Loaded = false;
+    slot.Name = name;
+    slot.Directory = dir;
+    slot.SourcePath = sys::Paths().DataRoot + dir + "/" + name;
+
+    auto refuse = [&](RoadResult r) {
+        sys::ClearProgramSlot(n);
+        return r;
+    };
+
+    if (auto s = CopyProgramToSlot(slot.SourcePath, base); !s) {
+        RoadResult r;
+        RefuseFailedPass(r, RoadStep::Copy, name, s.error());
+        return refuse(r);
+    }
+
+    RoadResult r = RunProcessingRoad(dir, name, base, n);
+    if (r.Refused)
+        return refuse(r);
+    slot.LoadPointY = r.LoadPointY;
+    slot.Statistics = r.Statistics;
+    sys::ApplyDrawingHeader(r.Drawing, slot);
+    slot.KerfRecordCount = r.KerfRecordCount;
+    slot.TableRowCount = r.Table.Rows;
+
+    r.Reached = RoadStep::SlotFiles;
+    const auto lineCount = sys::WriteLineRecords(n);
+    if (!lineCount) {
+        RefuseFailedPass(r, RoadStep::SlotFiles, name, lineCount.error());
+        return refuse(r);
+    }
+    slot.LineCount = *lineCount;
+    for (const platform::Status& s :
+         {sys::SaveSlotDescription(n, slot), sys::LoadProgramLaserSettings(base + "lsr", slot.Laser),
+          sys::SaveJobStatistics(n, slot.Statistics), sys::SaveBatchCounters(n, slot.Counters)}) {
+        if (!s) {
+            RefuseFailedPass(r, RoadStep::SlotFiles, name, s.error());
+            return refuse(r);
+        }
+    }
+    r.Reached = RoadStep::Done;
+    return r;
+}
+
+} // namespace cordalis::processing

@@ -1,0 +1,44 @@
+#pragma once
+// Sub-programs of a part program: the sections from a line "S n" to the next "M02", split
+// out of the program text into numbered .sub files of the slot's sub-program directory, and
+// the stack of levels that the interpreter reads them through (calls "G98 S n A a" and "Q n",
+// returns at M02, at the end of the file, at ABORT and at M30).
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "processing/interpreter_state.h"
+
+namespace cordalis::processing {
+
+// directory & n & ".sub".
+std::string SubProgramFilePath(const std::string& directory, int16_t number);
+
+// Deletes every .sub file of the directory (those of an earlier program), then writes one file
+// per section of the program text: the section's lines trimmed, comments kept, from its
+// "S n" line to the line whose code holds "M02". A section whose number cannot be read is not
+// written. The sections stay in the program text as well.
+void SplitSubPrograms(const std::string& programTextPath, const std::string& directory);
+
+// Opens a file for a level from its start (breadcrumb first); its line counter starts at 0.
+// False when the file cannot be opened.
+bool OpenLevelFile(SubProgramLevel& level, const std::string& path);
+
+// Opens the file of the current level from its start (the program text at level 0),
+// recording it as the breadcrumb first; its line counter starts again at 0. False when the
+// file cannot be opened.
+bool RewindCurrentLevel();
+
+// G98 S n [A a]: the line's own coordinates move the position first, which becomes the
+// sub-program's origin; A turns its coordinates. A missing file, a number that cannot be
+// read or a 65th level ends the pass with a critical message.
+void CallSubProgramS(std::string_view code);
+// Q n: the same without rotation.
+void CallSubProgramQ(std::string_view code);
+
+// Ends the running repetition of the current sub-program level: the file is read again while
+// repetitions are left, else the calling level goes on after its call. The jump state is
+// cleared and the position stays where the sub-program left it.
+void EndRepetition();
+
+} // namespace cordalis::processing

@@ -1,0 +1,47 @@
+#pragma once
+// The table builder: turns the blended, kerf-compensated block file of a program slot (base
+// "krw") into the controller's table, one or two "TABLE(index,values...)" commands per block,
+// which store a run of numbers into the controller's TABLE memory at a given index. The lines
+// go to base "tbl" (80-byte records, streamed to the controller row by row) and base "tbx" (the
+// same lines as text); every block of base "krw" gets the number of rows written up to and
+// including it in its TableRow.
+//
+// Each slot has its own ring of indices in the controller: slot 1 from 500, slot 2 from 750.
+// Before a line is composed an index beyond the ring's limit (700, 950) goes back to its start,
+// so a line may start at the limit itself and run a few indices past it.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace cordalis::processing {
+
+// Longest line a record of base "tbl" holds.
+inline constexpr std::size_t TableRecordLength = 80;
+// Most rows a table can have (row numbers are 16-bit).
+inline constexpr int32_t MaxTableRows = 32767;
+
+// The index ring of a slot (any slot other than 2 is slot 1).
+struct TableRing {
+    int16_t Start = 500;
+    int16_t Limit = 700;
+};
+TableRing TableRingOf(int16_t slot);
+
+struct TableResult {
+    // Rows written, the end row included: the slot's table row count.
+    int16_t Rows = 0;
+    // Not empty when the table could not be made whole: a line longer than its record, more
+    // rows than a table can number, or a file that failed. Such a table must not be used.
+    std::string Error;
+    // The error is the program's (a line too long, too many rows), not a file's.
+    bool Critical = false;
+
+    bool Completed() const { return Error.empty(); }
+};
+
+// Builds the table of slot `slot` from base & "krw" (base is trimmed first): base "tbl" is
+// deleted and written anew, base "tbx" rewritten, and TableRow of every block of base "krw"
+// rewritten in place.
+TableResult BuildTable(int16_t slot, std::string_view base);
+
+} // namespace cordalis::processing

@@ -1,0 +1,151 @@
+#include "system/link_settings.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "platform/text_file.h"
+#include "system/numbers.h"
+#include "system/paths.h"
+#include "system/settings_lines.h"
+#include "system/utility.h"
+
+namespace cordalis::sys {
+
+namespace {
+
+using platform::Result;
+using platform::Status;
+
+LinkState g_link;
+
+// The lines of an optional settings file, or none when it does not exist.
+Result<std::vector<std::string>> OptionalLines(const std::string& path, bool& present)
+{
+    present = platform::FileExists(path);
+    if (!present) return std::vector<std::string>{};
+    RecordLastFile(path);
+    return platform::ReadTextLines(path);
+}
+
+void ReadControlCnc(const std::vector<std::string>& lines, bool& linkFlag, bool& logFlag)
+{
+    linkFlag = true;
+    logFlag = false;
+    if (!lines.empty() && UpperCase(ValueAfterColon(lines[0])) == "FALSE") linkFlag = false;
+    if (lines.size() >= 2 && UpperCase(ValueAfterColon(lines[1])) == "TRUE") logFlag = true;
+}
+
+// One line of Trio.cfg: the value rounded (halves to even) into the field's width, then the
+// field's own rule. A value that does not fit leaves the field as it is.
+template <class Int>
+bool TakeTiming(const std::string& line, Int& field, Int floor, Int replacement)
+{
+    const double value = Val(ValueAfterColon(line));
+    std::optional<Int> rounded;
+    if constexpr (sizeof(Int) == 2)
+        rounded = ToInt16(value);
+    else
+        rounded = ToInt32(value);
+    if (!rounded) return false;
+    field = *rounded < floor ? replacement : *rounded;
+    return true;
+}
+
+Status ReadTrioCfg(const std::string& path, const std::vector<std::string>& lines, LinkState& link)
+{
+    int32_t unused = 0;
+    Status status;
+    const size_t count = std::min<size_t>(lines.size(), 9);
+    for (size_t i = 0; i < count; ++i) {
+        const std::string& line = lines[i];
+        bool fits = true;
+        switch (i + 1) {
+        case 1: fits = TakeTiming<int32_t>(line, link.PollInterval, 5, 50); break;
+        case 2: fits = TakeTiming<int32_t>(line, link.FirstPollInterval, INT32_MIN, 0); break;
+        case 3: fits = TakeTiming<int32_t>(line, link.ReplyTimeout, 0, 0); break;
+        case 5: fits = TakeTiming<int32_t>(line, link.ReplyDelay, 0, 0); break;
+        case 8: fits = TakeTiming<int16_t>(line, link.InitialTableRows, 1, 1); break;
+        case 9: fits = TakeTiming<int16_t>(line, link.TableLookAhead, 1, 1); break;
+        default: fits = TakeTiming<int32_t>(line, unused, 0, 0); break;   // lines 4, 6 and 7
+        }
+        if (!fits && status.ok())
+            status = ValueOutOfRange(path, static_cast<int32_t>(i + 1), ValueAfterColon(line));
+    }
+    return status;
+}
+
+} // namespace
+
+LinkState& Link() { return g_link; }
+
+void ResetLink() { g_link = LinkState{}; }
+
+void PausePolling()
+{
+    if (const auto& stop = Link().Hooks.StopPolling) stop(false);
+}
+
+void ResumePolling()
+{
+    const LinkHooks& hooks = Link().Hooks;
+    if (hooks.PollingActive && hooks.PollingActive() && hooks.RestartPolling) hooks.RestartPolling(false);
+}
+
+Status LoadLinkSettings(bool& linkFlag, bool& logFlag)
+{
+    LinkState& link = Link();
+    Status status;
+    bool present = false;
+    const std::string cncPath = Paths().RootPath + "Control.cnc";
+    auto cnc = OptionalLines(cncPath, present);
+    if (!cnc) status = cnc.error();
+    ReadControlCnc(cnc.value_or({}), linkFlag, logFlag);
+
+    const std::string cfgPath = Paths().RootPath + "Trio.cfg";
+    auto cfg = OptionalLines(cfgPath, present);
+    if (!cfg) {
+        if (status.ok()) status = cfg.error();
+    } else {
+        Status read = ReadTrioCfg(cfgPath, *cfg, link);
+        if (status.ok() && !read.ok()) status = read;
+    }
+    // The first tick after a restart never comes sooner than the ticks that follow it.
+    if (link.FirstPollInterval < link.PollInterval) link.FirstPollInterval = link.PollInterval;
+    return status;
+}
+
+Status LoadSerialSettings(bool& linkFlag)
+{
+    LinkState& link = Link();
+    const std::string path = Paths().RootPath + "Trio.cms";
+    RecordLastFile(path);
+    auto reader = platform::TextReader::Open(path);
+    if (!reader) return reader.error();
+
+    constexpr int32_t lineCount = 7;
+    std::array<std::string, lineCount + 1> values;   // [1] to [7]
+    for (int32_t n = 1; n <= lineCount; ++n) {
+        auto line = ReadNumberedLine(*reader, n, lineCount);
+        if (!line) return line.error();
+        values[static_cast<size_t>(n)] = ValueAfterColon(*line);
+    }
+
+    const auto port = ToInt16(Val(values[2]));
+    if (!port) return ValueOutOfRange(reader->path(), 2, values[2]);
+    link.ComPort = *port;
+    if (link.ComPort < 1) linkFlag = false;
+
+    link.PortSettings = values[3] + "," + values[4] + "," + values[5] + "," + values[6];
+
+    const std::string handshaking = UpperCase(values[7]);
+    link.LinkHandshaking = 0;
+    if (handshaking.find("XON") != std::string::npos || handshaking.find("XOFF") != std::string::npos)
+        link.LinkHandshaking += 1;
+    if (handshaking.find("RTS") != std::string::npos || handshaking.find("CTS") != std::string::npos)
+        link.LinkHandshaking += 2;
+    return {};
+}
+
+} // namespace cordalis::sys

@@ -1,0 +1,76 @@
+#pragma once
+// The poll cycle: a timer on the hidden link host (TrioForm.PollTimer) runs PollController at
+// a fixed interval. Each run reads the controller's status word VR(19), derives the machine
+// state that every screen consults, refreshes the displays, keeps the controller's table a
+// fixed number of rows ahead of the executing block, refreshes the batch counters when a
+// cycle ends and keeps the comms log from growing without bound.
+//
+// Operations that must not be interleaved with polling call StopPolling(false) before their
+// work and, only while PollingActive, RestartPolling(false) after it. The main window's
+// activation starts polling with RestartPolling(true); only the orderly end stops it for good.
+#include <cstdint>
+#include <functional>
+
+namespace cordalis::sys {
+
+// Bits of the status word VR(19).
+inline constexpr int32_t StatusFeedHold = 0x800;      // bit 11
+inline constexpr int32_t StatusWarning = 0x1000;      // bit 12
+inline constexpr int32_t StatusError = 0x2000;        // bit 13
+inline constexpr int32_t StatusRunning = 0x4000;      // bit 14
+inline constexpr int32_t StatusCycleStart = 0x8000;   // bit 15: cycle start pressed
+inline constexpr int32_t StatusRollers = 0x20000;     // bit 17
+inline constexpr int32_t StatusProfiling = 0x200000;  // bit 21
+
+// Polling.txt is moved to Polling.bak when it grows beyond this many bytes.
+inline constexpr int64_t CommsLogLimit = 50000000;
+
+struct PollState {
+    bool PollingActive = false;   // polling is meant to run
+    int32_t StatusWord = 0;       // VR(19) of the latest tick
+    bool MachineRunning = false;  // bit 14
+    bool WasRunning = false;      // MachineRunning of the tick before
+    bool FeedholdActive = false;  // bit 11
+    bool ErrorActive = false;     // bit 13
+    bool Profiling = false;       // bit 21, followed only when MachineTypeDigit > 0
+    bool WasProfiling = false;
+    int16_t CurrentBlock = 0;     // VR(81): the block the controller executes
+    // The block and slot last handed to the running-lines display; -1 forces a refresh.
+    int16_t ShownBlock = -1;
+    int16_t ShownSlot = -1;
+
+    // Inside PollController: a second call (a tick or a direct call from inside a wait of
+    // the first) returns at once, so two cycles' exchanges never interleave on the link.
+    bool InPoll = false;
+    // Ticks that fell inside a wait or an exchange and were skipped (for tests and logs).
+    int32_t SkippedTicks = 0;
+};
+
+PollState& Poll();
+// Everything back to the state before start-up; the poll timer is stopped (tests).
+void ResetPoll();
+
+// Stops the poll timer (interval 0); with clearFlag, polling is off for good
+// (PollingActive false).
+void StopPolling(bool clearFlag);
+// With setFlag, PollingActive becomes true. The timer is restarted with FirstPollInterval;
+// after the first tick it runs at PollInterval.
+void RestartPolling(bool setFlag);
+
+// One poll cycle. Called by the timer's tick and directly by the restart screen's wait for
+// cycle start. Returns at once when a cycle is already running.
+void PollController();
+
+// Reads VR(81) into `block` without the comms-error question (a failure of this one query
+// is logged only), refreshes the running lines when the program view is open and the block
+// or the active slot changed, then records them as shown.
+void UpdateCurrentBlock(int16_t& block);
+
+// Connects the poll timer of the link host to the tick handler (RestartPolling does it;
+// calling it again does nothing).
+void ConnectPollTimer();
+// The tick handler: PollController, then the timer is switched to PollInterval. A tick that
+// falls inside a wait or an exchange on the link is skipped.
+void PollTick();
+
+} // namespace cordalis::sys

@@ -1,0 +1,97 @@
+#pragma once
+// Start-up: Main brings the system up in one fixed order, from the service directory and the
+// colour scheme through the settings files, the controller link, the parameter files and the
+// program slots to the main window. From then on the system lives in the event loop; the poll
+// timer is started by the main window when it first takes the focus.
+//
+// The screens that start-up shows or asks (colour scheme, splash, plot settings, transfer
+// settings and receive port, main window, the platform's message box) are reached through
+// StartupHooks, so that start-up runs without widgets in tests.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/file_result.h"
+
+namespace cordalis::platform {
+class IntervalTimer;
+}
+
+namespace cordalis::sys {
+
+class StartupHooks {
+public:
+    virtual ~StartupHooks() = default;
+    // Loads the colour scheme from Colour.cfg in the working directory (writing it with the
+    // defaults when missing). Returns a message for the operator when lines were damaged.
+    virtual std::string LoadColourScheme() { return {}; }
+    // Shows the splash screen without waiting for it.
+    virtual void ShowSplash() {}
+    // Reads Plot.cfg (trail width, head icon, movement trail).
+    virtual void LoadPlotSettings() {}
+    // Reads the program-transfer settings (Control.cms); an error names the file and what is
+    // wrong with it.
+    virtual platform::Status LoadCommsSettings() { return {}; }
+    // Sets up the received-programs state and opens the program-receive port when the
+    // transfer settings name one.
+    virtual void OpenReceivePort() {}
+    // Shows the main window without waiting for it. Its load sets up the position display;
+    // its opening step shows the active slot's plot, unloads the splash screen and starts
+    // polling.
+    virtual void ShowMainWindow() {}
+    // The platform's own modal message box (an exclamation icon, OK), for the messages that
+    // come before the system's screens are up.
+    virtual void PlatformMessage(const std::string& text, const std::string& title)
+    {
+        (void)text; (void)title;
+    }
+};
+
+// Title of the platform message boxes of start-up.
+inline constexpr const char* StartupTitle = "Paxtel 32";
+inline constexpr const char* InitialisationFailureText = "Initialisation Failure !";
+// The least time the splash screen stays up.
+inline constexpr int32_t SplashMilliseconds = 4000;
+// Lines that the mandatory settings files must hold.
+inline constexpr int32_t ControlCfgLines = 3;
+inline constexpr int32_t ControlCmsLines = 17;
+
+struct StartupState {
+    StartupHooks* hooks = nullptr;   // nullptr: the do-nothing defaults
+    // Set by the splash timer; Main waits for it before it shows the main window.
+    bool SplashTimeUp = false;
+    int32_t SplashInterval = SplashMilliseconds;   // tests shorten it
+    std::unique_ptr<platform::IntervalTimer> SplashTimer;
+    // Why start-up stopped (empty when it did not).
+    std::string FailureMessage;
+};
+
+StartupState& Startup();
+void ResetStartup();
+
+// The installed hooks, or the do-nothing defaults.
+StartupHooks& StartupScreens();
+
+// The start-up procedure. True once the main window is shown. False when a mandatory
+// settings file is missing, short or unreadable, or the installation root or the parent of
+// the programs root does not exist: the platform message box has named the file and what is
+// wrong, no settings or working file was changed, and the caller ends the process with a
+// non-zero status. Also false when the system was ended during start-up (OK to the link's
+// error question).
+bool Main();
+
+// Connects the controller link to the poll cycle and the orderly end (StopPolling,
+// RestartPolling, the machine state, the running view, the batch counters, ExitToService).
+// Main does it first; tests that use the link without Main call it themselves.
+void InstallLinkHooks();
+
+// Reads Control.cfg of the working directory into the path variables and ActiveSlot,
+// creates the missing working directories and the programs root, replaces a program
+// directory that does not exist, and (with rewrite) rewrites RootPath & "Control.cfg".
+platform::Status LoadControlCfg(bool rewrite = true);
+
+// Checks that a mandatory file exists, can be read and holds at least `lines` lines; the
+// error names the file and what is wrong.
+platform::Status CheckMandatoryFile(const std::string& path, int32_t lines);
+
+} // namespace cordalis::sys

@@ -1,0 +1,231 @@
+// The processing road end to end, on the sample installation and programs of examples/: a
+// program in, every working file out. The golden cases (golden/road_*/) hold the exact bytes of
+// the text and table files and a dump of every field of the block files; CORDALIS_UPDATE_GOLDEN=1
+// rewrites them (review the difference before keeping it).
+#include "processing/road.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sys/wait.h>
+
+#include "platform/file_system.h"
+#include "processing/block_builder.h"
+#include "processing/interpreter_fixture.h"
+#include "processing/interpreter_state.h"
+#include "system/program_slots.h"
+#include "system/screen_services.h"
+
+namespace cordalis::test {
+namespace {
+
+namespace fs = std::filesystem;
+using processing::LoadProgramIntoSlot;
+using processing::RoadResult;
+using processing::RoadStep;
+
+// Replaces every occurrence of a placeholder.
+std::string Fill(std::string text, const std::string& placeholder, const std::string& value)
+{
+    for (size_t at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at + value.size()))
+        text.replace(at, placeholder.size(), value);
+    return text;
+}
+
+// A copy of the sample installation, started as far as the road needs: paths from its
+// Control.cfg, the working directories, the machine settings.
+class RoadTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Reset();
+        const fs::path examples = fs::path(CORDALIS_SOURCE_DIR) / "examples";
+        fs::copy(examples / "root", Root(), fs::copy_options::recursive);
+        fs::copy(examples / "programs", Programs(), fs::copy_options::recursive);
+        WriteBytes(Root() + "Control.cfg",
+                   Fill(Fill(ReadBytes(Root() + "Control.cfg.in"), "@ROOT@", Root()), "@PROGRAMS@", Programs()));
+        sys::SetInstallRoot(Root());
+        sys::Paths().DataRoot = Programs();
+        for (const char* dir : {"Service", "Subs", "Subs/One", "Subs/Two"})
+            fs::create_directories(Root() + dir);
+        ASSERT_TRUE(sys::LoadMachineSettings().ok());
+    }
+    void TearDown() override { Reset(); }
+
+    static void Reset()
+    {
+        processing::ResetInterpreter();
+        sys::ResetProgramSlots();
+        sys::ResetMachineState();
+        sys::ResetPaths();
+    }
+
+    std::string Root() const { return dir_.path() + "root/"; }
+    std::string Programs() const { return dir_.path() + "programs/"; }
+    std::string Base(int slot) const { return Root() + "Actvprg" + std::to_string(slot) + "."; }
+    bool SlotFilesLeft(int slot) const
+    {
+        const auto listed = platform::ListDirectory(Root(), "Actvprg" + std::to_string(slot) + ".*");
+        return listed && !listed->empty();
+    }
+    void WriteProgram(const std::string& relative, const std::vector<std::string>& lines)
+    {
+        WriteBytes(Programs() + relative, CrLfText(lines));
+    }
+
+    // Compares the slot's working files with a golden folder, or rewrites the folder.
+    void ExpectGolden(const std::string& folder, int slot)
+    {
+        const fs::path dir = fs::path(CORDALIS_TEST_DIR) / "golden" / folder;
+        const bool update = std::getenv("CORDALIS_UPDATE_GOLDEN") != nullptr;
+        if (update)
+            fs::create_directories(dir);
+        const std::string stem = "Actvprg" + std::to_string(slot) + ".";
+        for (const char* ext : {"prg", "bdy", "cnv", "drw", "krw", "tbl", "tbx", "rnd"}) {
+            const bool blocks = std::string(ext) == "drw" || std::string(ext) == "krw";
+            const std::string actual = blocks ? DumpBlockFile(Base(slot) + ext) : ReadBytes(Base(slot) + ext);
+            const std::string name = stem + ext + (blocks ? ".txt" : "");
+            if (update)
+                WriteBytes((dir / name).string(), actual);
+            EXPECT_EQ(actual, ReadBytes((dir / name).string())) << folder << "/" << name;
+        }
+    }
+
+    TempDir dir_;
+};
+
+struct GoldenProgram {
+    const char* Folder;
+    const char* Directory;
+    const char* Program;
+    int Slot;
+};
+
+TEST_F(RoadTest, SampleProgramsGiveTheirWorkingFiles)
+{
+    for (const GoldenProgram& g : {GoldenProgram{"road_rectangle", "Shapes", "Rectangle", 1},
+                                   GoldenProgram{"road_long_rail", "Production", "LongRail", 1},
+                                   GoldenProgram{"road_nest_slot2", "Production", "Nest", 2}}) {
+        SCOPED_TRACE(g.Folder);
+        const RoadResult r = LoadProgramIntoSlot(static_cast<int16_t>(g.Slot), g.Directory, g.Program);
+        ASSERT_FALSE(r.Refused) << r.RefusalText;
+        EXPECT_EQ(r.Reached, RoadStep::Done);
+        EXPECT_EQ(r.CriticalErrors, 0);
+        EXPECT_EQ(r.Kerf.Status, 0);
+        ExpectGolden(g.Folder, g.Slot);
+
+        // The slot's record and description agree with the files.
+        const sys::ProgramSlot& slot = sys::Slot(static_cast<int16_t>(g.Slot));
+        EXPECT_EQ(slot.Name, g.Program);
+        EXPECT_EQ(slot.TableRowCount, r.Table.Rows);
+        EXPECT_EQ(slot.KerfRecordCount, r.Kerf.RecordCount);
+        EXPECT_EQ(ReadBytes(Base(g.Slot) + "tbl").size(), static_cast<size_t>(r.Table.Rows) * 80);
+        EXPECT_EQ(ReadBytes(Base(g.Slot) + "rnd").size(), static_cast<size_t>(slot.LineCount) * 80);
+        sys::ProgramSlot restored;
+        ASSERT_TRUE(sys::ReadSlotFiles(static_cast<int16_t>(g.Slot), restored).ok());
+        EXPECT_EQ(restored.TableRowCount, slot.TableRowCount);
+        EXPECT_EQ(restored.KerfRecordCount, slot.KerfRecordCount);
+        EXPECT_EQ(restored.LineCount, slot.LineCount);
+    }
+    // Slot 2 uses its own indices.
+    EXPECT_EQ(ReadBytes(Base(2) + "tbx").substr(0, 10), "TABLE(750,");
+}
+
+TEST_F(RoadTest, WorkingCopyIsTrimmedAndGetsTheDefaultLaserFile)
+{
+    WriteProgram("Shapes/Spaced.prg", {"", "   G71 G90   ", "    ", "G00 X10 Y10", "", "\tM30", "   "});
+    const RoadResult r = LoadProgramIntoSlot(1, "Shapes", "Spaced");
+    EXPECT_FALSE(r.Refused) << r.RefusalText;
+    EXPECT_EQ(ReadBytes(Base(1) + "prg"), CrLfText({"G71 G90", "G00 X10 Y10", "\tM30"}));
+    const std::string defaultLaser = ReadBytes(Root() + "Settings/Default.lsr");
+    EXPECT_EQ(ReadBytes(Programs() + "Shapes/Spaced.lsr"), defaultLaser);
+    EXPECT_EQ(ReadBytes(Base(1) + "lsr"), defaultLaser);
+}
+
+TEST_F(RoadTest, WithoutAnyLaserFileNoneIsMade)
+{
+    fs::remove(Root() + "Settings/Default.lsr");
+    WriteProgram("Shapes/Bare.prg", {"G00 X10 Y10", "M30"});
+    const RoadResult r = LoadProgramIntoSlot(1, "Shapes", "Bare");
+    EXPECT_FALSE(r.Refused) << r.RefusalText;
+    EXPECT_FALSE(platform::FileExists(Base(1) + "lsr"));
+    EXPECT_FALSE(platform::FileExists(Programs() + "Shapes/Bare.lsr"));
+    EXPECT_EQ(sys::Slot(1).Laser.LaserIndex, sys::LaserUnset);
+}
+
+TEST_F(RoadTest, ProgramWithCriticalErrorsIsRefusedAndTheSlotEmptied)
+{
+    ASSERT_FALSE(LoadProgramIntoSlot(1, "Shapes", "Rectangle").Refused);
+    WriteProgram("Shapes/Broken.prg", {"G71 G90", "GOTO N999", "M30"});
+    const RoadResult r = LoadProgramIntoSlot(1, "Shapes", "Broken");
+    EXPECT_TRUE(r.Refused);
+    EXPECT_EQ(r.Reached, RoadStep::Interpretation);
+    EXPECT_GT(r.CriticalErrors, 0);
+    EXPECT_EQ(r.RefusalText, "\nBroken\nCan Not Be Selected Due To Errors in Code !");
+    EXPECT_FALSE(SlotFilesLeft(1));
+    EXPECT_TRUE(sys::Slot(1).Name.empty());
+    EXPECT_TRUE(platform::FileExists(Root() + "Service/Reverse.txt"));
+}
+
+TEST_F(RoadTest, IllegalKerfWidthIsRefusedAndTheSlotEmptied)
+{
+    // A hole of radius 0.1 cut on its inside with a kerf width of 0.2.
+    WriteProgram("Shapes/TinyHole.prg", {"G71 G90", "G40 K0.2", "G00 X100 Y100", "G31 T2=3", "G41 F1000",
+                                         "G01 X100.1 Y100", "G03 I-0.1 J0", "G40", "M30"});
+    const RoadResult r = LoadProgramIntoSlot(2, "Shapes", "TinyHole");
+    EXPECT_TRUE(r.Refused);
+    EXPECT_EQ(r.Reached, RoadStep::Kerf);
+    EXPECT_EQ(r.Kerf.Status, -1);
+    EXPECT_EQ(r.RefusalText, "\nTinyHole\nCan Not Be Selected Due To Illegal Kerf Width !");
+    EXPECT_FALSE(SlotFilesLeft(2));
+}
+
+TEST_F(RoadTest, AMissingProgramIsRefusedAsAFileError)
+{
+    const RoadResult r = LoadProgramIntoSlot(1, "Shapes", "Nowhere");
+    EXPECT_TRUE(r.Refused);
+    EXPECT_EQ(r.Reached, RoadStep::Copy);
+    EXPECT_NE(r.RefusalText.find("Can Not Be Selected Due To A File Error !"), std::string::npos);
+    EXPECT_NE(r.RefusalText.find("Nowhere.prg"), std::string::npos);
+    EXPECT_FALSE(SlotFilesLeft(1));
+}
+
+#ifdef CORDALIS_PROCESS_PROGRAM
+// Runs the tool; returns its exit status and what it printed.
+std::pair<int, std::string> RunTool(const std::string& arguments)
+{
+    const std::string command = std::string(CORDALIS_PROCESS_PROGRAM) + " " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string out;
+    std::array<char, 256> buffer{};
+    while (pipe != nullptr && fgets(buffer.data(), buffer.size(), pipe) != nullptr)
+        out += buffer.data();
+    const int status = pipe != nullptr ? pclose(pipe) : -1;
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+TEST_F(RoadTest, TheToolRunsTheRoadAsTheProgramScreenDoes)
+{
+    const auto [loaded, out] = RunTool(Root() + " 1 Shapes Rectangle");
+    EXPECT_EQ(loaded, 0) << out;
+    EXPECT_NE(out.find("kerf: 0; 15 records"), std::string::npos) << out;
+    EXPECT_NE(out.find("table: 20 rows"), std::string::npos) << out;
+    ExpectGolden("road_rectangle", 1);
+
+    WriteProgram("Shapes/Broken.prg", {"GOTO N999", "M30"});
+    const auto [refused, text] = RunTool(Root() + " 1 Shapes Broken");
+    EXPECT_EQ(refused, 1) << text;
+    EXPECT_NE(text.find("Can Not Be Selected Due To Errors in Code !"), std::string::npos) << text;
+    EXPECT_FALSE(SlotFilesLeft(1));
+
+    EXPECT_EQ(RunTool(Root() + " 1 Shapes ../Template").first, 1);
+    EXPECT_EQ(RunTool(Root() + " 3 Shapes Rectangle").first, 2);
+}
+#endif
+
+} // namespace
+} // namespace cordalis::test

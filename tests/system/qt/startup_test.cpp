@@ -1,0 +1,359 @@
+// Start-up from the sample installation, headless, against the simulated controller: what the
+// controller receives from the first line to the first poll ticks, the files written, a
+// controller that does not answer, mandatory files that stop start-up, and Control.cfg.
+#include "system/qt/startup.h"
+
+#include <QElapsedTimer>
+
+#include <filesystem>
+#include <optional>
+
+#include "platform/file_system.h"
+#include "system/link_settings.h"
+#include "system/machine_settings.h"
+#include "system/paths.h"
+#include "system_fixture.h"
+
+namespace cordalis::sys {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The screens of start-up, recorded; the main window does what the real one does when it
+// loads and first takes the focus.
+struct RecordingStartupScreens : StartupHooks {
+    std::vector<std::string> calls;
+    std::vector<std::pair<std::string, std::string>> messages;
+    std::string colourMessage;
+    std::optional<platform::FileError> commsError;
+    QElapsedTimer clock;
+    qint64 mainWindowAt = -1;
+
+    std::string LoadColourScheme() override
+    {
+        calls.push_back("colour scheme");
+        return colourMessage;
+    }
+    void ShowSplash() override { calls.push_back("splash"); }
+    void LoadPlotSettings() override { calls.push_back("plot settings"); }
+    platform::Status LoadCommsSettings() override
+    {
+        calls.push_back("comms settings");
+        if (commsError) return *commsError;
+        return {};
+    }
+    void OpenReceivePort() override { calls.push_back("receive port"); }
+    void ShowMainWindow() override
+    {
+        calls.push_back("main window");
+        mainWindowAt = clock.isValid() ? clock.elapsed() : -1;
+        SetupPositionDisplay();
+        RestartPolling(true);
+    }
+    void PlatformMessage(const std::string& text, const std::string& title) override
+    {
+        messages.emplace_back(text, title);
+    }
+};
+
+class StartupTest : public test::SystemTest {
+protected:
+    void SetUp() override
+    {
+        SystemTest::SetUp();
+        previousDirectory = fs::current_path();
+        Startup().hooks = &startupScreens;
+        Startup().SplashInterval = 100;
+    }
+    void TearDown() override
+    {
+        fs::current_path(previousDirectory);
+        SystemTest::TearDown();
+    }
+
+    // The sample installation copied into `into`: root/ and programs/, the templates filled
+    // in, the link on `linkDevice`. The working directory becomes the installation root.
+    std::string MakeInstallation(const std::string& into, const std::string& linkDevice)
+    {
+        const std::string examples = std::string(CORDALIS_SOURCE_DIR) + "/examples/";
+        root = into + "root/";
+        programs = into + "programs/";
+        fs::copy(examples + "root", root, fs::copy_options::recursive);
+        fs::copy(examples + "programs", programs, fs::copy_options::recursive);
+        auto fill = [&](const std::string& name, const std::string& from, const std::string& to) {
+            std::string text = test::ReadBytes(root + name + ".in");
+            for (size_t at; (at = text.find(from)) != std::string::npos;) text.replace(at, from.size(), to);
+            return text;
+        };
+        std::string control = fill("Control.cfg", "@ROOT@", root);
+        control.replace(control.find("@PROGRAMS@"), 10, programs);
+        test::WriteBytes(root + "Control.cfg", control);
+        test::WriteBytes(root + "Ports.cfg", "COM1 : " + linkDevice + "\r\nCOM2 : /dev/ttyS1\r\n");
+        fs::remove(root + "Control.cfg.in");
+        fs::remove(root + "Ports.cfg.in");
+        fs::current_path(root);
+        SetInstallRoot(root);   // for the slot files a test writes before start-up
+        return root;
+    }
+
+    // Replaces line `n` (1-based) of a settings file of the root; a negative n cuts the file
+    // to -n lines.
+    void EditLine(const std::string& name, int n, const std::string& text = {})
+    {
+        std::vector<std::string> lines;
+        std::string all = test::ReadBytes(root + name), line;
+        for (char c : all) {
+            if (c == '\n') { lines.push_back(line); line.clear(); }
+            else if (c != '\r') line += c;
+        }
+        if (n < 0) lines.resize(static_cast<size_t>(-n));
+        else lines[static_cast<size_t>(n - 1)] = text;
+        std::string out;
+        for (const std::string& l : lines) out += l + "\r\n";
+        test::WriteBytes(root + name, out);
+    }
+
+    RecordingStartupScreens startupScreens;
+    fs::path previousDirectory;
+    std::string root, programs;
+};
+
+TEST_F(StartupTest, TheSampleInstallationStartsAgainstTheController)
+{
+    sim = std::make_unique<test::SimProcess>();
+    MakeInstallation(dir.path(), sim->LinkPath());
+    WriteLoadedSlot(1, 30, 40);
+    Startup().SplashInterval = SplashMilliseconds;
+
+    startupScreens.clock.start();
+    ASSERT_TRUE(Main()) << Startup().FailureMessage;
+    EXPECT_GE(startupScreens.mainWindowAt, SplashMilliseconds) << "the splash stays up for its full time";
+    EXPECT_EQ(startupScreens.calls,
+              (std::vector<std::string>{"colour scheme", "splash", "plot settings", "comms settings", "receive port",
+                                        "main window"}));
+    EXPECT_TRUE(startupScreens.messages.empty());
+
+    // Two poll ticks of the main window's polling.
+    ASSERT_TRUE(test::RunEventsUntil(
+        [&] {
+            const auto lines = sim->LogLines();
+            return std::count(lines.begin(), lines.end(), "? VR(81)") >= 2;
+        },
+        5000));
+    StopPolling(true);
+
+    std::vector<std::string> expected = {"",   // the opening check
+                                         "VR(59)=1", "VR(86)=2950", "VR(87)=1450", "VR(88)=50", "VR(89)=1450",
+                                         "VR(10)=1200", "VR(11)=0", "VR(12)=10", "VR(68)=100", "VR(69)=100",
+                                         "? VR(59)", "? VR(86)", "? VR(87)"};
+    expected.insert(expected.end(), tableRows[1].begin(), tableRows[1].begin() + 20);
+    const std::vector<std::string> restored = {"VR(91)=1", "VR(90)=0",  "VR(87)=1450.00", "M848=0",
+                                               "M849=0",   "M850=1.5",  "VR(82)=4",       "VR(83)=10",
+                                               "VR(84)=3", "VR(85)=1",  "VR(91)=1",       "VR(18)=VR(18) OR 1"};
+    expected.insert(expected.end(), restored.begin(), restored.end());
+    const std::vector<std::string> tick = {"? VR(19)",       "? VR(52)", "? MPOS AXIS(0)", "? MPOS AXIS(1)",
+                                           "? MPOS AXIS(4)", "? VR(98)", "? VR(25)",       "? VR(81)"};
+    for (int i = 0; i < 2; ++i) expected.insert(expected.end(), tick.begin(), tick.end());
+    std::vector<std::string> received = sim->LogLines();
+    ASSERT_GE(received.size(), expected.size()) << ::testing::PrintToString(received);
+    received.resize(expected.size());
+    EXPECT_EQ(received, expected);
+
+    // What start-up leaves behind.
+    EXPECT_EQ(test::ReadBytes(root + "Control.cfg"), root + "\r\n" + programs + "\r\nShapes\r\n1\r\n******\r\n");
+    const std::string lastFile = test::ReadBytes(root + "Service/LastFile.txt");
+    ASSERT_GE(lastFile.size(), 2u);
+    EXPECT_TRUE(fs::exists(lastFile.substr(0, lastFile.size() - 2))) << lastFile;
+    for (const char* sub : {"Trio", "RevSubs", "Tools", "Subs/One", "Subs/Two", "Service"})
+        EXPECT_TRUE(fs::is_directory(root + sub)) << sub;
+    EXPECT_TRUE(Link().LinkEnabled);
+    EXPECT_EQ(Link().MaxJogSpeed, 12000.0);
+    EXPECT_FLOAT_EQ(MachineState().Settings.LoadPointX, 2950.0f);
+    EXPECT_EQ(Paths().DataDir, programs + "Shapes/");
+    EXPECT_TRUE(Slot(1).Loaded);
+    EXPECT_EQ(TableStreaming().LastTableRow, 20);
+    EXPECT_EQ(ui.pressedButtons, std::vector<int16_t>{1});
+    EXPECT_TRUE(ui.warnings.empty());
+}
+
+TEST_F(StartupTest, WithASilentControllerTheSystemRunsWithoutTheLink)
+{
+    sim = std::make_unique<test::SimProcess>(test::SimOptions{.args = {"--silent"}});
+    MakeInstallation(dir.path(), sim->LinkPath());
+    EditLine("Trio.cfg", 3, "Reply Timeout (ms) : 300");
+    startupScreens.colourMessage = "\nColour.cfg Line 5 (Sheet Fill) Is Damaged\n\nDefault Colours Used";
+
+    ASSERT_TRUE(Main());
+    EXPECT_EQ(startupScreens.messages,
+              (std::vector<std::pair<std::string, std::string>>{{"Initialisation Failure !", "Paxtel 32"}}));
+    ASSERT_EQ(ui.warnings.size(), 1u);
+    EXPECT_EQ(ui.warnings[0].text, startupScreens.colourMessage);
+    EXPECT_FALSE(Link().LinkEnabled);
+    EXPECT_EQ(startupScreens.calls.back(), "main window");
+    EXPECT_FLOAT_EQ(Displays().PositionDivisorX, 1.0f);
+    EXPECT_FLOAT_EQ(MachineState().Settings.LoadPointX, 0.0f);
+    EXPECT_FLOAT_EQ(MachineState().Settings.LoadPointY, 0.0f);
+    EXPECT_EQ(test::ReadBytes(root + "Control.cfg"), root + "\r\n" + programs + "\r\nShapes\r\n1\r\n******\r\n");
+
+    // Polling runs on, reading nothing.
+    Poll().ShownSlot = -1;
+    ASSERT_TRUE(test::RunEventsUntil([] { return Poll().ShownSlot == 1; }, 3000));
+    StopPolling(true);
+    EXPECT_EQ(Poll().StatusWord, 0);
+    EXPECT_EQ(sim->LogLines(), std::vector<std::string>{""}) << "only the unanswered opening check";
+}
+
+TEST_F(StartupTest, AMissingShortOrUnreadableMandatoryFileStopsStartUpAndChangesNothing)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+        const char* named;   // in the message
+    };
+    const std::vector<Case> cases = {
+        {"no Machine.dat", [this] { fs::remove(root + "Data/Machine.dat"); }, "Data/Machine.dat"},
+        {"no Machine.stn", [this] { fs::remove(root + "Data/Machine.stn"); }, "Data/Machine.stn"},
+        {"no IO.msg", [this] { fs::remove(root + "Messages/IO.msg"); }, "Messages/IO.msg"},
+        {"no Logic.msg", [this] { fs::remove(root + "Messages/Logic.msg"); }, "Messages/Logic.msg"},
+        {"short Trio.cms", [this] { EditLine("Trio.cms", -5); }, "Trio.cms"},
+        {"no Trio.cms", [this] { fs::remove(root + "Trio.cms"); }, "Trio.cms"},
+        {"no Control.cms", [this] { fs::remove(root + "Control.cms"); }, "Control.cms"},
+        {"short Control.cms", [this] { EditLine("Control.cms", -16); }, "Line 17 of 17 is missing"},
+        {"short Control.cfg", [this] { EditLine("Control.cfg", -2); }, "Line 3 of 3 is missing"},
+        {"unreadable Machine.dat",
+         [this] {
+             fs::remove(root + "Data/Machine.dat");
+             fs::create_directory(root + "Data/Machine.dat");
+         },
+         "Data/Machine.dat"},
+        {"no installation root", [this] { EditLine("Control.cfg", 1, root + "gone/"); }, "gone/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir place;
+        MakeInstallation(place.path(), place.file("no-controller"));
+        WriteLoadedSlot(1, 30, 40);
+        c.damage();
+        const std::string controlCfg = test::ReadBytes(root + "Control.cfg");
+        const std::string slotTable = test::ReadBytes(root + "Actvprg1.tbl");
+        startupScreens = RecordingStartupScreens{};
+
+        EXPECT_FALSE(Main());
+        ASSERT_EQ(startupScreens.messages.size(), 1u);
+        EXPECT_NE(startupScreens.messages[0].first.find(c.named), std::string::npos) << startupScreens.messages[0].first;
+        EXPECT_EQ(startupScreens.messages[0].second, "Paxtel 32");
+        EXPECT_EQ(Startup().FailureMessage, startupScreens.messages[0].first);
+        EXPECT_EQ(test::ReadBytes(root + "Control.cfg"), controlCfg);
+        EXPECT_EQ(test::ReadBytes(root + "Actvprg1.tbl"), slotTable);
+        EXPECT_TRUE(fs::exists(root + "Actvprg1.cfg"));
+        EXPECT_EQ(std::count(startupScreens.calls.begin(), startupScreens.calls.end(), "main window"), 0);
+        EXPECT_FALSE(platform::TrioForm().TComm.IsOpen());
+        fs::current_path(previousDirectory);
+        ResetLink();
+    }
+}
+
+TEST_F(StartupTest, OkToTheLinksQuestionDuringStartUpEndsTheSystemThere)
+{
+    sim = std::make_unique<test::SimProcess>(test::SimOptions{.script = "after \"VR(86)=2950\" error\n"});
+    MakeInstallation(dir.path(), sim->LinkPath());
+    ui.answer = true;
+    ender.throwOnEnd = true;   // the process ends inside the link's report
+    EXPECT_THROW(Main(), test::ProcessEnded);
+    EXPECT_EQ(ender.ends, std::vector<int>{0});
+    EXPECT_EQ(startupScreens.calls, (std::vector<std::string>{"colour scheme", "splash"}))
+        << "the transfer port was never opened";
+    const std::vector<std::string> lines = sim->LogLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "? VR(59)"), 0);
+    EXPECT_FALSE(platform::TrioForm().TComm.IsOpen());
+}
+
+// ---- Control.cfg ------------------------------------------------------------------------
+
+class ControlCfgTest : public StartupTest {
+protected:
+    void SetUp() override
+    {
+        StartupTest::SetUp();
+        MakeInstallation(dir.path(), dir.file("no-controller"));
+        fs::create_directory("Service");
+    }
+    void WriteControlCfg(const std::vector<std::string>& lines) { WriteLines("root/Control.cfg", lines); }
+    std::string Rewritten() const { return test::ReadBytes(root + "Control.cfg"); }
+};
+
+TEST_F(ControlCfgTest, RootsGetTheirFinalSlashAndTheSlotDefaultsToOne)
+{
+    const std::string bareRoot = root.substr(0, root.size() - 1);
+    const std::string barePrograms = programs.substr(0, programs.size() - 1);
+    const std::vector<std::vector<std::string>> files = {
+        {bareRoot, barePrograms, "Shapes"},
+        {"  " + bareRoot + "  ", barePrograms, "Shapes", "3", "******"},
+        {bareRoot, barePrograms, "Shapes", "abc"},
+    };
+    for (const auto& lines : files) {
+        WriteControlCfg(lines);
+        ProgramSlots().ActiveSlot = 2;
+        ASSERT_TRUE(LoadControlCfg());
+        EXPECT_EQ(ProgramSlots().ActiveSlot, 1);
+        EXPECT_EQ(Paths().InstallRoot, root);
+        EXPECT_EQ(Paths().ServicePath, root + "Service/");
+        EXPECT_EQ(Rewritten(), root + "\r\n" + programs + "\r\nShapes\r\n1\r\n******\r\n");
+    }
+    WriteControlCfg({root, programs, "Shapes", "2"});
+    ASSERT_TRUE(LoadControlCfg());
+    EXPECT_EQ(ProgramSlots().ActiveSlot, 2);
+}
+
+TEST_F(ControlCfgTest, AProgramDirectoryThatIsNotThereIsReplaced)
+{
+    // "Halvorn" is preferred when it exists.
+    fs::create_directory(programs + "Halvorn");
+    WriteControlCfg({root, programs, "Gone", "1"});
+    ASSERT_TRUE(LoadControlCfg());
+    EXPECT_EQ(Paths().DataSubDir, "Halvorn");
+    EXPECT_EQ(Paths().DataDir, programs + "Halvorn/");
+    EXPECT_EQ(Rewritten(), root + "\r\n" + programs + "\r\nHalvorn\r\n1\r\n******\r\n");
+
+    // Otherwise the first entry of the programs root.
+    fs::remove(programs + "Halvorn");
+    ASSERT_TRUE(LoadControlCfg());
+    EXPECT_EQ(Paths().DataSubDir, "Production");
+
+    // A drive entry counts as empty, which names the programs root itself.
+    WriteControlCfg({root, programs, "E: [USB]", "1"});
+    ASSERT_TRUE(LoadControlCfg());
+    EXPECT_EQ(Paths().DataSubDir, "");
+
+    // A missing programs root is made when the directory above it exists.
+    WriteControlCfg({root, programs + "New/", "", "1"});
+    ASSERT_TRUE(LoadControlCfg());
+    EXPECT_TRUE(fs::is_directory(programs + "New"));
+    WriteControlCfg({root, programs + "No/Such/", "", "1"});
+    const platform::Status missing = LoadControlCfg();
+    ASSERT_FALSE(missing);
+    EXPECT_NE(missing.error().Text().find(programs + "No/"), std::string::npos) << missing.error().Text();
+}
+
+TEST_F(ControlCfgTest, AWorkingDirectoryApartFromTheRootKeepsItsOwnFiles)
+{
+    EditLine("Control.cnc", 1, "Controller Link Enabled : false");
+    test::TempDir elsewhere;
+    test::WriteBytes(elsewhere.file("Control.cfg"), test::ReadBytes(root + "Control.cfg"));
+    const std::string original = test::ReadBytes(elsewhere.file("Control.cfg"));
+    fs::remove(root + "Control.cfg");
+    fs::current_path(elsewhere.path());
+
+    ASSERT_TRUE(Main()) << Startup().FailureMessage;
+    StopPolling(true);
+    EXPECT_FALSE(Link().LinkEnabled);
+    EXPECT_TRUE(startupScreens.messages.empty()) << "a link switched off is no failure";
+    // Read here, its breadcrumb written here before the root was known; rewritten in the root.
+    EXPECT_EQ(test::ReadBytes(elsewhere.file("Control.cfg")), original);
+    EXPECT_EQ(test::ReadBytes(elsewhere.file("Service/LastFile.txt")), "Control.cfg\r\n");
+    EXPECT_EQ(test::ReadBytes(root + "Control.cfg"), root + "\r\n" + programs + "\r\nShapes\r\n1\r\n******\r\n");
+    EXPECT_TRUE(fs::exists(root + "Service/LastFile.txt"));
+}
+
+} // namespace
+} // namespace cordalis::sys
