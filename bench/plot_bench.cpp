@@ -17,9 +17,7 @@
 
 #include "platform/qt/picture_area.h"
 #include "plot/colour_scheme.h"
-#include "plot/live_trace.h"
 #include "plot/plot_drawing.h"
-#include "plot/plot_settings.h"
 #include "processing/block_file.h"
 #include "system/machine_settings.h"
 #include "system/paths.h"
@@ -34,7 +32,7 @@ using processing::BlockRecord;
 
 constexpr int Blocks = 30000;
 
-// The block file of one slot: a wandering contour of lines and arcs across the sheet.
+// The block file of one slot.
 int16_t WriteProgram(const std::string& path, float offset)
 {
     auto file = processing::BlockFile::Open(path, platform::RecordMode::Create);
@@ -45,22 +43,24 @@ int16_t WriteProgram(const std::string& path, float offset)
     sheet.RecordCount = static_cast<int16_t>(Blocks + 1);
     (void)file->Write(1, processing::MakeHeaderRecord(sheet));
 
+    // A head that wanders over the sheet as a dense nest would take it: lines of 5 to 40 mm,
+    // arcs of 5 to 50 mm radius, turning back at the sheet's edges.
     std::mt19937 random(12345);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    float x = 100, y = 100;
+    float x = 100, y = 100, heading = 30;
     for (int i = 0; i < Blocks; ++i) {
         BlockRecord b;
         b.ElementA.Code = 1;
-        b.Side = static_cast<int16_t>(i % 3);
-        b.Joined = i % 17 == 0;
-        b.SkipLevel = static_cast<int16_t>(i % 101 == 0 ? 1 : 0);
+        b.Side = static_cast<int16_t>((i / 40) % 3);  // contour by contour
+        b.Joined = i % 7 == 0;
+        b.SkipLevel = static_cast<int16_t>(i % 501 == 0 ? 1 : 0);
         b.Points[1] = {x + offset, y + offset, 0};
+        float dx = 0, dy = 0;
         if (i % 3 == 2) {
             processing::SetBlockCode(b, BlockCode::ArcProfile);
-            const float radius = 10 + 40 * unit(random);
+            const float radius = 5 + 45 * unit(random);
             const float start = 360 * unit(random);
             const float sweep = (unit(random) < 0.5f ? -1 : 1) * (30 + 300 * unit(random));
-            float dx = 0, dy = 0;
             sys::PolarToXY(radius, start + 180, dx, dy);
             const float cx = x + dx, cy = y + dy;
             sys::PolarToXY(radius, start + sweep, dx, dy);
@@ -72,8 +72,14 @@ int16_t WriteProgram(const std::string& path, float offset)
             b.Values[11] = sweep;
         } else {
             processing::SetBlockCode(b, BlockCode::LineProfile);
-            x = std::fmod(x + 20 + 60 * unit(random), 2900.0f) + 50;
-            y = std::fmod(y + 40 * unit(random) - 15 + 1500, 1400.0f) + 50;
+            heading += 90 * (unit(random) - 0.5f);
+            if (x < 50) heading = 0;
+            if (x > 2950) heading = 180;
+            if (y < 50) heading = 90;
+            if (y > 1450) heading = 270;
+            sys::PolarToXY(5 + 35 * unit(random), heading, dx, dy);
+            x += dx;
+            y += dy;
         }
         b.Points[3] = {x + offset, y + offset, 0};
         (void)file->Write(i + 2, b);
@@ -117,10 +123,15 @@ struct Installation {
 
 Installation* g_installation = nullptr;
 
-void FullRedraw(benchmark::State& state, bool kerf)
+// A redraw of the loaded program: `reading` drops what the plot kept of the block files, so
+// that they are read again as after loading a program; otherwise the redraw is the one of a
+// zoom, a pan or a cycle start, with the files unchanged.
+void FullRedraw(benchmark::State& state, bool kerf, bool reading)
 {
     plot::Plot().KerfVisible = kerf;
+    plot::RedrawPlot(1);
     for (auto _ : state) {
+        if (reading) plot::ReleaseBlockFiles(1);
         plot::RedrawPlot(1);
         // Everything drawn into the image, nothing left pending.
         benchmark::DoNotOptimize(g_installation->area.Image().constBits());
@@ -128,57 +139,40 @@ void FullRedraw(benchmark::State& state, bool kerf)
     state.counters["blocks"] = kerf ? 2 * Blocks : Blocks;
 }
 
-void BM_FullRedraw(benchmark::State& state)
-{
-    FullRedraw(state, false);
-}
-BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(FullRedraw, Unchanged, false, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(FullRedraw, UnchangedWithKerf, true, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(FullRedraw, FirstAfterLoading, false, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(FullRedraw, FirstAfterLoadingWithKerf, true, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-void BM_FullRedrawWithKerf(benchmark::State& state)
-{
-    FullRedraw(state, true);
-}
-BENCHMARK(BM_FullRedrawWithKerf)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
-// One tick of a running cut: the head icon moves and one trail segment is drawn.
+// One tick of a running cut as the poll cycle draws it: the head icon moves to the head and
+// one trail segment joins the previous position to the new one.
 void TraceTicks(benchmark::State& state, bool painted)
 {
     plot::Plot().KerfVisible = false;
     plot::RedrawPlot(1);
-    plot::PlotSettings().HeadIconOn = true;
-    plot::PlotSettings().TrailWidth = 2;
     platform::PictureArea& area = g_installation->area;
     if (painted) {
         area.show();
         QApplication::processEvents();
     }
-    plot::TraceTick tick{true, true, true, true, 500, 700, 500, 700};
-    float t = 0;
+    const int32_t trail = plot::SchemeColour(plot::ColourName::RealTimeProfiling);
+    float x = 2500, y = 750, t = 0;
     for (auto _ : state) {
-        tick.PreviousX = tick.PositionX;
-        tick.PreviousY = tick.PositionY;
+        const float previousX = x, previousY = y;
         t += 0.01f;
-        tick.PositionX = 1500 + 1000 * std::cos(t);
-        tick.PositionY = 750 + 500 * std::sin(t);
-        plot::DrawTrace(1, tick);
-        // Painted: the queued partial repaint of the segment and the icon runs as well.
+        x = 1500 + 1000 * std::cos(t);
+        y = 750 + 500 * std::sin(t);
+        plot::ShowHeadIcon(1, x, y, true);
+        plot::DrawRealTimeLine(1, previousX, previousY, x, y, trail, 0, 2);
+        // Painted: the queued repaint of the segment's and the icon's pixels runs as well.
         if (painted) QApplication::processEvents();
         else benchmark::DoNotOptimize(area.Image().constBits());
     }
     if (painted) area.hide();
 }
 
-void BM_TraceTick(benchmark::State& state)
-{
-    TraceTicks(state, false);
-}
-BENCHMARK(BM_TraceTick)->Unit(benchmark::kMicrosecond);
-
-void BM_TraceTickPainted(benchmark::State& state)
-{
-    TraceTicks(state, true);
-}
-BENCHMARK(BM_TraceTickPainted)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(TraceTicks, DrawnOnly, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(TraceTicks, Painted, true)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
@@ -191,6 +185,12 @@ int main(int argc, char** argv)
     {
         Installation installation;
         g_installation = &installation;
+        // A picture of the program drawn, for a maintainer to look at.
+        if (const char* png = std::getenv("CORDALIS_PLOT_BENCH_PNG")) {
+            plot::Plot().KerfVisible = true;
+            plot::RedrawPlot(1);
+            installation.area.ComposedImage().save(QString::fromLocal8Bit(png));
+        }
         benchmark::RunSpecifiedBenchmarks();
         g_installation = nullptr;
     }

@@ -9,8 +9,15 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
-# The GUI-free core once more under AddressSanitizer and UndefinedBehaviorSanitizer.
-cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORDALIS_GUI=OFF -DCORDALIS_BENCH=OFF \
-  -DCORDALIS_SANITIZE=ON
+# The GUI-free core once more under AddressSanitizer and UndefinedBehaviorSanitizer. The few
+# tests that drive a pass to one of its size limits (a million lines read, 32767 records or
+# rows) only prove the limit is met; they ran above, and under the sanitizers they would take
+# most of the run.
+heavy='CriticalErrorsStopAtTheLimitOfTheirCount|MoreRecordsThanABlockFileHoldsAreRefused|AnEndlessLoopEndsWithTheStateReached|MoreRowsThanATableNumbersAreRefused'
+# The same build (clang) holds the fuzz target of the processing road, which then runs for a
+# minute on the sample programs and the test fixtures.
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+  -DCORDALIS_GUI=OFF -DCORDALIS_BENCH=OFF -DCORDALIS_SANITIZE=ON -DCORDALIS_FUZZ=ON
 cmake --build build-sanitize -j "$jobs"
-ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -E "$heavy"
+FUZZ_BUILD=build-sanitize FUZZ_SECONDS=${FUZZ_SECONDS:-60} bash scripts/fuzz.sh

@@ -1,11 +1,43 @@
+// Cordalis: the screens installed, start-up, then the event loop. The process ends only
+// through the orderly end (the shut-down screen, the link's error question), which ends it
+// itself; a start-up stopped by a settings file ends it here with status 1.
 #include <QApplication>
-#include <QLabel>
+#include <QMessageBox>
+#include <QString>
+
+#include <string>
+
+#include "plot/colour_scheme.h"
+#include "plot/plot_settings.h"
+#include "screens/install_screens.h"
+#include "system/qt/startup.h"
+
+namespace {
+
+using namespace cordalis;
+
+// Start-up's screens. The program-transfer settings and the receive port keep the defaults
+// (nothing read, no port) until the transfer screens provide them.
+class ApplicationStartupScreens : public sys::StartupHooks {
+public:
+    std::string LoadColourScheme() override { return plot::LoadColourScheme(); }
+    void ShowSplash() override { screens::ShowSplashScreen(); }
+    std::string LoadPlotSettings() override { return plot::LoadPlotSettings(); }
+    void ShowMainWindow() override { screens::ShowMainWindow(); }
+    void PlatformMessage(const std::string& text, const std::string& title) override
+    {
+        QMessageBox::warning(nullptr, QString::fromLatin1(title.c_str()), QString::fromLatin1(text.c_str()));
+    }
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QLabel window("Cordalis");
-    window.resize(800, 600);
-    window.show();
+    screens::InstallScreens();
+    ApplicationStartupScreens startupScreens;
+    sys::Startup().hooks = &startupScreens;
+    if (!sys::Main()) return 1;
     return app.exec();
 }

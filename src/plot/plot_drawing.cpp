@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -9,6 +11,7 @@
 
 #include "platform/file_system.h"
 #include "platform/qt/picture_area.h"
+#include "processing/block_file.h"
 #include "system/machine_settings.h"
 #include "system/paths.h"
 #include "system/program_slots.h"
@@ -115,34 +118,54 @@ void DrawPlotBlock(PictureArea& area, const PlotBlock& block, int16_t drawMode)
     else DrawArc(area, block, value);
 }
 
-// Draws records 2 to `count` of a block file (fewer when the file ends first). The file is
-// mapped rather than read, and only the drawn fields are taken from each record: a program of
-// tens of thousands of blocks redraws in a few milliseconds.
-void DrawBlockFile(PictureArea& area, const std::string& path, int32_t count)
+std::optional<FileStamp> StampOf(const std::string& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    FileStamp stamp;
+    stamp.Device = static_cast<uint64_t>(info.st_dev);
+    stamp.Inode = static_cast<uint64_t>(info.st_ino);
+    stamp.Size = static_cast<int64_t>(info.st_size);
+    stamp.Modified = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    stamp.Changed = static_cast<int64_t>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+    return stamp;
+}
+
+// The drawn fields of every block record of the file (records 2 onwards), read in pieces
+// into `blocks` (whose memory is used again from one reading to the next).
+void ReadPlotBlocks(const std::string& path, std::vector<PlotBlock>& blocks)
 {
     constexpr qint64 RecordSize = static_cast<qint64>(processing::BlockRecordSize);
-    if (count < 2) return;
-    QFile file(QFile::decodeName(QByteArray::fromStdString(platform::ResolvePath(path))));
-    if (!file.open(QIODevice::ReadOnly)) return;
-    const qint64 records = std::min<qint64>(count - 1, file.size() / RecordSize - 1);
+    constexpr qint64 ChunkRecords = 64;
+    blocks.clear();
+    QFile file(QFile::decodeName(QByteArray::fromStdString(path)));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || !file.seek(RecordSize)) return;
+    const qint64 records = std::min<qint64>(file.size() / RecordSize - 1, processing::MaxBlockRecords);
     if (records < 1) return;
-    const qint64 bytes = records * RecordSize;
-    if (const uchar* mapped = file.map(RecordSize, bytes)) {
-        for (qint64 i = 0; i < records; ++i) DrawPlotBlock(area, PlotBlockFromBytes(mapped + i * RecordSize), DrawNormal);
-        file.unmap(const_cast<uchar*>(mapped));
-        return;
-    }
-    // A file that cannot be mapped is read in pieces instead.
-    constexpr qint64 ChunkRecords = 256;
-    std::vector<uint8_t> buffer(static_cast<size_t>(ChunkRecords * RecordSize));
-    file.seek(RecordSize);
-    for (qint64 done = 0; done < records;) {
-        const qint64 want = std::min(ChunkRecords, records - done);
-        const qint64 got = file.read(reinterpret_cast<char*>(buffer.data()), want * RecordSize) / RecordSize;
-        for (qint64 i = 0; i < got; ++i) DrawPlotBlock(area, PlotBlockFromBytes(buffer.data() + i * RecordSize), DrawNormal);
+    blocks.reserve(static_cast<size_t>(records));
+    uint8_t buffer[ChunkRecords * RecordSize];
+    while (static_cast<qint64>(blocks.size()) < records) {
+        const qint64 want = std::min(ChunkRecords, records - static_cast<qint64>(blocks.size()));
+        const qint64 got = file.read(reinterpret_cast<char*>(buffer), want * RecordSize) / RecordSize;
+        for (qint64 i = 0; i < got; ++i) blocks.push_back(PlotBlockFromBytes(buffer + i * RecordSize));
         if (got < want) break;
-        done += got;
     }
+}
+
+// Draws records 2 to `count` of a block file (fewer when the file ends first). What was read
+// of the file last time serves again while the file is unchanged.
+void DrawBlockFile(PictureArea& area, const std::string& path, int32_t count, BlockFileCache& cache)
+{
+    const std::string resolved = platform::ResolvePath(path);
+    const std::optional<FileStamp> stamp = StampOf(resolved);
+    if (!stamp) return;
+    if (cache.Path != resolved || !(cache.Stamp == *stamp)) {
+        ReadPlotBlocks(resolved, cache.Blocks);
+        cache.Path = resolved;
+        cache.Stamp = *stamp;
+    }
+    const size_t drawn = std::min(cache.Blocks.size(), static_cast<size_t>(std::max(count - 1, 0)));
+    for (size_t i = 0; i < drawn; ++i) DrawPlotBlock(area, cache.Blocks[i], DrawNormal);
 }
 
 } // namespace
@@ -312,6 +335,16 @@ std::optional<ColourName> BlockColour(const PlotBlock& block, int16_t drawMode)
     return ColourName::BackgroundProfilingG40;
 }
 
+void ReleaseBlockFiles(int16_t box)
+{
+    if (!ValidBox(box)) return;
+    for (BlockFileCache* cache : {&PlotBox(box).PathBlocks, &PlotBox(box).KerfBlocks}) {
+        cache->Path.clear();
+        cache->Stamp = {};
+        cache->Blocks.clear();
+    }
+}
+
 std::string BlockFilePath(int16_t box, const std::string& extension)
 {
     return sys::Paths().RootPath + "Actvprg" + sys::IntToText(box) + "." + extension;
@@ -353,13 +386,13 @@ void DrawProgram(int16_t box)
     sys::RecordLastFile(drw);
     DrawSheet(box, Machine().ClampCount == 0, slot.SheetX, slot.SheetY);
     ShowLimits(box, true);
-    DrawBlockFile(area, drw, slot.PathRecordCount);
+    DrawBlockFile(area, drw, slot.PathRecordCount, state->PathBlocks);
 
     const std::string krw = BlockFilePath(box, "krw");
     if (g_plot.KerfVisible && platform::FileExists(krw)) {
         // Over the programmed path, so that the compensated path shows where both run.
         sys::RecordLastFile(krw);
-        DrawBlockFile(area, krw, slot.KerfRecordCount);
+        DrawBlockFile(area, krw, slot.KerfRecordCount, state->KerfBlocks);
     }
 }
 

@@ -18,6 +18,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "plot/colour_scheme.h"
 #include "processing/block_record.h"
@@ -37,6 +38,21 @@ inline constexpr int16_t DrawHighlight = 3;  // "Highlighted Drawing"
 // The head icon is sized to a 64th of the view window's width.
 inline constexpr float PlotUnitsPerView = 64.0f;
 
+// The fields of a block record that the plot draws.
+struct PlotBlock {
+    int16_t Code = 0;
+    int16_t SkipLevel = 0;
+    int16_t Side = 0;
+    int16_t ElementCode = 0;    // ElementA's code: 0 for a block that does not cut
+    bool Joined = false;
+    processing::PointXY Start;  // Points(1)
+    processing::PointXY End;    // Points(3)
+    processing::PointXY Centre; // Points(4)
+    float Radius = 0.0f;        // Values(1)
+    float StartAngle = 0.0f;    // Values(10), degrees
+    float Sweep = 0.0f;         // Values(11), degrees, positive counter-clockwise
+};
+
 // ---- State ---------------------------------------------------------------------------------
 
 // What the main window does for the plot: the hooks are set by their owners; one that is not
@@ -52,6 +68,22 @@ struct PlotHooks {
     std::function<void()> ResetGraphicsState;
 };
 
+// Which file, and as it was when it was read: another file, size or time means new content.
+struct FileStamp {
+    uint64_t Device = 0, Inode = 0;
+    int64_t Size = -1;
+    int64_t Modified = 0, Changed = 0;  // nanoseconds
+    bool operator==(const FileStamp&) const = default;
+};
+// The drawn fields of a block file's records, kept from one drawing to the next while the
+// file's stamp stays the same, so that a redraw of an unchanged program (zoom, pan, a cycle
+// start) does not read the file again.
+struct BlockFileCache {
+    std::string Path;
+    FileStamp Stamp;
+    std::vector<PlotBlock> Blocks;  // records 2 onwards
+};
+
 struct PlotBoxState {
     // The view window: A at the top left of the box, B at the bottom right; all four 0 until
     // the box has one.
@@ -61,6 +93,9 @@ struct PlotBoxState {
     bool ViewZoomed = false;
     // The view window's width / 64 (never negative): the size of the head icon.
     float PlotUnit = 0.0f;
+
+    BlockFileCache PathBlocks;  // base "drw"
+    BlockFileCache KerfBlocks;  // base "krw"
 
     QPointer<platform::PictureArea> Area;
     platform::OverlayRect* LimitRect = nullptr;
@@ -115,20 +150,6 @@ struct ViewWindow {
 ViewWindow FullViewWindow(double aspect, float limitXMin, float limitYMin, float sheetX, float sheetY,
                           bool yAxisUp);
 
-// The fields of a block record that the plot draws.
-struct PlotBlock {
-    int16_t Code = 0;
-    int16_t SkipLevel = 0;
-    int16_t Side = 0;
-    int16_t ElementCode = 0;    // ElementA's code: 0 for a block that does not cut
-    bool Joined = false;
-    processing::PointXY Start;  // Points(1)
-    processing::PointXY End;    // Points(3)
-    processing::PointXY Centre; // Points(4)
-    float Radius = 0.0f;        // Values(1)
-    float StartAngle = 0.0f;    // Values(10), degrees
-    float Sweep = 0.0f;         // Values(11), degrees, positive counter-clockwise
-};
 PlotBlock PlotBlockOf(const processing::BlockRecord& block);
 // The same fields straight from a record's 516-byte file form.
 PlotBlock PlotBlockFromBytes(const uint8_t* record);
@@ -172,6 +193,11 @@ bool HeadIconVisible(int16_t box);
 // draws solid lines of width 1 again afterwards. A negative style draws nothing.
 void DrawRealTimeLine(int16_t box, float x1, float y1, float x2, float y2, int32_t colour, int16_t style,
                       int16_t width);
+
+// Forgets what the box kept of its slot's block files, so that the next drawing reads them
+// again (the slot's files are about to be deleted or replaced). No file stays open between
+// drawings.
+void ReleaseBlockFiles(int16_t box);
 
 // The slot's block file paths: RootPath & "Actvprg" & box & ".drw" / ".krw".
 std::string BlockFilePath(int16_t box, const std::string& extension);

@@ -1,7 +1,6 @@
 #include "processing/blend.h"
 
-#include "platform/file_system.h"
-#include "processing/block_file.h"
+#include "processing/block_window.h"
 #include "system/machine_settings.h"
 #include "system/utility.h"
 
@@ -117,13 +116,7 @@ BlendResult BlendProgram(std::string_view base) { return BlendProgram(base, Blen
 BlendResult BlendProgram(std::string_view base, const BlendSettings& settings)
 {
     BlendResult result;
-    const std::string path = sys::Trim(base) + "krw";
-    if (!platform::FileExists(path)) {
-        sys::RecordLastFile(path);
-        result.Error = platform::MakeFileError(platform::FileErrorCode::NotFound, path).Text();
-        return result;
-    }
-    auto file = BlockFile::Open(path, platform::RecordMode::ReadWrite);
+    auto file = BlockWindow::Open(sys::Trim(base) + "krw", false);
     if (!file) {
         result.Error = file.error().Text();
         return result;

@@ -267,11 +267,13 @@ bool ContinuesModalMotion(std::string_view code)
 }
 
 // Whether the interpreter reads the line as an arc: G02 or G03 written, or the arc mode in
-// force and no other motion code on the line.
+// force and no other motion code on the line. A call line is never an arc.
 bool ReadsAsArc(std::string_view code)
 {
     if (HoldsAny(code, {"G02", "G03"}))
         return true;
+    if (HoldsAny(code, {"G98", "Q"}))
+        return false;
     const int16_t mode = Ctx().MotionMode;
     return (mode == MotionArcCw || mode == MotionArcCcw) && ContinuesModalMotion(code)
         && !HoldsAny(code, {"G00", "G01"});
@@ -688,9 +690,9 @@ void GatherProgramState(const std::string& directory, const std::string& program
     auto& c = Ctx();
     sys::RecordLastFile(c.ProgramTextPath);
     auto reader = platform::TextReader::Open(c.ProgramTextPath);
-    if (!reader)
+    if (!reader) {
         LogGatherError("", reverse_message::ProgramNotFound, true);
-    else if (!IsStartBlock(mainLine, subLine, subNumber)) {
+    } else if (!IsStartBlock(mainLine, subLine, subNumber)) {
         c.Levels[0].Reader = std::move(*reader);
         RunLines(mainLine, subLine, subNumber);
     }

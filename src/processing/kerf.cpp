@@ -6,8 +6,9 @@
 #include <limits>
 #include <vector>
 
-#include "processing/block_file.h"
 #include "platform/file_system.h"
+#include "processing/block_file.h"
+#include "processing/block_window.h"
 #include "processing/geometry.h"
 #include "system/machine_settings.h"
 #include "system/numbers.h"
@@ -109,8 +110,8 @@ struct Box {
         maxY = std::max(maxY, y);
     }
     Box Grown(double m) const { return {minX - m, minY - m, maxX + m, maxY + m}; }
-    // True unless the two boxes are clearly apart. A box holding a value that is not a number
-    // meets everything, so that such a search is never cut short.
+    // True unless the two boxes are clearly apart. (Points that are not numbers leave a box
+    // empty; their chords could not cross anything either.)
     bool Meets(const Box& o) const
     {
         return !(o.minX > maxX || minX > o.maxX || o.minY > maxY || minY > o.maxY);
@@ -303,10 +304,10 @@ public:
     KerfResult Run(const std::string& base)
     {
         KerfResult result;
-        auto drw = BlockFile::Open(base + "drw", platform::RecordMode::ReadWrite);
+        auto drw = BlockWindow::Open(base + "drw", false);
         if (!drw)
             return Failed(drw.error().Text());
-        auto krw = BlockFile::Open(base + "krw", platform::RecordMode::Create);
+        auto krw = BlockWindow::Open(base + "krw", true);
         if (!krw)
             return Failed(krw.error().Text());
         drw_ = &*drw;
@@ -328,7 +329,8 @@ public:
                 return Failed(error);
         }
 
-        if (auto s = krw_->Rewrite(1, [&](BlockRecord& h) { h.Ints[1] = static_cast<int16_t>(k_); }); !s)
+        header->Ints[1] = static_cast<int16_t>(k_);
+        if (auto s = krw_->Write(1, *header); !s)
             return Failed(s.error().Text());
         const auto closedKrw = krw_->Close();
         const auto closedDrw = drw_->Close();
@@ -438,8 +440,8 @@ private:
     float kerf_;
     KerfSettings settings_;
     bool tooMany_ = false;
-    BlockFile* drw_ = nullptr;
-    BlockFile* krw_ = nullptr;
+    BlockWindow* drw_ = nullptr;
+    BlockWindow* krw_ = nullptr;
     int32_t k_ = 0;
     bool failed_ = false;
     BlockRecord previousSource_;

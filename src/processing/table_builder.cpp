@@ -1,11 +1,10 @@
 #include "processing/table_builder.h"
 
 #include <initializer_list>
-#include <vector>
 
 #include "platform/file_system.h"
 #include "platform/text_file.h"
-#include "processing/block_file.h"
+#include "processing/block_window.h"
 #include "system/numbers.h"
 #include "system/utility.h"
 
@@ -79,11 +78,7 @@ private:
         auto tbx = platform::TextWriter::Open(base_ + "tbx", platform::WriteMode::Create);
         if (!tbx)
             return tbx.error().Text();
-        if (!platform::FileExists(base_ + "krw")) {
-            sys::RecordLastFile(base_ + "krw");
-            return platform::MakeFileError(platform::FileErrorCode::NotFound, base_ + "krw").Text();
-        }
-        auto krw = BlockFile::Open(base_ + "krw", platform::RecordMode::ReadWrite);
+        auto krw = BlockWindow::Open(base_ + "krw", false);
         if (!krw)
             return krw.error().Text();
         tbl_ = &*tbl;

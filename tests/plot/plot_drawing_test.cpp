@@ -11,7 +11,6 @@
 #include "platform/qt/controls.h"
 #include "platform/qt/picture_area.h"
 #include "plot/colour_scheme.h"
-#include "plot/live_trace.h"
 #include "plot/plot_settings.h"
 #include "processing/block_file.h"
 #include "screens/gui_test_support.h"
@@ -288,6 +287,33 @@ TEST_F(PlotDrawingTest, TheKerfPathIsDrawnOverThePathOnlyWithShowKerf)
     EXPECT_NE(Read("Service/LastFile.txt").find("Actvprg1.krw"), std::string::npos);
 }
 
+TEST_F(PlotDrawingTest, ARewrittenBlockFileIsReadAgain)
+{
+    LoadSlot({LineBlock(100, 100, 400, 100, 1)});
+    DrawProgram(1);
+    EXPECT_TRUE(ColourNear(area.Image(), At(250, 100), G41));
+
+    // Another program (another size): drawn without further ado.
+    LoadSlot({LineBlock(100, 300, 400, 300, 2), LineBlock(500, 300, 900, 300, 2)});
+    DrawProgram(1);
+    EXPECT_TRUE(ColourNear(area.Image(), At(250, 300), G42));
+    EXPECT_FALSE(ColourNear(area.Image(), At(250, 100), G41, 2));
+
+    // A program of the same size, rewritten in place at once: the slot lets go of its files
+    // before a program is loaded, and the drawing reads them afresh.
+    ReleaseBlockFiles(1);
+    LoadSlot({LineBlock(100, 200, 400, 200, 0), LineBlock(500, 200, 900, 200, 0)});
+    DrawProgram(1);
+    EXPECT_TRUE(ColourNear(area.Image(), At(250, 200), G40));
+    EXPECT_FALSE(ColourNear(area.Image(), At(250, 300), G42, 2));
+
+    // Fewer blocks counted than the file holds: only those are drawn.
+    sys::Slot(1).PathRecordCount = 2;
+    DrawProgram(1);
+    EXPECT_TRUE(ColourNear(area.Image(), At(250, 200), G40));
+    EXPECT_FALSE(ColourNear(area.Image(), At(700, 200), G40, 2));
+}
+
 TEST_F(PlotDrawingTest, AnEmptySlotLeavesTheBoxClearedWithoutLimits)
 {
     LoadSlot({LineBlock(100, 100, 400, 100, 1)});
@@ -539,67 +565,18 @@ TEST_F(PlotDrawingTest, TrailSegmentsTakeTheirStyleAndLeaveTheBoxSolid)
     EXPECT_EQ(area.DrawStyle(), 0);
 }
 
-TEST_F(PlotDrawingTest, PlanTraceDrawsTheIconTheCutAndTheMovementTrail)
-{
-    PlotSettingsState settings;
-    settings.TrailWidth = 2.5f;  // rounds to 2, halves to even
-    settings.HeadIconOn = true;
-    settings.MoveTrailStyle = TrailDotted;
-
-    TraceTick cutting{true, true, true, true, 10, 20, 15, 20};
-    TracePlan plan = PlanTrace(cutting, settings, true);
-    EXPECT_TRUE(plan.ShowIcon);
-    ASSERT_TRUE(plan.Segment.has_value());
-    EXPECT_EQ(plan.Segment->Colour, Profiling);
-    EXPECT_EQ(plan.Segment->Style, 0);
-    EXPECT_EQ(plan.Segment->Width, 2);
-    EXPECT_EQ(plan.Segment->X1, 10);
-    EXPECT_EQ(plan.Segment->X2, 15);
-
-    TraceTick moving = cutting;
-    moving.WasProfiling = false;  // cutting starts: this tick's move is still a movement
-    plan = PlanTrace(moving, settings, true);
-    ASSERT_TRUE(plan.Segment.has_value());
-    EXPECT_EQ(plan.Segment->Colour, Movement);
-    EXPECT_EQ(plan.Segment->Style, TrailDotted);
-    EXPECT_EQ(plan.Segment->Width, 1);
-
-    settings.MoveTrailStyle = NoMoveTrail;
-    EXPECT_FALSE(PlanTrace(moving, settings, true).Segment.has_value());
-    EXPECT_TRUE(PlanTrace(cutting, settings, true).Segment.has_value());
-
-    TraceTick still = cutting;
-    still.PositionX = still.PreviousX;
-    plan = PlanTrace(still, settings, true);
-    EXPECT_FALSE(plan.ShowIcon);
-    EXPECT_FALSE(plan.Segment.has_value());
-    EXPECT_TRUE(PlanTrace(still, settings, false).ShowIcon);  // shown again when hidden
-
-    settings.HeadIconOn = false;
-    EXPECT_FALSE(PlanTrace(cutting, settings, false).ShowIcon);
-
-    TraceTick ended{false, true, false, true, 1, 2, 3, 4};
-    plan = PlanTrace(ended, settings, false);
-    EXPECT_TRUE(plan.HideIcons);
-    EXPECT_FALSE(plan.Segment.has_value());
-    ended.WasRunning = false;
-    EXPECT_FALSE(PlanTrace(ended, settings, false).HideIcons);
-    EXPECT_TRUE(PlanTrace(ended, settings, true).HideIcons);
-}
-
-TEST_F(PlotDrawingTest, DrawTraceShowsTheHeadAndLeavesTheTrail)
+TEST_F(PlotDrawingTest, TheTrailStaysUntilTheNextRedrawWhileTheIconFloatsOverIt)
 {
     LoadSlot({});
     DrawProgram(1);
-    PlotSettings().HeadIconOn = true;
-    PlotSettings().TrailWidth = 3;
-    DrawTrace(1, {true, true, true, true, 200, 250, 400, 250});
-    EXPECT_TRUE(HeadIconVisible(1));
-    EXPECT_NEAR(PlotBox(1).IconLine1->X1() + PlotBox(1).IconLine1->X2(), 800, 1e-3);  // centred on X 400
+    // One poll tick of a running cut: the icon moves to the head and a segment is drawn.
+    ShowHeadIcon(1, 400, 250, true);
+    DrawRealTimeLine(1, 200, 250, 400, 250, Profiling, 0, 3);
     EXPECT_TRUE(ColourNear(area.Image(), At(300, 250), Profiling));
-    DrawTrace(1, {false, true, false, false, 400, 250, 400, 250});
-    EXPECT_FALSE(HeadIconVisible(1));
-    // The trail stays until the next redraw.
+    EXPECT_TRUE(ColourNear(area.ComposedImage(), At(400, 250), Icon));
+    // The cycle ends: the icon goes, the trail stays until the drawing is made again.
+    ShowHeadIcon(1, 0, 0, false);
+    EXPECT_FALSE(ColourNear(area.ComposedImage(), At(400, 250), Icon, 2));
     EXPECT_TRUE(ColourNear(area.Image(), At(300, 250), Profiling));
     RedrawPlot(1);
     EXPECT_FALSE(ColourNear(area.Image(), At(300, 250), Profiling, 2));

@@ -1,6 +1,7 @@
 #include "platform/qt/picture_area.h"
 
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPaintEvent>
 #include <QResizeEvent>
 
@@ -14,9 +15,9 @@ namespace cordalis::platform {
 namespace {
 
 constexpr double DegreesToRadians = 3.14159265358979323846 / 180.0;
-// Largest distance, in pixels, between an arc and the chords that draw it: below what the
-// eye can tell from a true arc.
-constexpr double ArcTolerance = 0.2;
+// Largest distance, in pixels, between an arc and the chords that draw it: within the rounding
+// of any line to whole pixels, so the chords cannot be told from the true arc.
+constexpr double ArcTolerance = 0.5;
 // An arc never needs more chords than this, however large it is on the screen.
 constexpr int MaxArcChords = 4096;
 
@@ -81,34 +82,56 @@ QPen MakePen(int32_t colour, int16_t style, int width)
 
 // Solid lines one pixel wide straight into the image (Bresenham, both ends included): far
 // quicker than a painter call per line for the many short lines and chords of a program.
+// Each line steps along its longer axis; only a line with an end outside the image tests
+// every pixel against the image's bounds.
 void DrawThinSegments(QImage& image, const std::vector<QLineF>& segments, QRgb colour)
 {
     const int w = image.width();
     const int h = image.height();
     auto* bits = reinterpret_cast<QRgb*>(image.bits());
     const qsizetype stride = image.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
+    auto inside = [w, h](int x, int y) {
+        return static_cast<unsigned>(x) < static_cast<unsigned>(w) && static_cast<unsigned>(y) < static_cast<unsigned>(h);
+    };
     for (const QLineF& line : segments) {
-        int x0 = static_cast<int>(std::floor(line.x1()));
-        int y0 = static_cast<int>(std::floor(line.y1()));
+        const int x0 = static_cast<int>(std::floor(line.x1()));
+        const int y0 = static_cast<int>(std::floor(line.y1()));
         const int x1 = static_cast<int>(std::floor(line.x2()));
         const int y1 = static_cast<int>(std::floor(line.y2()));
         const int dx = std::abs(x1 - x0);
-        const int dy = -std::abs(y1 - y0);
+        const int dy = std::abs(y1 - y0);
         const int sx = x0 < x1 ? 1 : -1;
         const int sy = y0 < y1 ? 1 : -1;
-        int err = dx + dy;
-        for (;;) {
-            if (static_cast<unsigned>(x0) < static_cast<unsigned>(w) && static_cast<unsigned>(y0) < static_cast<unsigned>(h))
-                bits[y0 * stride + x0] = colour;
-            if (x0 == x1 && y0 == y1) break;
-            const int e2 = 2 * err;
-            if (e2 >= dy) {
-                err += dy;
-                x0 += sx;
+        // Along the longer axis (major) every step; along the shorter (minor) when due.
+        const bool xMajor = dx >= dy;
+        const int major = xMajor ? dx : dy;
+        const int minor = xMajor ? dy : dx;
+        if (inside(x0, y0) && inside(x1, y1)) {
+            QRgb* p = bits + y0 * stride + x0;
+            const qsizetype majorStep = xMajor ? sx : sy * stride;
+            const qsizetype minorStep = xMajor ? sy * stride : sx;
+            int err = major / 2;
+            for (int i = 0; i <= major; ++i) {
+                *p = colour;
+                p += majorStep;
+                err -= minor;
+                if (err < 0) {
+                    p += minorStep;
+                    err += major;
+                }
             }
-            if (e2 <= dx) {
-                err += dx;
-                y0 += sy;
+        } else {
+            int x = x0;
+            int y = y0;
+            int err = major / 2;
+            for (int i = 0; i <= major; ++i) {
+                if (inside(x, y)) bits[y * stride + x] = colour;
+                (xMajor ? x : y) += xMajor ? sx : sy;
+                err -= minor;
+                if (err < 0) {
+                    (xMajor ? y : x) += xMajor ? sy : sx;
+                    err += major;
+                }
             }
         }
     }

@@ -11,9 +11,7 @@
 // the smaller. Without a scale the units are pixels. Colours are the system's colour values
 // (&HBBGGRR, red in the lowest byte).
 #include <QImage>
-#include <QPainter>
 #include <QLineF>
-#include <QPen>
 #include <QPointF>
 #include <QRect>
 #include <QWidget>
@@ -23,6 +21,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+class QPainter;
 
 namespace cordalis::platform {
 

@@ -270,11 +270,20 @@ bool Main()
     machine.LoadPointY = GetRspnsSngl("VR(87)", -1);
     if (Ending()) return false;
 
-    hooks.LoadPlotSettings();
+    const std::string plotMessage = hooks.LoadPlotSettings();
+    if (!plotMessage.empty()) Screens().ShowWarning(plotMessage, ButtonsOk, IconWarning);
 
     LinkSlotRestore restoreLink;
-    (void)RestoreProgramSlots(restoreLink);
+    const std::array<Status, 3> restored = RestoreProgramSlots(restoreLink);
     if (Ending()) return false;
+    // A slot whose working files could not be read has been emptied; the operator is told why
+    // the program is gone.
+    for (int16_t n = 1; n <= 2; ++n) {
+        const Status& slot = restored[static_cast<size_t>(n)];
+        if (!slot)
+            Screens().ShowWarning("\nProgram " + IntToText(n) + " Could Not Be Restored\n\n" + slot.error().Text(),
+                                  ButtonsOk, IconWarning);
+    }
 
     if (Status written = RewriteControlCfg(); !written) hooks.PlatformMessage(written.error().Text(), StartupTitle);
     Download("VR(91)=" + IntToText(ProgramSlots().ActiveSlot));

@@ -27,8 +27,9 @@ public:
     virtual std::string LoadColourScheme() { return {}; }
     // Shows the splash screen without waiting for it.
     virtual void ShowSplash() {}
-    // Reads Plot.cfg (trail width, head icon, movement trail).
-    virtual void LoadPlotSettings() {}
+    // Reads Plot.cfg (trail width, head icon, movement trail). Returns a message for the
+    // operator when lines could not be read (their defaults stand).
+    virtual std::string LoadPlotSettings() { return {}; }
     // Reads the program-transfer settings (Control.cms); an error names the file and what is
     // wrong with it.
     virtual platform::Status LoadCommsSettings() { return {}; }

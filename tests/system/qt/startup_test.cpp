@@ -35,7 +35,11 @@ struct RecordingStartupScreens : StartupHooks {
         return colourMessage;
     }
     void ShowSplash() override { calls.push_back("splash"); }
-    void LoadPlotSettings() override { calls.push_back("plot settings"); }
+    std::string LoadPlotSettings() override
+    {
+        calls.push_back("plot settings");
+        return {};
+    }
     platform::Status LoadCommsSettings() override
     {
         calls.push_back("comms settings");
@@ -182,12 +186,21 @@ TEST_F(StartupTest, WithASilentControllerTheSystemRunsWithoutTheLink)
     MakeInstallation(dir.path(), sim->LinkPath());
     EditLine("Trio.cfg", 3, "Reply Timeout (ms) : 300");
     startupScreens.colourMessage = "\nColour.cfg Line 5 (Sheet Fill) Is Damaged\n\nDefault Colours Used";
+    // Slot 2's block file is cut short: that slot alone is emptied, and the operator told.
+    WriteLoadedSlot(1, 30, 40);
+    WriteLoadedSlot(2, 30, 40);
+    fs::resize_file(SlotFilePath(2, "drw"), 100);
 
     ASSERT_TRUE(Main());
     EXPECT_EQ(startupScreens.messages,
               (std::vector<std::pair<std::string, std::string>>{{"Initialisation Failure !", "Paxtel 32"}}));
-    ASSERT_EQ(ui.warnings.size(), 1u);
+    ASSERT_EQ(ui.warnings.size(), 2u);
     EXPECT_EQ(ui.warnings[0].text, startupScreens.colourMessage);
+    EXPECT_EQ(ui.warnings[1].text.rfind("\nProgram 2 Could Not Be Restored\n\n", 0), 0u) << ui.warnings[1].text;
+    EXPECT_NE(ui.warnings[1].text.find("Actvprg2.drw"), std::string::npos) << ui.warnings[1].text;
+    EXPECT_TRUE(Slot(1).Loaded);
+    EXPECT_FALSE(Slot(2).Loaded);
+    EXPECT_FALSE(fs::exists(SlotFilePath(2, "drw")));
     EXPECT_FALSE(Link().LinkEnabled);
     EXPECT_EQ(startupScreens.calls.back(), "main window");
     EXPECT_FLOAT_EQ(Displays().PositionDivisorX, 1.0f);

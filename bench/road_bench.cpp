@@ -1,0 +1,249 @@
+// The processing road on a large program: 968 parts of 31 blocks each (30,008 blocks of
+// moves, line and arc profiles and technology settings; every outline cut with kerf). Each pass is timed on its own, the whole road as the program screen runs it, and
+// beside them the baseline of the same run: reading the program and writing as many bytes as
+// the road's working files hold. The road should stay within 5 times the baseline; BM_Road
+// reports its ratio as "x_baseline".
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "platform/text_file.h"
+#include "processing/blend.h"
+#include "processing/conversion.h"
+#include "processing/interpreter.h"
+#include "processing/interpreter_state.h"
+#include "processing/kerf.h"
+#include "processing/road.h"
+#include "processing/table_builder.h"
+#include "system/machine_settings.h"
+#include "system/paths.h"
+#include "system/program_slots.h"
+#include "system/slot_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace cordalis;
+
+constexpr int Columns = 44;
+constexpr int Rows = 22;
+// The working files that the road writes whole (the baseline writes as many bytes).
+const std::vector<std::string> WorkingFiles = {"bdy", "cnv", "drw", "krw", "tbl", "tbx"};
+
+struct BenchState {
+    std::string Root;
+    std::string Base;
+    std::vector<std::pair<std::string, std::size_t>> Sizes;   // working file, its size
+    double BaselineSeconds = 0;
+    bool Ready = false;
+};
+BenchState g_bench;
+
+std::string Num(double v)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", v);
+    return buf;
+}
+
+// One part, drawn at the origin of its call: a 60 x 40 plate with R5 corners, four notches
+// in its top edge and a lug on its bottom edge, cut outside (G41, clockwise) after a lead-in.
+// A move, two settings and 28 line and arc profiles (tangent joins, line-line corners and
+// line-arc corners that need the chord search): 31 blocks, 33 table rows.
+std::vector<std::string> PartLines()
+{
+    std::vector<std::string> lines = {"S100 ! PLATE 60 X 40 WITH FOUR NOTCHES AND A LUG",
+                                      "G00 X-5 Y15", "G31 T2=3", "G41 F3000", "G01 X0 Y15", "G01 X0 Y35",
+                                      "G02 X5 Y40 R5"};
+    for (int x = 10; x <= 40; x += 10) {
+        const std::string left = std::to_string(x);
+        const std::string right = std::to_string(x + 4);
+        lines.push_back("G01 X" + left + " Y40");
+        lines.push_back("G01 X" + left + " Y36");
+        lines.push_back("G03 X" + right + " Y36 R2");
+        lines.push_back("G01 X" + right + " Y40");
+    }
+    for (const char* l : {"G01 X55 Y40", "G02 X60 Y35 R5", "G01 X60 Y5", "G02 X55 Y0 R5", "G01 X40 Y0",
+                          "G02 X30 Y0 R5", "G01 X5 Y0", "G02 X0 Y5 R5", "G01 X0 Y15", "G40", "G31 T2=0", "M02"})
+        lines.push_back(l);
+    return lines;
+}
+
+// 968 parts on a grid of 44 by 22 (30,008 blocks), each placed by a call of the part's
+// sub-program: a program of one line per block would pass the limit of 32,767 program lines,
+// and the rows stay within the 32,767 of a table.
+std::string ProgramText()
+{
+    std::vector<std::string> lines = {"! 968 PLATES 60 X 40", "! MATERIAL : Mild Steel 2mm", "! SHEET : X3100 Y1450",
+                                      "G71 G90", "G40 K0.2", "G31 T1=2000 T3=0.7 T4=1.0 T5=0.4"};
+    for (int row = 0; row < Rows; ++row)
+        for (int column = 0; column < Columns; ++column)
+            lines.push_back("G98 S100 X" + Num(10 + column * 68.0) + " Y" + Num(10 + row * 65.0));
+    lines.push_back("M30");
+    for (const auto& l : PartLines())
+        lines.push_back(l);
+    std::string text;
+    for (const auto& l : lines)
+        text += l + "\r\n";
+    return text;
+}
+
+// Reads the program and writes as many bytes as the road's working files hold.
+void Baseline()
+{
+    const auto program = platform::ReadFileBytes(g_bench.Root + "programs/Bench/Parts.prg");
+    benchmark::DoNotOptimize(program.ok());
+    for (const auto& [ext, size] : g_bench.Sizes) {
+        auto out = platform::TextWriter::Open(g_bench.Root + "baseline." + ext, platform::WriteMode::Create);
+        const std::string chunk(80, 'x');
+        for (std::size_t written = 0; written < size; written += chunk.size())
+            (void)out->Write(std::string_view(chunk).substr(0, std::min(chunk.size(), size - written)));
+        (void)out->Close();
+    }
+}
+
+bool SetUp()
+{
+    if (g_bench.Ready)
+        return true;
+    std::string pattern = (fs::temp_directory_path() / "cordalis-road-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr)
+        return false;
+    g_bench.Root = pattern + "/";
+    const fs::path examples = fs::path(CORDALIS_SOURCE_DIR) / "examples" / "root";
+    fs::copy(examples / "Data", g_bench.Root + "Data", fs::copy_options::recursive);
+    fs::copy(examples / "Settings", g_bench.Root + "Settings", fs::copy_options::recursive);
+    for (const char* dir : {"Service", "Subs", "Subs/One", "Subs/Two", "programs", "programs/Bench"})
+        fs::create_directories(g_bench.Root + dir);
+    sys::SetInstallRoot(g_bench.Root);
+    sys::Paths().DataRoot = g_bench.Root + "programs/";
+    if (!sys::LoadMachineSettings())
+        return false;
+    if (!platform::WriteFileBytes(g_bench.Root + "programs/Bench/Parts.prg", ProgramText()))
+        return false;
+
+    const processing::RoadResult r = processing::LoadProgramIntoSlot(1, "Bench", "Parts");
+    if (r.Refused) {
+        std::fprintf(stderr, "road_bench: the program was refused:%s\n", r.RefusalText.c_str());
+        const auto report = platform::ReadFileBytes(g_bench.Root + "Service/Reverse.txt");
+        if (report)
+            std::fprintf(stderr, "%s\n", report->substr(0, 2000).c_str());
+        return false;
+    }
+    g_bench.Base = sys::SlotBase(1);
+    for (const auto& ext : WorkingFiles)
+        g_bench.Sizes.emplace_back(ext, static_cast<std::size_t>(fs::file_size(g_bench.Base + ext)));
+    std::fprintf(stderr, "road_bench: %d blocks, %d kerf records, %d table rows in %s\n",
+                 r.Drawing.RecordCount - 1, r.KerfRecordCount - 1, r.Table.Rows, g_bench.Root.c_str());
+
+    // The baseline of this run: the best of a few.
+    double best = 1e9;
+    for (int i = 0; i < 5; ++i) {
+        const auto started = std::chrono::steady_clock::now();
+        Baseline();
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    }
+    g_bench.BaselineSeconds = best;
+    g_bench.Ready = true;
+    return true;
+}
+
+// Runs `pass` in every iteration; the files it needs are those of the first whole road.
+template <class Pass>
+void RunPass(benchmark::State& state, Pass pass)
+{
+    if (!SetUp()) {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    for (auto _ : state)
+        pass();
+}
+
+void BM_Baseline(benchmark::State& state) { RunPass(state, Baseline); }
+
+void BM_Conversion(benchmark::State& state)
+{
+    RunPass(state, [] { benchmark::DoNotOptimize(processing::PrepareActiveProgram(g_bench.Base, 1).ok()); });
+}
+
+void BM_Interpretation(benchmark::State& state)
+{
+    RunPass(state, [] {
+        std::string material, sheet, clamps;
+        float loadPointY = 0;
+        sys::JobStatistics statistics;
+        benchmark::DoNotOptimize(processing::ReverseProgram("Bench", "Parts", g_bench.Base, 1, material, sheet,
+                                                            clamps, loadPointY, statistics));
+    });
+}
+
+void BM_Kerf(benchmark::State& state)
+{
+    RunPass(state, [] { benchmark::DoNotOptimize(processing::ApplyKerf(g_bench.Base, 0.2f).Status); });
+}
+
+void BM_Blending(benchmark::State& state)
+{
+    RunPass(state, [] { benchmark::DoNotOptimize(processing::BlendProgram(g_bench.Base).BlocksVisited); });
+}
+
+void BM_Table(benchmark::State& state)
+{
+    RunPass(state, [] { benchmark::DoNotOptimize(processing::BuildTable(1, g_bench.Base).Rows); });
+}
+
+// The five passes in the order of the program screen's road.
+void BM_Road(benchmark::State& state)
+{
+    double seconds = 0;
+    RunPass(state, [&] {
+        const auto started = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(processing::RunProcessingRoad("Bench", "Parts", g_bench.Base, 1).Refused);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    });
+    if (state.iterations() > 0 && g_bench.BaselineSeconds > 0) {
+        state.counters["x_baseline"] = seconds / static_cast<double>(state.iterations()) / g_bench.BaselineSeconds;
+        state.counters["baseline_ms"] = g_bench.BaselineSeconds * 1000;
+    }
+}
+
+// Everything the program screen does before it makes the slot live: the working copy, the
+// road, the slot's line records and description.
+void BM_LoadProgram(benchmark::State& state)
+{
+    RunPass(state, [] { benchmark::DoNotOptimize(processing::LoadProgramIntoSlot(1, "Bench", "Parts").Refused); });
+}
+
+BENCHMARK(BM_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Conversion)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Interpretation)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Kerf)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Blending)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Table)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Road)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadProgram)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (!g_bench.Root.empty()) {
+        std::error_code ignored;
+        fs::remove_all(g_bench.Root, ignored);
+    }
+    return 0;
+}

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Takes a picture of the running main window: builds Cordalis, makes a fresh installation from
+# examples/ in a temporary directory, loads two sample programs into the program slots, starts
+# the simulated controller (the head parked at a point of the sheet) and runs Cordalis under
+# Xvfb. Once the main window has been up for a moment it saves itself as a PNG
+# (CORDALIS_SCREENSHOT) and ends in its orderly way.
+#
+#   scripts/screenshot.sh [OUTPUT.png]        default: docs/main-window.png
+#
+# CORDALIS_BUILD_DIR chooses the build directory (default build/); CORDALIS_SCREENSHOT_DELAY_MS
+# how long the window is up before the picture (default 2000).
+set -euo pipefail
+src=$(cd "$(dirname "$0")/.." && pwd)
+out=${1:-$src/docs/main-window.png}
+case "$out" in /*) ;; *) out="$PWD/$out" ;; esac
+build=${CORDALIS_BUILD_DIR:-$src/build}
+
+bash "$src/scripts/deps.sh"
+cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j "$(nproc)" --target cordalis controller-sim process-program
+
+run=$(mktemp -d)
+sim=""
+cleanup() {
+  [ -n "$sim" ] && kill "$sim" 2>/dev/null || true
+  rm -rf "$run"
+}
+trap cleanup EXIT
+
+cp -a "$src/examples/root" "$src/examples/programs" "$run/"
+for t in "$run"/root/*.in; do
+  [ -e "$t" ] || continue
+  sed -e "s#@ROOT@#$run/root/#g" -e "s#@PROGRAMS@#$run/programs/#g" -e "s#@RUN@#$run/#g" "$t" > "${t%.in}"
+  rm "$t"
+done
+
+"$build/tools/process-program/process-program" "$run/root" 1 Production Nest >/dev/null
+"$build/tools/process-program/process-program" "$run/root" 2 Shapes Rectangle >/dev/null
+
+# The head is moved to a point of the sheet before the link opens, so the read-out shows it.
+"$build/tools/controller-sim/controller-sim" --link "$run/ttyTrio" --log "$run/controller.log" \
+  --set "VR(22)=812.5" --set "VR(23)=406.25" --set "VR(48)=15" --set "VR(25)=12000" &
+sim=$!
+for _ in $(seq 50); do [ -e "$run/ttyTrio" ] && break; sleep 0.1; done
+[ -e "$run/ttyTrio" ] || { echo "screenshot: the simulated controller did not come up" >&2; exit 1; }
+
+mkdir -p "$(dirname "$out")"
+rm -f "$out"
+(
+  cd "$run/root"
+  export CORDALIS_SCREENSHOT="$out"
+  export CORDALIS_POWEROFF_COMMAND="echo Cordalis would power the machine off now"
+  export QT_QPA_PLATFORM=xcb
+  timeout 120 xvfb-run -a -s "-screen 0 1024x768x24" "$build/src/cordalis"
+) || true
+
+if [ -s "$out" ]; then
+  echo "screenshot: $out"
+else
+  echo "screenshot: no picture was written (does the application install the main window?)" >&2
+  exit 1
+fi

@@ -1,0 +1,57 @@
+#pragma once
+// The list box and the combo box of the program and file screens, as the list fills see
+// them (ListTarget): entries added without touching the selection, and a click event raised
+// both by the operator's choice and by a selection made from code.
+#include <QComboBox>
+#include <QListWidget>
+
+#include <string>
+
+#include "files/program_lists.h"
+
+namespace cordalis::files {
+
+// A combo box with an editable text and a drop-down list. Choosing an entry (with the mouse
+// or the arrow keys) or selecting one from code sets the text to it and raises Click; the
+// text can also be set on its own (SetText), leaving the selection as it was.
+class ComboBox : public QComboBox, public ListTarget {
+    Q_OBJECT
+public:
+    explicit ComboBox(QWidget* parent = nullptr);
+
+    void Clear() override;
+    int AddItem(const std::string& entry) override;
+    int ListCount() const override;
+    std::string List(int position) const override;
+    int ListIndex() const override;
+    void SetListIndex(int position) override;
+
+    std::string Text() const;
+    void SetText(const std::string& text);
+
+signals:
+    void Click();
+};
+
+// A list box, optionally sorting its entries as they are added (ignoring case). Selecting an
+// entry, by the operator or from code, raises Click.
+class ListBox : public QListWidget, public ListTarget {
+    Q_OBJECT
+public:
+    explicit ListBox(QWidget* parent = nullptr, bool sorted = false);
+
+    void Clear() override;
+    int AddItem(const std::string& entry) override;
+    int ListCount() const override;
+    std::string List(int position) const override;
+    int ListIndex() const override;
+    void SetListIndex(int position) override;
+
+signals:
+    void Click();
+
+private:
+    bool sorted_ = false;
+};
+
+} // namespace cordalis::files

@@ -1,0 +1,114 @@
+#pragma once
+// The main window: the drawing areas of the two program slots, the menu column (main menu,
+// graphics menu, the path buttons of the graphics select modes), the program slot buttons, the
+// live position and feed read-out, the MESSAGES button and SHUTDOWN. It fills the screen area
+// and stays up for the whole run.
+//
+// Its own logic is small: every handler does one thing, gives the focus back to the active
+// slot's plot and brings the open working screens back in front of it. Every key pressed on it
+// goes to GlobalKeyDown. The graphics operations that its graphics and path buttons run are
+// reached through the key hooks (KeyHooks()), a press on a plot box through FrontEndHooks; a
+// hook that is not installed does nothing.
+#include <QPointer>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+#include "screens/screen.h"
+
+class QButtonGroup;
+class QLabel;
+
+namespace cordalis::platform {
+class PictureArea;
+}
+
+namespace cordalis::screens {
+
+struct FrontEndHooks {
+    // A press of a mouse button on PlotBox(box): the button (1 left, 2 right, 4 middle), the
+    // shift state (1 Shift, 2 Ctrl, 4 Alt) and the point in the box's drawing units. The
+    // graphics subsystem's handler ends by bringing the open screens forward; without one the
+    // press does only that.
+    std::function<void(int16_t box, int16_t button, int16_t shift, float x, float y)> PlotBoxMouseDown;
+};
+
+struct FrontEndState {
+    FrontEndHooks Hooks;
+};
+
+FrontEndState& FrontEndModule();
+void ResetFrontEnd();
+
+// The main window's caption (never shown: the window has no title bar).
+inline constexpr const char* FrontEndCaption = "VORENTIS 32000";
+inline constexpr const char* ShutdownCaption = " SHUTDOWN   F12";
+
+class FrontEnd : public Screen {
+    Q_OBJECT
+public:
+    FrontEnd();
+    ~FrontEnd() override;
+
+    // Controls, arrays indexed from 1 (element 0 unused).
+    platform::Panel3D* HeaderPanel = nullptr;
+    platform::Panel3D* MainPanel = nullptr;
+    std::array<platform::PictureArea*, 3> PlotBox{};
+    platform::Panel3D* MainButtonPanel = nullptr;
+    std::array<platform::CommandButton*, 8> MainButton{};
+    platform::Panel3D* GraphicsButtonPanel = nullptr;
+    std::array<platform::CommandButton*, 5> GraphicsButton{};
+    platform::CommandButton* KerfButton = nullptr;     // check box drawn as a button
+    platform::CommandButton* LimitsButton = nullptr;   // check box drawn as a button
+    platform::Panel3D* PathButtonPanel = nullptr;
+    std::array<platform::CommandButton*, 7> PathButton{};
+    platform::Panel3D* StatusPanel = nullptr;
+    platform::Panel3D* PositionBox = nullptr;
+    std::array<QLabel*, 7> PositionLabel{};
+    std::array<platform::TextBox*, 7> PositionText{};
+    platform::Panel3D* TextPanel = nullptr;
+    platform::CommandButton* MessageButton = nullptr;
+    std::array<platform::CommandButton*, 3> ProgramButton{};   // option buttons drawn as buttons
+    platform::CommandButton* ShutdownButton = nullptr;
+
+    // Focus to the plot: PlotBox(ActiveSlot) takes the focus when it is enabled and visible
+    // (and, with mainPanelTest, only while MainPanel is visible).
+    void FocusPlot(bool mainPanelTest = true);
+    // Shows the slot's plot box (1 or 2) and hides the other.
+    void ShowPlotBox(int16_t slot);
+    // Selects ProgramButton(slot) from code; its click handler runs (and is turned away by the
+    // slot code's guard when that is set).
+    void PressProgramButton(int16_t slot);
+
+protected:
+    void FormLoad() override;
+    void SetColours() override;
+    void Open() override;
+    bool FormKeyDown(int16_t keyCode, Qt::KeyboardModifiers modifiers, const QString& text) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildMenus();
+    void BuildReadout();
+    void BuildBottomRow();
+
+    void MainButtonClick(int16_t index);
+    void GraphicsButtonClick(int16_t index);
+    void KerfButtonClick();
+    void LimitsButtonClick();
+    void PathButtonClick(int16_t index);
+    void MessageButtonClick();
+    void ProgramButtonClick(int16_t index);
+    void ShutdownButtonClick();
+    void PlotBoxMouseDown(int16_t box, int16_t button, int16_t shift, double x, double y);
+    // The end of most handlers: focus to the plot, then the open screens in front again.
+    void BackToPlot();
+
+    QButtonGroup* programButtons_ = nullptr;
+};
+
+// The loaded main window; nullptr while none is loaded.
+FrontEnd* MainWindow();
+
+} // namespace cordalis::screens
