@@ -49,28 +49,17 @@ void ReportWordError(std::string_view code, WordError error)
 
 WordValue GatherWord(std::string_view code, std::string_view address)
 {
-    WordValue v = EvaluateWordExpression(code, address, Ctx().Parameters, WordFlavour::Marker);
-    if (v.HasError()) {
-        ReportWordError(code, v.Error);
-        v.Value = 0;
-    }
-    return v;
+    return PassWord(code, address, Ctx().Parameters, ReportWordError);
 }
 
 double GatherWordOr(std::string_view code, std::string_view address, double fallback)
 {
-    const WordValue v = GatherWord(code, address);
-    return v.WordAbsent ? fallback : v.Value;
+    return PassWordOr(code, address, Ctx().Parameters, ReportWordError, fallback);
 }
 
 WordInteger GatherInteger(std::string_view code, std::string_view address)
 {
-    WordInteger v = ReadWordInteger(code, address, WordFlavour::Marker);
-    if (v.HasError()) {
-        ReportWordError(code, v.Error);
-        v.Value = 0;
-    }
-    return v;
+    return PassInteger(code, address, ReportWordError);
 }
 
 double Scaled(double value) { return Working().Imperial ? value * InchToMm : value; }

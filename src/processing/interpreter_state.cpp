@@ -104,28 +104,17 @@ void EndPassWithError(std::string_view code, std::string_view message)
 
 WordValue Word(std::string_view code, std::string_view address)
 {
-    WordValue v = EvaluateWordExpression(code, address, Interpreter().Parameters, WordFlavour::Marker);
-    if (v.HasError()) {
-        LogWordError(code, v.Error);
-        v.Value = 0;
-    }
-    return v;
+    return PassWord(code, address, Interpreter().Parameters, LogWordError);
 }
 
 double WordOr(std::string_view code, std::string_view address, double fallback)
 {
-    const WordValue v = Word(code, address);
-    return v.WordAbsent ? fallback : v.Value;
+    return PassWordOr(code, address, Interpreter().Parameters, LogWordError, fallback);
 }
 
 WordInteger IntegerWord(std::string_view code, std::string_view address)
 {
-    WordInteger v = ReadWordInteger(code, address, WordFlavour::Marker);
-    if (v.HasError()) {
-        LogWordError(code, v.Error);
-        v.Value = 0;
-    }
-    return v;
+    return PassInteger(code, address, LogWordError);
 }
 
 bool Holds(std::string_view code, std::string_view text) { return code.find(text) != std::string_view::npos; }

@@ -369,4 +369,33 @@ int16_t BlockSkipLevel(std::string_view code)
     return 0;
 }
 
+
+WordValue PassWord(std::string_view code, std::string_view address, const ParameterTable& parameters,
+                   WordErrorReport report)
+{
+    WordValue v = EvaluateWordExpression(code, address, parameters, WordFlavour::Marker);
+    if (v.HasError()) {
+        report(code, v.Error);
+        v.Value = 0;
+    }
+    return v;
+}
+
+double PassWordOr(std::string_view code, std::string_view address, const ParameterTable& parameters,
+                  WordErrorReport report, double fallback)
+{
+    const WordValue v = PassWord(code, address, parameters, report);
+    return v.WordAbsent ? fallback : v.Value;
+}
+
+WordInteger PassInteger(std::string_view code, std::string_view address, WordErrorReport report)
+{
+    WordInteger v = ReadWordInteger(code, address, WordFlavour::Marker);
+    if (v.HasError()) {
+        report(code, v.Error);
+        v.Value = 0;
+    }
+    return v;
+}
+
 } // namespace cordalis::processing

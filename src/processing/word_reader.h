@@ -93,6 +93,17 @@ WordValue ReadWordValue(std::string_view block, std::string_view address);
 // reads 1). The flavour's absent result when missing.
 WordInteger ReadWordInteger(std::string_view block, std::string_view address, WordFlavour flavour);
 
+// How the interpreter and the gather pass read a word of a line: the marker flavour, the
+// pass's own parameter table, and a word error handed to `report` (which logs it once a line)
+// with the word then reading 0, so that the pass goes on with the line.
+using WordErrorReport = void (*)(std::string_view code, WordError error);
+WordValue PassWord(std::string_view code, std::string_view address, const ParameterTable& parameters,
+                   WordErrorReport report);
+// The word's value, or `fallback` when it is absent.
+double PassWordOr(std::string_view code, std::string_view address, const ParameterTable& parameters,
+                  WordErrorReport report, double fallback);
+WordInteger PassInteger(std::string_view code, std::string_view address, WordErrorReport report);
+
 // Where the word of `address` lies, as the marker-flavour reader collects it: `Begin` is the
 // first character after the address, `End` the character that ends the word (both offsets
 // into `block`). Empty (nullopt) when the address does not occur. The word's characters are

@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "processing/interpreter_fixture.h"
+#include "processing/machine_file.h"
 
 namespace cordalis::test {
 namespace {
@@ -191,34 +192,6 @@ std::string CheckField(const BlockRecord& b, const std::string& key, const std::
     return "unknown field " + key;
 }
 
-struct Machine {
-    int slot = 1;
-};
-
-Machine ApplyMachine(const fs::path& file)
-{
-    Machine machine;
-    if (!fs::exists(file))
-        return machine;
-    auto& m = sys::MachineState();
-    for (const std::string& line : ReadLines(file)) {
-        std::stringstream ss(line);
-        std::string key;
-        ss >> key;
-        if (key == "YAxisUp")
-            ss >> m.Settings.YAxisUp;
-        else if (key == "ClampCount")
-            ss >> m.Settings.ClampCount;
-        else if (key == "LoadPoint")
-            ss >> m.Settings.LoadPointX >> m.Settings.LoadPointY;
-        else if (key == "Limits")
-            ss >> m.Settings.LimitXMin >> m.Settings.LimitXMax >> m.Settings.LimitYMin >> m.Settings.LimitYMax;
-        else if (key == "Slot")
-            ss >> machine.slot;
-    }
-    return machine;
-}
-
 // One case in a fresh installation.
 class GoldenCase : public InterpreterSandbox {
 public:
@@ -232,7 +205,7 @@ private:
 void GoldenCase::Check()
 {
     const fs::path dir = fs::path(CORDALIS_TEST_DIR) / "golden" / name_;
-    const Machine machine = ApplyMachine(dir / "machine.txt");
+    const MachineFile machine = ApplyMachineFile(dir / "machine.txt");
     WriteBytes(Base(machine.slot) + "cnv", CrLfText(ReadLines(dir / "program.cnv")));
     const PassOutcome out = RunOnFiles(machine.slot, name_, "GOLDEN");
 

@@ -5,13 +5,16 @@
 #include "screens/front_end.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QTest>
 
+#include <cstdlib>
 #include <map>
 #include <set>
 
 #include "main_window_fixture.h"
 #include "platform/qt/picture_area.h"
+#include "screens/screenshot.h"
 #include "screens/shutdown_form.h"
 
 namespace cordalis::screens {
@@ -313,6 +316,22 @@ TEST_F(FrontEndHandlersTest, CheckBoxesSetThePlotFlagsAndKeysToggleThem)
     plot::LoadPlotSettings();
     EXPECT_EQ(main->KerfButton->Value(), 0);
     EXPECT_FALSE(plot::Plot().KerfVisible);
+}
+
+TEST_F(FrontEndTest, WithTheScreenshotVariableTheWindowSavesItselfAndTheRunEnds)
+{
+    sys::SetInstallRoot(dir.path());
+    const std::string picture = dir.file("main.png");
+    ::setenv(ScreenshotVariable, picture.c_str(), 1);
+    ::setenv(ScreenshotDelayVariable, "0", 1);
+    ShowMainWindow();
+    const bool ended = test::WaitFor([this] { return !ends.empty(); });
+    ::unsetenv(ScreenshotVariable);
+    ::unsetenv(ScreenshotDelayVariable);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(ends, std::vector<int>{0});
+    EXPECT_TRUE(started.empty()) << "nothing is powered off";
+    EXPECT_EQ(QImage(QString::fromStdString(picture)).size(), QSize(1024, 768));
 }
 
 } // namespace
