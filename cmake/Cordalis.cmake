@@ -18,6 +18,9 @@ function(cordalis_tests label)
     set(target ${label}_${base})
     add_executable(${target} ${src})
     target_link_libraries(${target} PRIVATE ${T_LIBS} cordalis_testsupport GTest::gtest GTest::gtest_main)
+    # The test code itself needs no optimising and no debug tables; compiling GoogleTest's
+    # templates at -O2 -g took most of the build.
+    target_compile_options(${target} PRIVATE -O0 -g0)
     target_compile_definitions(${target} PRIVATE
       CORDALIS_TEST_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
       CORDALIS_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

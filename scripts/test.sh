@@ -4,12 +4,15 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 jobs=$(nproc)
+# Many tests spend their time waiting on the simulated controller, so they run at least four
+# at a time even on a small machine.
+test_jobs=$(( jobs < 4 ? 4 : jobs ))
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$test_jobs"
 
-# The GUI-free core once more under AddressSanitizer and UndefinedBehaviorSanitizer. The few
+# The processing passes, which read outside input, once more under AddressSanitizer and UndefinedBehaviorSanitizer. The few
 # tests that drive a pass to one of its size limits (a million lines read, 32767 records or
 # rows) only prove the limit is met; they ran above, and under the sanitizers they would take
 # most of the run.
@@ -19,5 +22,5 @@ heavy='CriticalErrorsStopAtTheLimitOfTheirCount|MoreRecordsThanABlockFileHoldsAr
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DCORDALIS_GUI=OFF -DCORDALIS_BENCH=OFF -DCORDALIS_SANITIZE=ON -DCORDALIS_FUZZ=ON
 cmake --build build-sanitize -j "$jobs"
-ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -E "$heavy"
+ctest --test-dir build-sanitize --output-on-failure -j "$test_jobs" -E "$heavy"
 FUZZ_BUILD=build-sanitize FUZZ_SECONDS=${FUZZ_SECONDS:-60} bash scripts/fuzz.sh

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <vector>
+#include <string>
 
 namespace cordalis::platform {
 
@@ -192,34 +191,55 @@ std::string NumberText(double value, int digits)
     if (std::isinf(value)) return value < 0 ? "-Infinity" : " Infinity";
     if (value == 0) return " 0";   // also negative zero
 
+    // The value rounded to `digits` significant digits on its exact binary expansion, an exact
+    // half to the even digit (as printf's "%.*e" does it, without its cost): d.ddddde[+-]xx.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", digits - 1, std::fabs(value));
-    // buf: d.ddddde[+-]xx
-    std::string mantissa;
-    const char* p = buf;
-    for (; *p && *p != 'e'; ++p) {
-        if (*p != '.') mantissa.push_back(*p);
+    const auto printed =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, digits - 1);
+    const char* e = std::find(buf, printed.ptr, 'e');
+    int exponent = 0;
+    if (e != printed.ptr) {
+        const char* p = e + 1;
+        const bool negativeExponent = *p == '-';
+        if (*p == '+' || *p == '-') ++p;
+        for (; p != printed.ptr; ++p) exponent = exponent * 10 + (*p - '0');
+        if (negativeExponent) exponent = -exponent;
     }
-    int exponent = (*p == 'e') ? std::atoi(p + 1) : 0;
-    while (mantissa.size() > 1 && mantissa.back() == '0') mantissa.pop_back();
+    // The significant digits without the point and without trailing zeros (at least one).
+    char mantissa[24];
+    std::size_t count = 0;
+    for (const char* p = buf; p != e; ++p) {
+        if (*p != '.') mantissa[count++] = *p;
+    }
+    while (count > 1 && mantissa[count - 1] == '0') --count;
+    const std::string_view digitsText(mantissa, count);
 
-    std::string out = value < 0 ? "-" : " ";
+    std::string out(1, value < 0 ? '-' : ' ');
+    out.reserve(32);
     if (exponent < -4 || exponent >= digits) {
-        out += mantissa[0];
-        if (mantissa.size() > 1) out += "." + mantissa.substr(1);
+        out += digitsText[0];
+        if (count > 1) {
+            out += '.';
+            out += digitsText.substr(1);
+        }
         out += exponent < 0 ? "E-" : "E+";
-        std::string e = std::to_string(exponent < 0 ? -exponent : exponent);
-        if (e.size() < 2) e = "0" + e;
-        out += e;
+        const int magnitude = exponent < 0 ? -exponent : exponent;
+        if (magnitude < 10) out += '0';
+        out += std::to_string(magnitude);
     } else if (exponent >= 0) {
-        size_t intLen = static_cast<size_t>(exponent) + 1;
-        if (mantissa.size() <= intLen) {
-            out += mantissa + std::string(intLen - mantissa.size(), '0');
+        const std::size_t intLen = static_cast<std::size_t>(exponent) + 1;
+        if (count <= intLen) {
+            out += digitsText;
+            out.append(intLen - count, '0');
         } else {
-            out += mantissa.substr(0, intLen) + "." + mantissa.substr(intLen);
+            out += digitsText.substr(0, intLen);
+            out += '.';
+            out += digitsText.substr(intLen);
         }
     } else {
-        out += "." + std::string(static_cast<size_t>(-exponent - 1), '0') + mantissa;
+        out += '.';
+        out.append(static_cast<std::size_t>(-exponent - 1), '0');
+        out += digitsText;
     }
     return out;
 }

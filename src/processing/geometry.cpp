@@ -169,18 +169,40 @@ void LineProfileGeometry(BlockRecord& b)
 // Widens the box by the points of the circle of `radius` about the centre at every whole
 // degree from Round(start) to Round(start + sweep), in the direction of the sweep. A walk of
 // more than a full turn would only revisit the same degrees, so it stops after one turn.
+//
+// Only some of those points can widen the box, so only they are computed: the first and the
+// last of the walk and those on the axes (0, 90, 180, 270 degrees). Why that gives the same
+// box, bit for bit, as every degree would:
+// - the walk covers a run of whole degrees without gaps, so the degree of the run nearest to
+//   an axis direction is that direction itself or one end of the run;
+// - cos and sin of whole degrees in the order of their distance from an axis differ by far
+//   more than their rounding, and cx + r * c keeps that order (or reverses it for a negative
+//   r), so a point farthest along an axis is always one of the points taken;
+// - the points go into the box in the walk's order, and a tie keeps the point that came first.
+//   Two points with equal coordinates hold the same double, except for zeros of both signs;
+//   those only come with a radius of 0, where every point of the walk lies on the centre, and
+//   the first point, which is always taken, is the one the box keeps.
+// A test compares this with the walk over every degree for many arcs.
 void WalkWholeDegrees(Box& box, double cx, double cy, double radius, double start, double sweep)
 {
     const double first = sys::Round(start, 0);
     const double last = sys::Round(start + sweep, 0);
-    const double step = sweep >= 0 ? 1.0 : -1.0;
+    const int step = sweep >= 0 ? 1 : -1;
     const auto steps = static_cast<int>(std::min(std::fabs(last - first), DegreesInTurn));
-    for (int k = 0; k <= steps; ++k) {
+    auto include = [&](int k) {
         double dx = 0;
         double dy = 0;
         sys::PolarToXY(radius, first + step * k, dx, dy);
         box.Include(cx + dx, cy + dy);
-    }
+    };
+    include(0);
+    // `first` is a whole number of degrees; the steps after it that land on an axis are 90 apart.
+    const int pastAxis = (static_cast<int>(std::fmod(first, 90.0)) + 90) % 90;   // first mod 90
+    const int toAxis = step > 0 ? (90 - pastAxis) % 90 : pastAxis;
+    for (int k = toAxis == 0 ? 90 : toAxis; k < steps; k += 90)
+        include(k);
+    if (steps > 0)
+        include(steps);
 }
 
 void ArcProfileGeometry(BlockRecord& b)

@@ -1,5 +1,6 @@
 #include "screens/install_screens.h"
 
+#include "files/program_form.h"
 #include "plot/plot_drawing.h"
 #include "screens/front_end.h"
 #include "screens/global_keys.h"
@@ -46,6 +47,7 @@ void InstallScreens()
     RegisterScreen("FrontEnd", [] { return new FrontEnd; });
     RegisterScreen("SplashForm", [] { return new SplashForm; });
     RegisterScreen("ShutdownForm", [] { return new ShutdownForm; });
+    files::RegisterProgramScreens();
 
     GlobalKeyHooks& keys = KeyHooks();
     keys.LimitsButtonValue = [] { return ButtonValue(&FrontEnd::LimitsButton); };

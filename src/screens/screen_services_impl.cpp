@@ -142,8 +142,9 @@ void ScreensServices::RedrawPlot(int16_t slot)
 
 void ScreensServices::ReleaseBlockFiles(int16_t slot)
 {
-    // The plot opens a slot's block files only while it draws, so none stays open here.
-    (void)slot;
+    // The plot keeps what it read of a slot's block files between redraws; a slot that is
+    // emptied or reloaded must not be drawn from that copy.
+    plot::ReleaseBlockFiles(slot);
 }
 
 void ScreensServices::SetBusyPointer(bool busy)

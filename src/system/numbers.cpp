@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -19,13 +20,17 @@ std::string Str(float value) { return platform::NumberText(static_cast<double>(v
 std::string Str(int32_t value) { return platform::NumberText(static_cast<double>(value), 15); }
 std::string Str(int16_t value) { return platform::NumberText(static_cast<double>(value), 15); }
 
-double Round(double value, int places)
+namespace {
+
+// Every power of ten that a double holds exactly.
+constexpr double ExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// Round on the exact decimal expansion of the binary value: printf rounds an exact half to
+// the even digit, which is the rule wanted here, and from_chars reads the digits back to the
+// nearest double. Slow, but it decides every value.
+double RoundByText(double value, int places)
 {
-    if (!std::isfinite(value)) return value;
-    if (places < 0) places = 0;
-    if (places > 30) places = 30;
-    // The exact decimal expansion of the binary value decides; printf rounds an exact half
-    // to the even digit, which is the rule wanted here.
     int n = std::snprintf(nullptr, 0, "%.*f", places, value);
     if (n <= 0) return value;
     std::vector<char> buf(static_cast<size_t>(n) + 1);
@@ -38,6 +43,48 @@ double Round(double value, int places)
     (void)ptr;
     if (ec != std::errc()) return value;
     return negative ? -result : result;
+}
+
+// The same result as RoundByText for the magnitudes that every pass rounds (coordinates,
+// angles, lengths), without going through text; nullopt where it cannot be sure, and the
+// text decides then.
+// The exact scaled value is hi + lo: the product rounded, and its rounding error that the
+// fused multiply-add gives exactly. Below 2^50 the error is at most 1/8, so the fraction of
+// hi alone settles every case but one near the half, which compares exactly against -lo.
+// The integer found is below 2^53 and 10^places is exact, so the division is the nearest
+// double to the decimal that the text path would read back.
+std::optional<double> RoundByScaling(double magnitude, int places)
+{
+    if (places >= static_cast<int>(std::size(ExactPowersOfTen))) return std::nullopt;
+    // Near the bottom of the range the product's error might not be a double itself.
+    if (magnitude != 0 && magnitude < 0x1p-900) return std::nullopt;
+    const double scale = ExactPowersOfTen[places];
+    const double hi = magnitude * scale;
+    if (!(hi < 0x1p50)) return std::nullopt;
+    const double lo = std::fma(magnitude, scale, -hi);
+    const double whole = std::floor(hi);
+    const double fraction = hi - whole;   // exact: it only drops the integer bits of hi
+    double rounded = whole;
+    if (fraction >= 0.25) {
+        const double aboveHalf = fraction - 0.5;   // exact for a fraction in [0.25, 1)
+        if (aboveHalf > -lo) rounded = whole + 1;
+        else if (aboveHalf == -lo && std::fmod(whole, 2.0) != 0) rounded = whole + 1;   // a true half: to even
+    }
+    return rounded / scale;
+}
+
+} // namespace
+
+double Round(double value, int places)
+{
+    if (!std::isfinite(value)) return value;
+    if (places < 0) places = 0;
+    if (places > 30) places = 30;
+    // The sign goes aside as the text path does it (printf writes "-" even for -0.0 and for a
+    // negative value that rounds to zero, so those come back as -0.0).
+    if (const auto rounded = RoundByScaling(std::fabs(value), places))
+        return std::signbit(value) ? -*rounded : *rounded;
+    return RoundByText(value, places);
 }
 
 double Fix(double value) { return std::trunc(value); }

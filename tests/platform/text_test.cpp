@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/text.h"
 
@@ -101,4 +109,71 @@ TEST(Text, PrintedNumberHasABlankAfter)
     EXPECT_EQ(PrintedNumber(5, 15), " 5 ");
     EXPECT_EQ(PrintedNumber(-2.5, 15), "-2.5 ");
     EXPECT_EQ(PrintedNumber(0.5f, 7), " .5 ");
+}
+
+namespace {
+
+// NumberText as printf's "%.*e" lays out the digits, for the comparison below.
+std::string NumberTextThroughPrintf(double value, int digits)
+{
+    if (value == 0 || !std::isfinite(value)) return NumberText(value, digits);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*e", digits - 1, std::fabs(value));
+    std::string mantissa;
+    const char* p = buf;
+    for (; *p != 'e'; ++p)
+        if (*p != '.') mantissa.push_back(*p);
+    const int exponent = std::atoi(p + 1);
+    while (mantissa.size() > 1 && mantissa.back() == '0') mantissa.pop_back();
+    std::string out = value < 0 ? "-" : " ";
+    if (exponent < -4 || exponent >= digits) {
+        out += mantissa.substr(0, 1);
+        if (mantissa.size() > 1) out += "." + mantissa.substr(1);
+        std::string e = std::to_string(std::abs(exponent));
+        out += (exponent < 0 ? "E-" : "E+") + std::string(e.size() < 2 ? "0" : "") + e;
+    } else if (exponent >= 0) {
+        const std::size_t intLen = static_cast<std::size_t>(exponent) + 1;
+        out += mantissa.size() <= intLen ? mantissa + std::string(intLen - mantissa.size(), '0')
+                                         : mantissa.substr(0, intLen) + "." + mantissa.substr(intLen);
+    } else {
+        out += "." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + mantissa;
+    }
+    return out;
+}
+
+} // namespace
+
+// The digits must be printf's to the last one, above all where a value lies on or next to a
+// half of the last digit kept (ties go to the even digit on the exact binary value).
+TEST(Text, NumberTextAgreesWithPrintfEverywhere)
+{
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> unit(0, 1);
+    std::uniform_int_distribution<int> power(-30, 30);
+    std::uniform_int_distribution<int> bits(0, 63);
+    std::vector<std::pair<double, int>> cases;
+    for (int i = 0; i < 200000; ++i) {
+        const int digits = 1 + i % 17;
+        double v = 0;
+        switch (i % 4) {
+        case 0: v = unit(random) * std::pow(10.0, power(random)); break;
+        case 1: v = static_cast<float>(unit(random) * 4000 - 2000); break;
+        case 2: v = (std::floor(unit(random) * 100000) + 0.5) / std::pow(2.0, bits(random) % 12); break;
+        default: {   // any bit pattern that is a finite number
+            uint64_t b = random();
+            std::memcpy(&v, &b, sizeof v);
+            if (!std::isfinite(v)) v = 1;
+            break;
+        }
+        }
+        cases.emplace_back(i % 2 ? -v : v, digits);
+    }
+    int differing = 0;
+    for (const auto& [v, digits] : cases) {
+        const std::string expected = NumberTextThroughPrintf(v, digits);
+        if (NumberText(v, digits) != expected && ++differing <= 10)
+            ADD_FAILURE() << std::hexfloat << v << " with " << digits << " digits: " << NumberText(v, digits)
+                          << " instead of " << expected;
+    }
+    EXPECT_EQ(differing, 0);
 }

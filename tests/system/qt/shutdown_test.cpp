@@ -103,7 +103,9 @@ TEST_F(ShutdownTest, AProgramPathWithBlanksAndAReallyStartedProgram)
     // A line that names an existing file as a whole is that file, blanks and all; the
     // program really starts, without a shell in between.
     const std::string script = dir.file("service tool.sh");
-    test::WriteBytes(script, "#!/bin/sh\necho started > \"$(dirname \"$0\")/started.txt\"\n");
+    // The script renames its note into place, so the note never shows half written.
+    test::WriteBytes(script, "#!/bin/sh\nd=\"$(dirname \"$0\")\"\necho started > \"$d/started.tmp\"\n"
+                             "mv \"$d/started.tmp\" \"$d/started.txt\"\n");
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
     WriteLines("Service.cfg", {script});
     EXPECT_EQ(ReadServiceCommand().Program, script);
