@@ -27,6 +27,7 @@
 #include "screens/screen_registry.h"
 #include "screens/warning_form.h"
 #include "system/machine_settings.h"
+#include "support/sample_install.h"
 #include "system/qt/system_fixture.h"
 
 namespace cordalis::test {
@@ -86,16 +87,12 @@ protected:
     void MakeInstallation(const std::string& linkDevice, int16_t activeSlot = 1)
     {
         namespace fs = std::filesystem;
-        const std::string examples = std::string(CORDALIS_SOURCE_DIR) + "/examples/";
-        root = dir.path() + "root/";
-        programs = dir.path() + "programs/";
-        fs::copy(examples + "root", root, fs::copy_options::recursive);
-        fs::copy(examples + "programs", programs, fs::copy_options::recursive);
+        const test::SampleInstallation install = test::CopySampleInstallation(dir.path(), linkDevice);
+        root = install.root;
+        programs = install.programs;
+        // Slot `activeSlot` active, the program directory Shapes.
         WriteBytes(root + "Control.cfg", root + "\r\n" + programs + "\r\nShapes\r\n" + std::to_string(activeSlot) +
                                              "\r\n******\r\n");
-        WriteBytes(root + "Ports.cfg", "COM1 : " + linkDevice + "\r\nCOM2 : /dev/ttyS1\r\n");
-        fs::remove(root + "Control.cfg.in");
-        fs::remove(root + "Ports.cfg.in");
         for (const char* sub : {"Service", "Subs/One", "Subs/Two"}) fs::create_directories(root + sub);
 
         sys::SetInstallRoot(root);

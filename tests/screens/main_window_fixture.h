@@ -30,6 +30,7 @@
 #include "screens/screen_conventions.h"
 #include "screens/screen_registry.h"
 #include "screens/warning_form.h"
+#include "support/sample_install.h"
 #include "support/sim_process.h"
 #include "support/test_dir.h"
 #include "system/machine_messages.h"
@@ -115,20 +116,10 @@ protected:
     // the working directory becomes the installation root.
     void MakeInstallation(const std::string& linkDevice)
     {
-        namespace fs = std::filesystem;
-        const std::string examples = std::string(CORDALIS_SOURCE_DIR) + "/examples/";
-        root = dir.path() + "root/";
-        programs = dir.path() + "programs/";
-        fs::copy(examples + "root", root, fs::copy_options::recursive);
-        fs::copy(examples + "programs", programs, fs::copy_options::recursive);
-        std::string control = ReadBytes(root + "Control.cfg.in");
-        for (const auto& [from, to] : {std::pair<std::string, std::string>{"@ROOT@", root}, {"@PROGRAMS@", programs}})
-            for (size_t at; (at = control.find(from)) != std::string::npos;) control.replace(at, from.size(), to);
-        WriteBytes(root + "Control.cfg", control);
-        WriteBytes(root + "Ports.cfg", "COM1 : " + linkDevice + "\r\nCOM2 : /dev/ttyS1\r\n");
-        fs::remove(root + "Control.cfg.in");
-        fs::remove(root + "Ports.cfg.in");
-        fs::current_path(root);
+        const test::SampleInstallation install = test::CopySampleInstallation(dir.path(), linkDevice);
+        root = install.root;
+        programs = install.programs;
+        std::filesystem::current_path(root);
     }
 
     // Loads a sample program into a slot's working files, as the program screen's road leaves

@@ -12,6 +12,7 @@
 #include "system/link_settings.h"
 #include "system/machine_settings.h"
 #include "system/paths.h"
+#include "support/sample_install.h"
 #include "system_fixture.h"
 
 namespace cordalis::sys {
@@ -79,22 +80,9 @@ protected:
     // in, the link on `linkDevice`. The working directory becomes the installation root.
     std::string MakeInstallation(const std::string& into, const std::string& linkDevice)
     {
-        const std::string examples = std::string(CORDALIS_SOURCE_DIR) + "/examples/";
-        root = into + "root/";
-        programs = into + "programs/";
-        fs::copy(examples + "root", root, fs::copy_options::recursive);
-        fs::copy(examples + "programs", programs, fs::copy_options::recursive);
-        auto fill = [&](const std::string& name, const std::string& from, const std::string& to) {
-            std::string text = test::ReadBytes(root + name + ".in");
-            for (size_t at; (at = text.find(from)) != std::string::npos;) text.replace(at, from.size(), to);
-            return text;
-        };
-        std::string control = fill("Control.cfg", "@ROOT@", root);
-        control.replace(control.find("@PROGRAMS@"), 10, programs);
-        test::WriteBytes(root + "Control.cfg", control);
-        test::WriteBytes(root + "Ports.cfg", "COM1 : " + linkDevice + "\r\nCOM2 : /dev/ttyS1\r\n");
-        fs::remove(root + "Control.cfg.in");
-        fs::remove(root + "Ports.cfg.in");
+        const test::SampleInstallation install = test::CopySampleInstallation(into, linkDevice);
+        root = install.root;
+        programs = install.programs;
         fs::current_path(root);
         SetInstallRoot(root);   // for the slot files a test writes before start-up
         return root;
