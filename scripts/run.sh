@@ -23,6 +23,7 @@ fi
 
 "$src/build/tools/controller-sim/controller-sim" --link "$run/ttyTrio" --log "$run/controller.log" &
 sim=$!
+echo "$sim" > "$run/controller-sim.pid"
 trap 'kill $sim 2>/dev/null || true' EXIT
 for _ in $(seq 50); do [ -e "$run/ttyTrio" ] && break; sleep 0.1; done
 
