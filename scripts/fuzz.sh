@@ -19,5 +19,14 @@ while IFS= read -r -d '' seed; do
 done < <(find ./examples/programs ./tests/processing/bad_programs ./tests/processing/golden \
   -type f \( -iname '*.prg' -o -iname '*.cnv' \) -print0)
 
-"$build/tests/processing/road_fuzz" -max_total_time="$seconds" -max_len=8192 -timeout=60 \
-  -rss_limit_mb=4096 -artifact_prefix="$build/" "$corpus"
+# The fuzzer's progress goes to a log; only its end is shown, all of it when it found something.
+log="$build/road_fuzz.log"
+echo "Fuzzing the processing road for $seconds s (log: $log)"
+if "$build/tests/processing/road_fuzz" -max_total_time="$seconds" -max_len=8192 -timeout=60 \
+  -rss_limit_mb=4096 -artifact_prefix="$build/" "$corpus" > "$log" 2>&1; then
+  tail -n 3 "$log"
+else
+  status=$?
+  tail -n 80 "$log"
+  exit "$status"
+fi
