@@ -1,6 +1,8 @@
 #include "processing/block_record.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstring>
 
 #include "platform/text.h"
 #include "system/machine_settings.h"
@@ -16,18 +18,24 @@ public:
     void Int16(std::size_t at, int16_t v) { Unsigned(at, static_cast<uint16_t>(v), 2); }
     void Int32(std::size_t at, int32_t v) { Unsigned(at, static_cast<uint32_t>(v), 4); }
     void Float(std::size_t at, float v) { Unsigned(at, std::bit_cast<uint32_t>(v), 4); }
+    // As FixedText lays the text out, without making the padded copy.
     void Text(std::size_t at, const std::string& text, std::size_t width)
     {
-        const std::string fixed = FixedText(text, width);
-        for (std::size_t i = 0; i < width; ++i)
-            bytes_[at + i] = static_cast<uint8_t>(fixed[i]);
+        const std::size_t kept = std::min(text.size(), width);
+        std::memcpy(bytes_.data() + at, text.data(), kept);
+        std::fill_n(bytes_.begin() + static_cast<std::ptrdiff_t>(at + kept), width - kept, static_cast<uint8_t>(' '));
     }
 
 private:
     void Unsigned(std::size_t at, uint32_t v, std::size_t width)
     {
-        for (std::size_t i = 0; i < width; ++i)
-            bytes_[at + i] = static_cast<uint8_t>((v >> (8 * i)) & 0xFFu);
+        // On a little-endian host the value's own bytes are the file's (the low `width` ones).
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(bytes_.data() + at, &v, width);
+        } else {
+            for (std::size_t i = 0; i < width; ++i)
+                bytes_[at + i] = static_cast<uint8_t>((v >> (8 * i)) & 0xFFu);
+        }
     }
     BlockRecordBytes& bytes_;
 };
@@ -39,20 +47,22 @@ public:
     int16_t Int16(std::size_t at) const { return static_cast<int16_t>(static_cast<uint16_t>(Unsigned(at, 2))); }
     int32_t Int32(std::size_t at) const { return static_cast<int32_t>(Unsigned(at, 4)); }
     float Float(std::size_t at) const { return std::bit_cast<float>(Unsigned(at, 4)); }
-    std::string Text(std::size_t at, std::size_t width) const
+    // Into a field that already holds a text, so that its storage is used again.
+    void Text(std::size_t at, std::size_t width, std::string& text) const
     {
-        std::string text(width, ' ');
-        for (std::size_t i = 0; i < width; ++i)
-            text[i] = static_cast<char>(bytes_[at + i]);
-        return text;
+        text.assign(reinterpret_cast<const char*>(bytes_.data() + at), width);
     }
 
 private:
     uint32_t Unsigned(std::size_t at, std::size_t width) const
     {
         uint32_t v = 0;
-        for (std::size_t i = 0; i < width; ++i)
-            v |= static_cast<uint32_t>(bytes_[at + i]) << (8 * i);
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(&v, bytes_.data() + at, width);
+        } else {
+            for (std::size_t i = 0; i < width; ++i)
+                v |= static_cast<uint32_t>(bytes_[at + i]) << (8 * i);
+        }
         return v;
     }
     const BlockRecordBytes& bytes_;
@@ -76,13 +86,13 @@ void EncodeElement(ByteWriter& out, std::size_t base, const BlockElement& e)
     out.Int32(base + o::Tag, e.Tag);
 }
 
-BlockElement DecodeElement(const ByteReader& in, std::size_t base)
+// Every field of the element is set, into the element's own storage.
+void DecodeElement(const ByteReader& in, std::size_t base, BlockElement& e)
 {
     namespace o = element_offset;
-    BlockElement e;
     e.Code = in.Int16(base + o::Code);
-    e.Kind = in.Text(base + o::Kind, ElementKindWidth);
-    e.Name = in.Text(base + o::Name, ElementNameWidth);
+    in.Text(base + o::Kind, ElementKindWidth, e.Kind);
+    in.Text(base + o::Name, ElementNameWidth, e.Name);
     for (std::size_t k = 1; k <= e.Sizes.size(); ++k)
         e.Sizes[k] = in.Float(base + o::Sizes + 4 * (k - 1));
     e.StationNumber = in.Int16(base + o::StationNumber);
@@ -90,7 +100,6 @@ BlockElement DecodeElement(const ByteReader& in, std::size_t base)
     e.AngleA = in.Float(base + o::AngleA);
     e.AngleB = in.Float(base + o::AngleB);
     e.Tag = in.Int32(base + o::Tag);
-    return e;
 }
 
 void EncodePointXY(ByteWriter& out, std::size_t at, const PointXY& p)
@@ -136,8 +145,8 @@ std::string BlockCodeName(int16_t code)
 
 std::string FixedText(const std::string& text, std::size_t width)
 {
-    std::string fixed = text.substr(0, width);
-    fixed.resize(width, ' ');
+    std::string fixed(width, ' ');
+    text.copy(fixed.data(), width);
     return fixed;
 }
 
@@ -193,8 +202,8 @@ BlockRecord DecodeBlock(const BlockRecordBytes& bytes)
     const ByteReader in(bytes);
     BlockRecord b;
     b.Code = in.Int16(o::Code);
-    b.Name = in.Text(o::Name, BlockNameWidth);
-    b.Text = in.Text(o::Text, BlockTextWidth);
+    in.Text(o::Name, BlockNameWidth, b.Name);
+    in.Text(o::Text, BlockTextWidth, b.Text);
     b.MainLine = in.Int16(o::MainLine);
     b.SubNumber = in.Int16(o::SubNumber);
     b.SubLine = in.Int16(o::SubLine);
@@ -215,8 +224,8 @@ BlockRecord DecodeBlock(const BlockRecordBytes& bytes)
         b.Extent[k] = DecodePointXY(in, o::Extent + PointXYSize * (k - 1));
         b.OuterExtent[k] = DecodePointXY(in, o::OuterExtent + PointXYSize * (k - 1));
     }
-    b.ElementA = DecodeElement(in, o::ElementA);
-    b.ElementB = DecodeElement(in, o::ElementB);
+    DecodeElement(in, o::ElementA, b.ElementA);
+    DecodeElement(in, o::ElementB, b.ElementB);
     b.Feed = in.Float(o::Feed);
     for (std::size_t k = 1; k <= b.Settings.size(); ++k)
         b.Settings[k] = in.Float(o::Settings + 4 * (k - 1));
@@ -226,7 +235,13 @@ BlockRecord DecodeBlock(const BlockRecordBytes& bytes)
 
 void ClearElement(BlockElement& element) { element = BlockElement{}; }
 
-void ClearBlock(BlockRecord& block) { block = BlockRecord{}; }
+void ClearBlock(BlockRecord& block)
+{
+    // Copied from an empty record, the text fields keep their storage (a fresh record would
+    // allocate four texts for every block a pass writes).
+    static const BlockRecord empty;
+    block = empty;
+}
 
 void CopyElement(const BlockElement& source, BlockElement& destination) { destination = source; }
 

@@ -179,15 +179,16 @@ void LineProfileGeometry(BlockRecord& b)
 //   more than their rounding, and cx + r * c keeps that order (or reverses it for a negative
 //   r), so a point farthest along an axis is always one of the points taken;
 // - the points go into the box in the walk's order, and a tie keeps the point that came first.
-//   Two points with equal coordinates hold the same double, except for zeros of both signs;
-//   those only come with a radius of 0, where every point of the walk lies on the centre, and
-//   the first point, which is always taken, is the one the box keeps.
+//   Two points with equal coordinates hold the same double, except for zeros of both signs:
+//   a -0 only comes from a centre coordinate of -0, at 0 degrees (always taken) or with a
+//   radius of 0 (every point on the centre, so the first point, always taken, is kept). The
+//   angles are computed exactly as the walk computes them, down to the sign of a zero angle.
 // A test compares this with the walk over every degree for many arcs.
 void WalkWholeDegrees(Box& box, double cx, double cy, double radius, double start, double sweep)
 {
     const double first = sys::Round(start, 0);
     const double last = sys::Round(start + sweep, 0);
-    const int step = sweep >= 0 ? 1 : -1;
+    const double step = sweep >= 0 ? 1.0 : -1.0;
     const auto steps = static_cast<int>(std::min(std::fabs(last - first), DegreesInTurn));
     auto include = [&](int k) {
         double dx = 0;
@@ -198,7 +199,7 @@ void WalkWholeDegrees(Box& box, double cx, double cy, double radius, double star
     include(0);
     // `first` is a whole number of degrees; the steps after it that land on an axis are 90 apart.
     const int pastAxis = (static_cast<int>(std::fmod(first, 90.0)) + 90) % 90;   // first mod 90
-    const int toAxis = step > 0 ? (90 - pastAxis) % 90 : pastAxis;
+    const int toAxis = sweep >= 0 ? (90 - pastAxis) % 90 : pastAxis;
     for (int k = toAxis == 0 ? 90 : toAxis; k < steps; k += 90)
         include(k);
     if (steps > 0)

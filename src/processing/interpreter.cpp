@@ -39,6 +39,17 @@ void EndProgramOrRepetition()
         EndRepetition();
 }
 
+// Reads the header of the block file, lets `change` alter it and writes it back.
+template <typename Change>
+void RewriteHeader(BlockWindow& blocks, Change&& change)
+{
+    auto header = blocks.Read(1);
+    if (!header)
+        return;
+    change(*header);
+    (void)blocks.Write(1, *header);
+}
+
 void IfLine(std::string_view code)
 {
     const IfResult r = EvaluateIfCondition(code, Interpreter().Parameters);
@@ -75,7 +86,7 @@ void DecideUnits(std::string_view code)
             for (float& clamp : st.Clamps)
                 clamp = static_cast<float>(clamp * InchToMm);
             if (st.Blocks) {
-                (void)st.Blocks->Rewrite(1, [&](BlockRecord& header) {
+                RewriteHeader(*st.Blocks, [&](BlockRecord& header) {
                     header.Values[1] = st.SheetX;
                     header.Values[2] = st.SheetY;
                     for (size_t k = 0; k < 4; ++k)
@@ -133,22 +144,24 @@ void ModalWordsAndBlocks(std::string_view code)
         SetKerfSide(code, 2);
 
     // A line that only commands a function (its own X, Y, I or J are the function's) writes no
-    // block of the modal motion; an explicit G00 to G03 still does.
-    const bool modal = !HoldsAny(code, {"G92", "G56", "G53", "G95", "M50", "M55", "M87", "M99",
-                                        "G30", "G31", "G32"});
+    // block of the modal motion; an explicit G00 to G03 still does. Asked only where a modal
+    // motion is running, as most lines name their motion.
+    auto modal = [code] {
+        return !HoldsAny(code, {"G92", "G56", "G53", "G95", "M50", "M55", "M87", "M99", "G30", "G31", "G32"});
+    };
     if (Holds(code, "G00")) {
         EmitRapidMove(code);
         st.MotionMode = MotionNone;
     }
-    if (Holds(code, "G01") || (modal && st.MotionMode == MotionLinear)) {
+    if (Holds(code, "G01") || (st.MotionMode == MotionLinear && modal())) {
         EmitLinearMove(code);
         st.MotionMode = MotionLinear;
     }
-    if (Holds(code, "G02") || (modal && st.MotionMode == MotionArcCw)) {
+    if (Holds(code, "G02") || (st.MotionMode == MotionArcCw && modal())) {
         EmitArcCw(code);
         st.MotionMode = MotionArcCw;
     }
-    if (Holds(code, "G03") || (modal && st.MotionMode == MotionArcCcw)) {
+    if (Holds(code, "G03") || (st.MotionMode == MotionArcCcw && modal())) {
         EmitArcCcw(code);
         st.MotionMode = MotionArcCcw;
     }
@@ -264,13 +277,19 @@ void FinishPass()
 {
     auto& st = Interpreter();
     if (st.Blocks) {
-        (void)st.Blocks->Rewrite(1, [&](BlockRecord& header) {
+        RewriteHeader(*st.Blocks, [&](BlockRecord& header) {
             header.Ints[1] = st.RecordCount;
             header.Ints[2] = st.HeaderInch ? StoredTrue : StoredFalse;
             header.Values[15] = st.KerfWidth;
         });
-        (void)st.Blocks->Close();
+        // The last blocks and the header reach the file only now: a file that could not take
+        // them is incomplete, and the program must not pass as if it were whole.
+        const bool written = static_cast<bool>(st.Blocks->Close());
         st.Blocks.reset();
+        if (!written) {
+            st.Ended = false;   // the log only takes messages of a running pass
+            EndPassWithError("", reverse_message::BlockFileFailed);
+        }
     }
     for (SubProgramLevel& level : st.Stack.Levels)
         level.Reader.reset();
@@ -356,7 +375,7 @@ int16_t ReverseProgram(const std::string& directory, const std::string& program,
     for (size_t k = 0; k < 4; ++k)
         st.Clamps[k] = static_cast<float>(header.Clamps[k]);
 
-    auto blocks = BlockFile::Open(blockPath, platform::RecordMode::Create);
+    auto blocks = BlockWindow::Open(blockPath, true);
     st.LastBreadcrumb = blockPath;
     if (blocks) {
         st.Blocks = std::move(*blocks);

@@ -117,8 +117,6 @@ WordInteger IntegerWord(std::string_view code, std::string_view address)
     return PassInteger(code, address, LogWordError);
 }
 
-bool Holds(std::string_view code, std::string_view text) { return code.find(text) != std::string_view::npos; }
-
 double ScaledLength(double value) { return Interpreter().Imperial ? value * 25.4 : value; }
 
 void BeginBlock(BlockRecord& block, int16_t code)

@@ -13,6 +13,7 @@
 
 #include "platform/text_file.h"
 #include "processing/block_file.h"
+#include "processing/block_window.h"
 #include "processing/block_record.h"
 #include "processing/word_reader.h"
 #include "system/program_slots.h"
@@ -95,7 +96,9 @@ struct InterpreterState {
     std::string ProgramTextPath;   // base "cnv"
     std::string SubProgramDirectory;
     std::string LogPath;           // ServicePath & "Reverse.txt"
-    std::optional<BlockFile> Blocks;  // base "drw"
+    // Base "drw", written through a window of records: a block at a time through the file
+    // would cost a seek and a write each.
+    std::optional<BlockWindow> Blocks;
     // The files the pass has read, as first read: a jump or a repetition reads its file again
     // from the start without going back to the disk.
     std::map<std::string, platform::TextReader> FileCache;
@@ -141,7 +144,23 @@ WordValue Word(std::string_view code, std::string_view address);
 // A word's value, or `fallback` when it is missing.
 double WordOr(std::string_view code, std::string_view address, double fallback);
 WordInteger IntegerWord(std::string_view code, std::string_view address);
-bool Holds(std::string_view code, std::string_view text);
+// Whether the code holds the text anywhere. Asked some fifty times of every line, for texts of
+// a few letters: defined here so that each call is a short scan made for its text, where the
+// library's search would call out for every step.
+inline bool Holds(std::string_view code, std::string_view text)
+{
+    if (text.size() > code.size())
+        return false;
+    const std::size_t lastStart = code.size() - text.size();
+    for (std::size_t i = 0; i <= lastStart; ++i) {
+        std::size_t k = 0;
+        while (k < text.size() && code[i + k] == text[k])
+            ++k;
+        if (k == text.size())
+            return true;
+    }
+    return false;
+}
 
 // Inch values of the current units: v x 25.4 under G70.
 double ScaledLength(double value);

@@ -109,12 +109,30 @@ void EmitLine(std::string_view code, bool rapid)
     FinishBlock(block, StatisticsKind::Path);
 }
 
+// Whether no point of the arc's whole circle can be outside the working limits. Each point
+// of the walk below is centre + r x (cos, sin), and r x cos and r x sin never pass |r| in
+// magnitude, so with rounding that keeps order the points stay between centre - |r| and
+// centre + |r| as computed here. Anything that is not a number fails the test.
+bool CircleWithinLimits(const BlockRecord& arc)
+{
+    const auto& lim = Interpreter().WorkingLimits;
+    const double r = std::fabs(static_cast<double>(arc.Values[1]));
+    const double cx = arc.Points[4].X;
+    const double cy = arc.Points[4].Y;
+    return cx - r >= lim.XMin && cx + r <= lim.XMax && cy - r >= lim.YMin && cy + r <= lim.YMax;
+}
+
 // The start and every further whole degree of a written arc against the working limits (the
 // end was tested as the target position).
 void WalkArcLimits(const BlockRecord& arc, std::string_view code)
 {
     const auto steps = sys::ToInt32(sys::Round(arc.Values[11], 0));
     if (!steps || *steps == 0)
+        return;
+    // The walk could only warn, once per axis and line: it is not needed when both warnings
+    // of the line are given or when no point can be outside.
+    const auto& st = Interpreter();
+    if ((st.LimitWarnedX && st.LimitWarnedY) || CircleWithinLimits(arc))
         return;
     const int sign = *steps > 0 ? 1 : -1;
     const PointXY centre{arc.Points[4].X, arc.Points[4].Y};

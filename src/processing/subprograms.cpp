@@ -28,7 +28,9 @@ void EnterSubProgram(std::string_view code, std::string_view numberAddress, bool
         return;
     }
     const std::string path = SubProgramFilePath(st.SubProgramDirectory, number.Value);
-    if (!platform::FileExists(path)) {
+    // A sub-program already read is called from the pass's copy (as OpenLevelFile does), so
+    // only a first call looks for the file on the disk.
+    if (!st.FileCache.contains(path) && !platform::FileExists(path)) {
         EndPassWithError(code, reverse_message::SubProgramNotFound);
         return;
     }

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <iterator>
 #include <limits>
@@ -49,10 +50,10 @@ double RoundByText(double value, int places)
 // angles, lengths), without going through text; nullopt where it cannot be sure, and the
 // text decides then.
 // The exact scaled value is hi + lo: the product rounded, and its rounding error that the
-// fused multiply-add gives exactly. Below 2^50 the error is at most 1/8, so the fraction of
-// hi alone settles every case but one near the half, which compares exactly against -lo.
-// The integer found is below 2^53 and 10^places is exact, so the division is the nearest
-// double to the decimal that the text path would read back.
+// fused multiply-add gives exactly. Below 2^50 that error is at most 1/8, so a fraction of hi
+// under 1/4 rounds down whatever it is; from 1/4 on, fraction - 1/2 is exact and compares
+// exactly with -lo. The integer found is below 2^53 and 10^places is exact, so the division
+// is the nearest double to the decimal that the text path would read back.
 std::optional<double> RoundByScaling(double magnitude, int places)
 {
     if (places >= static_cast<int>(std::size(ExactPowersOfTen))) return std::nullopt;
@@ -62,15 +63,15 @@ std::optional<double> RoundByScaling(double magnitude, int places)
     const double hi = magnitude * scale;
     if (!(hi < 0x1p50)) return std::nullopt;
     const double lo = std::fma(magnitude, scale, -hi);
-    const double whole = std::floor(hi);
-    const double fraction = hi - whole;   // exact: it only drops the integer bits of hi
-    double rounded = whole;
+    const auto whole = static_cast<int64_t>(hi);   // hi is not negative: truncation is the floor
+    const double fraction = hi - static_cast<double>(whole);   // exact: it only drops the integer bits
+    int64_t rounded = whole;
     if (fraction >= 0.25) {
         const double aboveHalf = fraction - 0.5;   // exact for a fraction in [0.25, 1)
-        if (aboveHalf > -lo) rounded = whole + 1;
-        else if (aboveHalf == -lo && std::fmod(whole, 2.0) != 0) rounded = whole + 1;   // a true half: to even
+        if (aboveHalf > -lo || (aboveHalf == -lo && whole % 2 != 0))   // an exact half goes to even
+            ++rounded;
     }
-    return rounded / scale;
+    return static_cast<double>(rounded) / scale;
 }
 
 } // namespace

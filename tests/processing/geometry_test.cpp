@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
+#include <utility>
 
 #include "processing/block_record.h"
 #include "system/machine_settings.h"
+#include "system/numbers.h"
+#include "system/utility.h"
 
 namespace cordalis::processing {
 namespace {
@@ -248,6 +254,114 @@ TEST(DegenerateGeometry, ValuesThatAreNotNumbersCountAsZero)
     EXPECT_EQ(b.ElementA.AngleB, 0.0f);
     EXPECT_GE(b.ElementB.AngleB, 0.0f);
     EXPECT_LT(b.ElementB.AngleB, 360.0f);
+}
+
+// The boxes of an arc as a walk over every whole degree of it finds them. The geometry takes
+// only the points that can widen a box; it must find these very boxes, bit for bit.
+struct WalkedBox {
+    double minX, minY, maxX, maxY;
+
+    void Include(double x, double y)
+    {
+        minX = std::min(minX, x);
+        minY = std::min(minY, y);
+        maxX = std::max(maxX, x);
+        maxY = std::max(maxY, y);
+    }
+};
+
+WalkedBox WalkEveryDegree(const BlockRecord& arc, double radius)
+{
+    const PointXYZ& a = arc.Points[1];
+    const PointXYZ& b = arc.Points[3];
+    WalkedBox box{std::min<double>(a.X, b.X), std::min<double>(a.Y, b.Y), std::max<double>(a.X, b.X),
+                  std::max<double>(a.Y, b.Y)};
+    const double start = std::fmod(static_cast<double>(arc.Values[10]), 360.0);
+    const double sweep = arc.Values[11];
+    const double first = sys::Round(start, 0);
+    const double last = sys::Round(start + sweep, 0);
+    const double step = sweep >= 0 ? 1.0 : -1.0;
+    const auto steps = static_cast<int>(std::min(std::fabs(last - first), 360.0));
+    for (int k = 0; k <= steps; ++k) {
+        double dx = 0;
+        double dy = 0;
+        sys::PolarToXY(radius, first + step * k, dx, dy);
+        box.Include(arc.Points[4].X + dx, arc.Points[4].Y + dy);
+    }
+    return box;
+}
+
+bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+::testing::AssertionResult BoxIs(const OneBased<PointXY, 2>& box, double minX, double minY, double maxX,
+                                 double maxY)
+{
+    const float want[] = {static_cast<float>(minX), static_cast<float>(minY), static_cast<float>(maxX),
+                          static_cast<float>(maxY)};
+    const float got[] = {box[1].X, box[1].Y, box[2].X, box[2].Y};
+    for (int i = 0; i < 4; ++i)
+        if (!SameBits(got[i], want[i]))
+            return ::testing::AssertionFailure() << "corner value " << i << ": " << got[i] << " instead of " << want[i];
+    return ::testing::AssertionSuccess();
+}
+
+TEST(ArcGeometry, BoxesAreThoseOfAWalkOverEveryDegree)
+{
+    std::mt19937 random(1234);
+    std::uniform_real_distribution<float> coordinate(-2000, 2000);
+    std::uniform_real_distribution<float> unit(0, 1);
+    std::uniform_int_distribution<int> wholeDegrees(-720, 720);
+    std::uniform_int_distribution<int> pick(0, 9);
+    auto radius = [&]() -> float {
+        switch (pick(random)) {
+        case 0: return 0.0f;
+        case 1: return -0.0f;
+        case 2: return -5.0f;   // the pick box's walk then has a radius of 0
+        case 3: return -unit(random) * 50;
+        case 4: return unit(random) * 1e-3f;
+        case 5: return unit(random) * 1e6f;
+        default: return 0.5f + unit(random) * 500;
+        }
+    };
+    auto angle = [&](bool sweep) -> float {
+        switch (pick(random)) {
+        case 0: return static_cast<float>(wholeDegrees(random));
+        case 1: return static_cast<float>(wholeDegrees(random)) + 0.5f;   // on the half of a degree
+        case 2: return sweep ? 360.0f * static_cast<float>(wholeDegrees(random) % 3) : 0.0f;
+        case 3: return sweep ? (unit(random) - 0.5f) * 2 : -0.0f;
+        case 4: return (unit(random) - 0.5f) * 1e5f;
+        default: return (unit(random) - 0.5f) * 800;
+        }
+    };
+    auto centre = [&]() -> float {
+        switch (pick(random)) {
+        case 0: return 0.0f;
+        case 1: return -0.0f;
+        default: return coordinate(random);
+        }
+    };
+    int failures = 0;
+    for (int i = 0; i < 60000 && failures < 5; ++i) {
+        const BlockRecord b = Arc(centre(), centre(), radius(), angle(false), angle(true));
+        const WalkedBox extent = WalkEveryDegree(b, b.Values[1]);
+        WalkedBox outer = WalkEveryDegree(b, static_cast<double>(b.Values[1]) + 5.0);
+        // The pick box is widened to 5 on each axis where it is narrower.
+        for (auto [lo, hi] : {std::pair{&outer.minX, &outer.maxX}, std::pair{&outer.minY, &outer.maxY}}) {
+            if (*hi - *lo < 5.0) {
+                const double half = (5.0 - (*hi - *lo)) / 2;
+                *lo -= half;
+                *hi += half;
+            }
+        }
+        const auto extentSame = BoxIs(b.Extent, extent.minX, extent.minY, extent.maxX, extent.maxY);
+        const auto outerSame = BoxIs(b.OuterExtent, outer.minX, outer.minY, outer.maxX, outer.maxY);
+        if (!extentSame || !outerSame) {
+            ++failures;
+            ADD_FAILURE() << "centre " << b.Points[4].X << ", " << b.Points[4].Y << " radius " << b.Values[1]
+                          << " start " << b.Values[10] << " sweep " << b.Values[11] << ": "
+                          << (extentSame ? outerSame.message() : extentSame.message());
+        }
+    }
 }
 
 TEST(PointGeometry, DwellStopAndRepositionSitAtTheirPosition)

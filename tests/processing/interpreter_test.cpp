@@ -2,8 +2,11 @@
 // behaviours of whole passes that the golden programs do not show.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 
 #include "processing/conversion.h"
@@ -468,6 +471,28 @@ TEST_F(InterpreterFixture, CriticalErrorsStopAtTheLimitOfTheirCount)
     ASSERT_EQ(critical.size(), 32767u);
     EXPECT_EQ(critical.back().Text, "Too Many Critical Errors (Limit 32767)");
     EXPECT_EQ(critical.front().Text, "Non-Interpolated Arc (Invalid R)");
+    EXPECT_EQ(out.Log.back(), "******");
+}
+
+// The block file is written a window of records at a time, so the last blocks and the header
+// reach the disk only as the pass ends: a disk that refuses them then must still refuse the
+// program. The file size limit of the process stands in for a full disk.
+TEST_F(InterpreterFixture, ABlockFileThatCannotBeCompletedRefusesTheProgram)
+{
+    WriteBytes(Base() + "cnv", CrLfText({"G00 X10 Y10 ", "G01 X20 ", "G01 Y20 ", "M30 "}));
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);   // a refused write fails instead
+    rlimit small = saved;
+    small.rlim_cur = 1000;   // the log fits, the four records of 516 bytes do not
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const PassOutcome out = RunOnFiles();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(out.Critical, 1);
+    ASSERT_EQ(Messages(out).size(), 1u);
+    EXPECT_EQ(Messages(out)[0].Text, "Block File Cannot Be Written");
     EXPECT_EQ(out.Log.back(), "******");
 }
 
