@@ -57,25 +57,9 @@ void SetTestColours()
     for (const auto& [name, value] : table) c[static_cast<size_t>(name)] = value;
 }
 
-QRgb Rgb(int32_t colour)
-{
-    return platform::ColourOf(colour).rgb();
-}
-
-bool ColourNear(const QImage& image, QPointF at, int32_t colour, int radius = 1)
-{
-    const int cx = static_cast<int>(std::floor(at.x()));
-    const int cy = static_cast<int>(std::floor(at.y()));
-    for (int y = cy - radius; y <= cy + radius; ++y)
-        for (int x = cx - radius; x <= cx + radius; ++x)
-            if (image.valid(x, y) && image.pixel(x, y) == Rgb(colour)) return true;
-    return false;
-}
-
-QRgb PixelAt(const QImage& image, QPointF at)
-{
-    return image.pixel(static_cast<int>(std::floor(at.x())), static_cast<int>(std::floor(at.y())));
-}
+using test::ColourNear;
+using test::PixelAt;
+using test::Rgb;
 
 BlockRecord LineBlock(float x1, float y1, float x2, float y2, int16_t side = 0)
 {

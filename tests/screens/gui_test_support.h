@@ -2,6 +2,8 @@
 // Helpers of the tests that drive real widgets: the application object, answering a modal
 // screen from inside its wait, and pictures of screens for a maintainer to look at.
 #include <QApplication>
+#include <QImage>
+#include <QPointF>
 #include <QtGlobal>
 #include <QDir>
 #include <QElapsedTimer>
@@ -9,11 +11,14 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cmath>
+#include <cstdint>
 #include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "platform/qt/controls.h"
 #include "platform/qt/form.h"
 
 namespace cordalis::test {
@@ -104,6 +109,28 @@ inline std::string GrabToPng(QWidget* widget, const std::string& name)
     const QString path = dir + "/" + QString::fromStdString(name) + ".png";
     widget->grab().save(path);
     return path.toStdString();
+}
+
+// Pixel probes for drawing tests: the image colour of a scheme colour (red in the lowest
+// byte), the pixel under a point, and whether the colour lies within `radius` pixels of it.
+inline QRgb Rgb(int32_t colour)
+{
+    return platform::ColourOf(colour).rgb();
+}
+
+inline QRgb PixelAt(const QImage& image, QPointF at)
+{
+    return image.pixel(static_cast<int>(std::floor(at.x())), static_cast<int>(std::floor(at.y())));
+}
+
+inline bool ColourNear(const QImage& image, QPointF at, int32_t colour, int radius = 1)
+{
+    const int cx = static_cast<int>(std::floor(at.x()));
+    const int cy = static_cast<int>(std::floor(at.y()));
+    for (int y = cy - radius; y <= cy + radius; ++y)
+        for (int x = cx - radius; x <= cx + radius; ++x)
+            if (image.valid(x, y) && image.pixel(x, y) == Rgb(colour)) return true;
+    return false;
 }
 
 } // namespace cordalis::test

@@ -19,26 +19,9 @@ constexpr int32_t Red = 0x0000FF;
 constexpr int32_t Green = 0x00FF00;
 constexpr int32_t Blue = 0xFF0000;
 
-QRgb Rgb(int32_t colour)
-{
-    return ColourOf(colour).rgb();
-}
-
-// True when some pixel within `radius` pixels of the point has the colour.
-bool ColourNear(const QImage& image, QPointF at, int32_t colour, int radius = 1)
-{
-    const int cx = static_cast<int>(std::floor(at.x()));
-    const int cy = static_cast<int>(std::floor(at.y()));
-    for (int y = cy - radius; y <= cy + radius; ++y)
-        for (int x = cx - radius; x <= cx + radius; ++x)
-            if (image.valid(x, y) && image.pixel(x, y) == Rgb(colour)) return true;
-    return false;
-}
-
-QRgb PixelAt(const QImage& image, QPointF at)
-{
-    return image.pixel(static_cast<int>(std::floor(at.x())), static_cast<int>(std::floor(at.y())));
-}
+using test::ColourNear;
+using test::PixelAt;
+using test::Rgb;
 
 class PictureAreaTest : public ::testing::Test {
 protected:
