@@ -262,6 +262,45 @@ void CommandButton::paintEvent(QPaintEvent*)
     }
 }
 
+// ---- Label ----
+
+Label::Label(QWidget* parent, const std::string& caption) : QLabel(parent)
+{
+    SetCaption(caption);
+}
+
+void Label::SetCaption(const std::string& caption)
+{
+    setText(ToQString(caption));
+    updateGeometry();
+    update();
+}
+
+std::string Label::Caption() const
+{
+    return FromQString(text());
+}
+
+QSize Label::sizeHint() const
+{
+    const QSize t = fontMetrics().size(Qt::TextShowMnemonic, text());
+    const QMargins m = contentsMargins();
+    return QSize(t.width() + m.left() + m.right() + 2 * margin(), t.height() + m.top() + m.bottom() + 2 * margin());
+}
+
+void Label::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    // QLabel shows "&" literally unless it has a buddy, and hides the underline on some
+    // styles; the operator screens always show the hot letter.
+    QStyleOption opt;
+    opt.initFrom(this);
+    const QRect r = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    int flags = static_cast<int>(alignment()) | Qt::TextShowMnemonic;
+    if (wordWrap()) flags |= Qt::TextWordWrap;
+    style()->drawItemText(&p, r, flags, palette(), isEnabled(), text(), foregroundRole());
+}
+
 // ---- TextBox ----
 
 TextBox::TextBox(QWidget* parent) : QLineEdit(parent) {}

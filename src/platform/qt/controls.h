@@ -133,6 +133,21 @@ private:
     bool locked_ = false;
 };
 
+// A caption label. As on the buttons, "&" underlines the next letter (the hot letter of the
+// control the label names; "&&" shows one "&"), never drawn as a literal ampersand.
+class Label : public QLabel {
+    Q_OBJECT
+public:
+    explicit Label(QWidget* parent = nullptr, const std::string& caption = {});
+    void SetCaption(const std::string& caption);
+    std::string Caption() const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
 // A label that shows a value the operator cannot type into.
 class Readout : public QLabel {
     Q_OBJECT
