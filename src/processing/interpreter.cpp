@@ -47,7 +47,8 @@ void RewriteHeader(BlockWindow& blocks, Change&& change)
     if (!header)
         return;
     change(*header);
-    (void)blocks.Write(1, *header);
+    if (auto s = blocks.Write(1, *header); !s)
+        EndPassWithFileError("", reverse_message::BlockFileFailed, s.error());
 }
 
 void IfLine(std::string_view code)
@@ -284,17 +285,18 @@ void FinishPass()
         });
         // The last blocks and the header reach the file only now: a file that could not take
         // them is incomplete, and the program must not pass as if it were whole.
-        const bool written = static_cast<bool>(st.Blocks->Close());
+        const platform::Status closed = st.Blocks->Close();
         st.Blocks.reset();
-        if (!written) {
+        if (!closed) {
             st.Ended = false;   // the log only takes messages of a running pass
-            EndPassWithError("", reverse_message::BlockFileFailed);
+            EndPassWithFileError("", reverse_message::BlockFileFailed, closed.error());
         }
     }
     for (SubProgramLevel& level : st.Stack.Levels)
         level.Reader.reset();
     st.FileCache.clear();
-    (void)platform::AppendTextLines(st.LogPath, {"******"});
+    if (auto s = platform::AppendTextLines(st.LogPath, {"******"}); !s)
+        KeepFileFailure(reverse_message::LogFileFailed, s.error());
 }
 
 } // namespace
@@ -355,10 +357,16 @@ int16_t ReverseProgram(const std::string& directory, const std::string& program,
     st.ProgramTextPath = trimmedBase + "cnv";
     const std::string blockPath = trimmedBase + "drw";
     st.SubProgramDirectory = paths.SubProgramPaths[slot == 2 ? 2 : 1];
-    SplitSubPrograms(st.ProgramTextPath, st.SubProgramDirectory);
+    const platform::Status split = SplitSubPrograms(st.ProgramTextPath, st.SubProgramDirectory);
+    if (!split)
+        KeepFileFailure(reverse_message::SubProgramFileFailed, split.error());
 
     st.LogPath = paths.ServicePath + "Reverse.txt";
-    (void)platform::WriteTextLines(st.LogPath, PassLogHeader(program, directory));
+    if (auto s = platform::WriteTextLines(st.LogPath, PassLogHeader(program, directory)); !s)
+        KeepFileFailure(reverse_message::LogFileFailed, s.error());
+    // Without its sub-programs the program would lose their parts in silence.
+    if (!split)
+        EndPassWithError("", reverse_message::SubProgramFileFailed);
 
     st.LoadPointY = machine.LoadPointY;
     sys::ClearThreeValues(st.Statistics);
@@ -386,10 +394,10 @@ int16_t ReverseProgram(const std::string& directory, const std::string& program,
         sheet.Clamps = st.Clamps;
         sheet.RecordCount = 1;
         sheet.YAxisUp = machine.YAxisUp;
-        if (!st.Blocks->Write(1, MakeHeaderRecord(sheet)))
-            EndPassWithError("", reverse_message::BlockFileFailed);
+        if (auto s = st.Blocks->Write(1, MakeHeaderRecord(sheet)); !s)
+            EndPassWithFileError("", reverse_message::BlockFileFailed, s.error());
     } else {
-        EndPassWithError("", reverse_message::BlockFileFailed);
+        EndPassWithFileError("", reverse_message::BlockFileFailed, blocks.error());
     }
 
     StartState();
