@@ -21,6 +21,11 @@ namespace {
 
 ProgramSlotsState g_slots;
 
+struct SlotHooks {
+    std::function<void(int16_t)> emptied;
+};
+SlotHooks g_slotHooks;
+
 bool ValidSlot(int16_t n) { return n == 1 || n == 2; }
 
 // An empty slot: everything zero or empty, the laser values not set, and the machine's load
@@ -117,7 +122,10 @@ void ClearProgramSlot(int16_t n)
     platform::DeleteMatching(Paths().RootPath, "Actvprg" + IntToText(n) + ".*");
     screens.RedrawPlot(n);
     screens.SetProgramButtonCaption(n, SlotButtonCaption(n));
+    if (g_slotHooks.emptied) g_slotHooks.emptied(n);
 }
+
+void SetSlotEmptiedHandler(std::function<void(int16_t n)> handler) { g_slotHooks.emptied = std::move(handler); }
 
 Status SetProgramDirectory(std::string_view entryText)
 {

@@ -6,6 +6,7 @@
 // files themselves are read and written by slot_files.h.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -110,6 +111,9 @@ std::string SlotButtonCaption(int16_t n);
 // RootPath & "Actvprg<n>.*" is deleted, the slot's plot is redrawn and its button captioned
 // "PROGRAM n   F1(n-1)". Failures are passed over, each step going on after a failing one.
 void ClearProgramSlot(int16_t n);
+// Told of each slot ClearProgramSlot has emptied, at its end: the table streaming takes the
+// slot's rows out of the controller. Kept across ResetProgramSlots.
+void SetSlotEmptiedHandler(std::function<void(int16_t n)> handler);
 
 // Makes a directory entry the current program directory (DataSubDir and DataDir): a drive
 // entry stays only while its drive is ready; a name is replaced by its spelling on disk under
