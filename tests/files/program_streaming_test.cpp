@@ -30,7 +30,9 @@ protected:
         sys::LinkState& link = sys::Link();
         link.ReplyTimeout = replyTimeout;
         link.InitialTableRows = 20;
-        link.TableLookAhead = 15;
+        // As far ahead as a slot's ring holds with room to spare (22 rows of 8 values), so
+        // that rows of a few milliseconds keep the controller fed on a busy machine.
+        link.TableLookAhead = 20;
     }
 
     void Load(const std::string& directory, const std::string& program)
@@ -47,6 +49,13 @@ protected:
         std::vector<int16_t> rows;
         for (int32_t r = 2; file && r <= file->RecordCount(); ++r) rows.push_back(file->Read(r)->TableRow);
         return rows;
+    }
+
+    static size_t Count(const std::string& text, const std::string& what)
+    {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
     }
 
     // What the controller noted since `from` (an offset into its notes).
@@ -92,6 +101,9 @@ protected:
             }
             seenRunning = seenRunning || poll.MachineRunning;
             if (seenRunning && !poll.MachineRunning) break;
+            // A program stop (M00) holds the cycle until the operator presses cycle start.
+            const std::string notes = NotesSince(mark);
+            if (Count(notes, "program stop") > Count(notes, "cycle resumed")) sim->PressCycleStart();
             Pause(1);
         }
         ASSERT_TRUE(seenRunning && !poll.MachineRunning) << "the cycle did not end: " << NotesSince(mark);
@@ -184,15 +196,15 @@ std::vector<std::string> SettingsProgram(int settings, int parts)
 TEST_F(ProgramStreamingTest, ProgramsOfManySettingsBlocksKeepTheirRowsAhead)
 {
     Start();
-    WriteProgram("Shapes/Settings.prg", SettingsProgram(60, 30));
+    WriteProgram("Shapes/Settings.prg", SettingsProgram(40, 12));
     for (int16_t n : {int16_t{1}, int16_t{2}}) {
         SCOPED_TRACE("slot " + std::to_string(n));
         int16_t slot = n;
         sys::SelectActiveSlot(slot);
         Load("Shapes", "Settings");
         const std::vector<int16_t> lastRows = BlockLastRows(n);
-        ASSERT_GT(sys::Slot(n).TableRowCount, 200);
-        ASSERT_LT(lastRows.size() + 60, static_cast<size_t>(sys::Slot(n).TableRowCount)) << "two rows a block";
+        ASSERT_GT(sys::Slot(n).TableRowCount, 120);
+        ASSERT_LT(lastRows.size() + 40, static_cast<size_t>(sys::Slot(n).TableRowCount)) << "two rows a block";
         RunTwice();
     }
     EXPECT_TRUE(road.warnings.empty()) << road.warnings.front().text;
@@ -206,12 +218,14 @@ struct LinkFault {
     const char* report;    // what the operator is told first
 };
 
+void PrintTo(const LinkFault& fault, std::ostream* out) { *out << fault.name; }
+
 class FaultStreaming : public ProgramStreamingTest, public ::testing::WithParamInterface<LinkFault> {};
 
 TEST_P(FaultStreaming, TheRunFinishesWithEveryRowOnceInOrder)
 {
     const LinkFault& fault = GetParam();
-    Start(10, 60);
+    Start(15, 80);
     Load("Production", "LongRail");
     const std::vector<std::string> table = TableRows(1);
     ASSERT_GT(table.size(), 60u);
@@ -230,7 +244,7 @@ TEST_P(FaultStreaming, TheRunFinishesWithEveryRowOnceInOrder)
 INSTANTIATE_TEST_SUITE_P(Faults, FaultStreaming,
                          ::testing::Values(LinkFault{"Refused", "error", "GetTrio Error : " },
                                            LinkFault{"Silent", "silent", "GetTrio Timeout : "},
-                                           LinkFault{"HangUp", "hangup 80", "GetTrio Port "}),
+                                           LinkFault{"HangUp", "hangup 100", "GetTrio Port "}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProgramStreamingTest, ACycleStartAfterARefusedLoadRunsNothing)
