@@ -22,6 +22,13 @@ namespace {
 
 TableStreamingState g_streaming;
 
+// The table streaming's part in emptying a slot.
+class StreamingSlotService : public SlotTableService {
+public:
+    void SlotEmptied(int16_t n) override { sys::SlotEmptied(n); }
+};
+StreamingSlotService g_slotService;
+
 // Screens that work on the active slot: while one is open the slot stays as it is.
 constexpr std::array<const char*, 9> kSlotScreens = {
     "ProgramForm", "EditProgForm", "BlockStartForm", "RestartForm", "ProgListForm",
@@ -38,10 +45,10 @@ void Call(const std::function<void()>& hook)
 void SendLocked(const std::vector<std::string>& commands)
 {
     if (!Link().LinkEnabled) return;
-    Screens().LockForms(true, "LockAllForms");
+    FormLocks().LockForms(true, "LockAllForms");
     PausePolling();
     for (const std::string& command : commands) Download(command);
-    Screens().LockForms(false, "LockAllForms");
+    FormLocks().LockForms(false, "LockAllForms");
     ResumePolling();
 }
 
@@ -50,7 +57,7 @@ void PressActiveSlotButton(int16_t activeSlot)
 {
     TableStreamingState& streaming = TableStreaming();
     streaming.SlotButtonGuard = true;
-    Screens().PressProgramButton(activeSlot);
+    MainWindowView().PressProgramButton(activeSlot);
     streaming.SlotButtonGuard = false;
 }
 
@@ -114,10 +121,9 @@ void SendDueEndRows()
 
 bool SwitchRefused()
 {
-    ScreenServices& screens = Screens();
-    if (screens.FormsLocked() || screens.GraphicsActive() || screens.GraphicsMode() >= 1) return true;
+    if (FormLocks().FormsLocked() || MainWindowView().GraphicsActive() || MainWindowView().GraphicsMode() >= 1) return true;
     return std::any_of(kSlotScreens.begin(), kSlotScreens.end(),
-                       [&screens](const char* name) { return screens.IsFormVisible(name); });
+                       [](const char* name) { return FormLocks().IsFormVisible(name); });
 }
 
 void SwitchTo(int16_t slot)
@@ -135,7 +141,7 @@ void SwitchTo(int16_t slot)
         Paths().DataDir = DirectoryPrefix(active.Directory);
     }
     (void)RewriteControlCfg();
-    Screens().ShowPlotBox(slots.ActiveSlot);
+    MainWindowView().ShowPlotBox(slots.ActiveSlot);
     SendFirstRows(slots.ActiveSlot, true);
     Call(hooks.RefreshRunningView);
     Download("VR(91)=" + IntToText(slots.ActiveSlot));
@@ -150,7 +156,7 @@ TableStreamingState& TableStreaming() { return g_streaming; }
 
 void ResetTableStreaming() { g_streaming = TableStreamingState{}; }
 
-void InstallTableStreaming() { SetSlotEmptiedHandler(SlotEmptied); }
+void InstallTableStreaming() { InstallHook<SlotTableService>(&g_slotService); }
 
 platform::Status LoadTableMap(int16_t n)
 {
@@ -251,7 +257,7 @@ void SelectActiveSlot(int16_t& slot)
     if (TableStreaming().SlotButtonGuard) return;
     if (!SwitchRefused()) {
         if (HookSays(Link().Hooks.MachineRunning))
-            (void)Screens().ShowWarning("\nCan Not Change Program\nWhile Machine Is Running !", ButtonsOk,
+            (void)MessageBox().ShowWarning("\nCan Not Change Program\nWhile Machine Is Running !", ButtonsOk,
                                         IconWarning);
         else
             SwitchTo(slot);
