@@ -182,7 +182,7 @@ bool PutBlockRecord(BlockRecord& block)
     ++st.RecordCount;
     block.RecordNo = st.RecordCount;
     block.ElementB.Tag = st.RecordCount;
-    if (auto s = st.Blocks->Write(st.RecordCount, block); !s) {
+    if (auto s = st.Blocks->Put(st.RecordCount, block); !s) {
         EndPassWithFileError(st.Code, reverse_message::BlockFileFailed, s.error());
         return false;
     }
