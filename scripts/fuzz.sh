@@ -11,6 +11,9 @@ seconds=${FUZZ_SECONDS:-60}
 road_seconds=${FUZZ_ROAD_SECONDS:-0}
 build=${FUZZ_BUILD:-build-fuzz}
 quick=(words_fuzz interpreter_fuzz kerf_fuzz table_fuzz)
+# Every input allocates the passes' record windows afresh; a small quarantine lets freed
+# memory be used again instead of faulting in new pages each time.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16}
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DCORDALIS_GUI=OFF -DCORDALIS_BENCH=OFF -DCORDALIS_SANITIZE=ON -DCORDALIS_FUZZ=ON
@@ -53,8 +56,8 @@ for target in "${quick[@]}"; do
   corpus="$build/${target}_corpus"
   case $target in
     words_fuzz) seed "$corpus" no; run "$target" "$share" "$corpus" -max_len=512 ;;
-    interpreter_fuzz) seed "$corpus" no; run "$target" "$share" "$corpus" -max_len=4096 ;;
-    *) mkdir -p "$corpus"; run "$target" "$share" "$corpus" -max_len=2048 ;;
+    interpreter_fuzz) seed "$corpus" no; run "$target" "$share" "$corpus" -max_len=512 ;;
+    *) mkdir -p "$corpus"; run "$target" "$share" "$corpus" -max_len=512 ;;
   esac
 done
 

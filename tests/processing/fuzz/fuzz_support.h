@@ -23,6 +23,7 @@
 #include "system/machine_settings.h"
 #include "system/paths.h"
 #include "system/program_slots.h"
+#include "system/slot_files.h"
 
 namespace cordalis::fuzz {
 

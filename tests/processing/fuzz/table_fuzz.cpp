@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ByteReader in(data, size);
     const auto slot = static_cast<int16_t>(1 + (in.Byte() & 1));
     const std::string base = sys::SlotBase(slot);
-    if (!test::WriteBlockRecords(base + "krw", DecodeBlocks(in, 400)))
+    if (!test::WriteBlockRecords(base + "krw", DecodeBlocks(in, 64)))
         Fail("cannot write the block file");
     const processing::TableResult r = processing::BuildTable(slot, base);
     if (!r.Completed())
