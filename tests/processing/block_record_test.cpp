@@ -32,7 +32,7 @@ Bytes Le32(uint32_t u)
 
 Bytes LeInt32(int32_t v) { return Le32(static_cast<uint32_t>(v)); }
 Bytes LeFloat(float v) { return Le32(std::bit_cast<uint32_t>(v)); }
-Bytes Chars(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes Chars(std::string_view s) { return Bytes(s.begin(), s.end()); }
 
 Bytes Slice(const BlockRecordBytes& bytes, std::size_t at, std::size_t width)
 {
