@@ -2,9 +2,11 @@
 // moves, line and arc profiles and technology settings; every outline cut with kerf). Each pass
 // is timed on its own as the road runs it (the blocks in memory from the interpreter on, each
 // pass writing the files it finishes), the whole road as the program screen runs it, and beside
-// them the baseline of the same run: reading the program and writing as many bytes as the
-// road's working files hold, once. Every pass reports its time as "x_baseline", and the end of
-// the run prints them together; the whole road should stay within 2 times the baseline.
+// them, in the same iterations, the baseline: reading the program and writing as many bytes as
+// the road's working files hold, once, as a load writes them (over the files of the load
+// before, 80 bytes a write), and the floor: the same bytes into new files, one write each.
+// Every pass reports its time as "x_baseline" and "x_floor", and the end of the run prints them
+// together; the whole road should stay within 2 times the baseline.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -45,6 +47,7 @@ struct BenchState {
     std::string Root;
     std::string Base;
     std::vector<std::pair<std::string, std::size_t>> Sizes;   // working file, its size
+    std::string Filler;                                        // the baseline's bytes
     bool Ready = false;
     // The blocks as the road holds them between its passes.
     processing::BlockRecords Drawing;
@@ -53,7 +56,10 @@ struct BenchState {
     struct Timed {
         std::string Name;
         double Seconds = 0;
-        double Ratio = 0;
+        double Ratio = 0;        // to the baseline
+        double FloorRatio = 0;   // to the floor
+        double BaselineSeconds = 0;
+        double FloorSeconds = 0;
     };
     std::vector<Timed> Times;
 };
@@ -108,16 +114,32 @@ std::string ProgramText()
     return text;
 }
 
-// Reads the program and writes as many bytes as the road's working files hold.
+// Reads the program and writes as many bytes as the road's working files hold, once, the way
+// a load writes them: over the files of the load before, a record of 80 bytes at a time.
 void Baseline()
 {
     const auto program = platform::ReadFileBytes(g_bench.Root + "programs/Bench/Parts.prg");
     benchmark::DoNotOptimize(program.ok());
     for (const auto& [ext, size] : g_bench.Sizes) {
         auto out = platform::TextWriter::Open(g_bench.Root + "baseline." + ext, platform::WriteMode::Create);
-        const std::string chunk(80, 'x');
+        const std::string_view chunk = std::string_view(g_bench.Filler).substr(0, 80);
         for (std::size_t written = 0; written < size; written += chunk.size())
-            (void)out->Write(std::string_view(chunk).substr(0, std::min(chunk.size(), size - written)));
+            (void)out->Write(chunk.substr(0, std::min(chunk.size(), size - written)));
+        (void)out->Close();
+    }
+}
+
+// The floor under every load: the program read, and as many bytes as the working files hold
+// written into new files, each with one write.
+void Floor()
+{
+    const auto program = platform::ReadFileBytes(g_bench.Root + "programs/Bench/Parts.prg");
+    benchmark::DoNotOptimize(program.ok());
+    for (const auto& [ext, size] : g_bench.Sizes) {
+        const std::string path = g_bench.Root + "floor." + ext;
+        platform::DeleteIfExists(path);
+        auto out = platform::TextWriter::Open(path, platform::WriteMode::Create);
+        (void)out->Write(std::string_view(g_bench.Filler).substr(0, size));
         (void)out->Close();
     }
 }
@@ -153,6 +175,8 @@ bool SetUp()
     g_bench.Base = sys::SlotBase(1);
     for (const auto& ext : WorkingFiles)
         g_bench.Sizes.emplace_back(ext, static_cast<std::size_t>(fs::file_size(g_bench.Base + ext)));
+    for (const auto& [ext, size] : g_bench.Sizes)
+        g_bench.Filler.resize(std::max(g_bench.Filler.size(), size), 'x');
     auto drawing = processing::ReadBlockRecords(g_bench.Base + "drw");
     auto kerf = processing::ReadBlockRecords(g_bench.Base + "krw");
     if (!drawing || !kerf)
@@ -166,9 +190,9 @@ bool SetUp()
     return true;
 }
 
-// Runs `pass` in every iteration, each run after one of the baseline, so that both see the
-// same machine; reports the pass's time per iteration and its ratio to the baseline's. The
-// files a pass needs are those of the first whole road.
+// Runs `pass` in every iteration, each run after one of the baseline and one of the floor, so
+// that all three see the same machine; reports the pass's time per iteration and its ratios to
+// the baseline's and the floor's. The files a pass needs are those of the first whole road.
 template <class Pass>
 void RunPass(benchmark::State& state, const char* name, Pass pass)
 {
@@ -176,28 +200,34 @@ void RunPass(benchmark::State& state, const char* name, Pass pass)
         state.SkipWithError("set-up failed");
         return;
     }
+    auto timed = [](auto&& work) {
+        const auto started = std::chrono::steady_clock::now();
+        work();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    };
     double seconds = 0;
     double baseline = 0;
+    double floor = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const auto baselineStarted = std::chrono::steady_clock::now();
-        Baseline();
-        baseline += std::chrono::duration<double>(std::chrono::steady_clock::now() - baselineStarted).count();
+        baseline += timed(Baseline);
+        floor += timed(Floor);
         state.ResumeTiming();
-        const auto started = std::chrono::steady_clock::now();
-        pass();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        seconds += timed(pass);
     }
-    if (state.iterations() == 0 || baseline <= 0)
+    if (state.iterations() == 0 || baseline <= 0 || floor <= 0)
         return;
-    const double perIteration = seconds / static_cast<double>(state.iterations());
+    const auto iterations = static_cast<double>(state.iterations());
     state.counters["x_baseline"] = seconds / baseline;
-    state.counters["baseline_ms"] = baseline / static_cast<double>(state.iterations()) * 1000;
+    state.counters["x_floor"] = seconds / floor;
+    state.counters["baseline_ms"] = baseline / iterations * 1000;
+    state.counters["floor_ms"] = floor / iterations * 1000;
     // The library runs a benchmark more than once while it settles the iteration count: the
     // last run stands.
     auto& times = g_bench.Times;
     times.erase(std::remove_if(times.begin(), times.end(), [&](const auto& t) { return t.Name == name; }), times.end());
-    times.push_back({name, perIteration, seconds / baseline});
+    times.push_back({name, seconds / iterations, seconds / baseline, seconds / floor, baseline / iterations,
+                     floor / iterations});
 }
 
 void BM_Conversion(benchmark::State& state)
@@ -273,7 +303,18 @@ void BM_Baseline(benchmark::State& state)
         Baseline();
 }
 
+void BM_Floor(benchmark::State& state)
+{
+    if (!SetUp()) {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    for (auto _ : state)
+        Floor();
+}
+
 BENCHMARK(BM_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Floor)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Conversion)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Interpretation)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Kerf)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -292,10 +333,12 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (!g_bench.Times.empty()) {
-        std::printf("\nroad_bench: time per pass against the baseline of the same iterations "
-                    "(the program read, the working files written once)\n");
+        std::printf("\nroad_bench: each pass against the baseline (the program read, the working files written\n"
+                    "once over those of the load before, 80 bytes a write) and the floor (the same bytes into\n"
+                    "new files, one write each), both timed in the same iterations\n");
         for (const auto& t : g_bench.Times)
-            std::printf("  %-15s %9.2f ms  %6.2f x baseline\n", t.Name.c_str(), t.Seconds * 1000, t.Ratio);
+            std::printf("  %-15s %9.2f ms  %6.2f x baseline (%.2f ms)  %6.2f x floor (%.2f ms)\n", t.Name.c_str(),
+                        t.Seconds * 1000, t.Ratio, t.BaselineSeconds * 1000, t.FloorRatio, t.FloorSeconds * 1000);
     }
     if (!g_bench.Root.empty()) {
         std::error_code ignored;

@@ -70,6 +70,9 @@ platform::Status WriteBlockRecords(const std::string& path, const BlockRecords& 
                              std::to_string(records.size()) + " records are beyond the limit of " +
                                  std::to_string(MaxBlockRecords) + " records of a block file");
     sys::RecordLastFile(path);
+    // A new file in place of the old one rather than the old one cut to nothing: the file
+    // system need not then push the new content to disk when the file is closed.
+    platform::DeleteIfExists(path);
     auto file = platform::TextWriter::Open(path, platform::WriteMode::Create);
     if (!file)
         return file.error();

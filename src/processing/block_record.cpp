@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <type_traits>
 
 #include "platform/text.h"
 #include "system/machine_settings.h"
@@ -120,6 +121,9 @@ static_assert(record_offset::ElementA + BlockElementSize == record_offset::Eleme
 static_assert(record_offset::ElementB + BlockElementSize == record_offset::Feed);
 static_assert(record_offset::Settings + 24 * 4 == record_offset::Joined);
 static_assert(record_offset::Joined + 2 == BlockRecordSize);
+// A record is one flat value, its texts held in place: the passes copy and store blocks by the
+// ten thousand.
+static_assert(std::is_trivially_copyable_v<BlockRecord>);
 
 } // namespace
 

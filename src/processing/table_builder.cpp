@@ -331,6 +331,9 @@ TableResult BuildTable(int16_t slot, std::string_view base, BlockRecords& blocks
         result.Error = tbl.error().Text();
         return result;
     }
+    // A new text file in place of the old one (as base "tbl" and the block files are), which
+    // spares the file system a flush to disk when it is closed.
+    platform::DeleteIfExists(trimmed + "tbx");
     auto tbx = platform::TextWriter::Open(trimmed + "tbx", platform::WriteMode::Create);
     if (!tbx) {
         result.Error = tbx.error().Text();
