@@ -7,6 +7,7 @@
 
 #include "platform/file_system.h"
 #include "platform/text_file.h"
+#include "plot/colour_scheme.h"
 #include "screens/screen_conventions.h"
 #include "screens/screen_registry.h"
 #include "system/machine_messages.h"
@@ -92,6 +93,12 @@ void MessageForm::SetHelpTopLine(int line)
 {
     const int last = std::max(0, HelpBox->count() - HelpBoxLines);
     HelpBox->verticalScrollBar()->setValue(std::clamp(line, 0, last));
+}
+
+void MessageForm::SetColours()
+{
+    Screen::SetColours();
+    plot::PaintBack(MessageBox, plot::ColourName::TextBackground);
 }
 
 void MessageForm::Open()

@@ -31,6 +31,7 @@ public:
     int HelpLineCount() const;
 
 protected:
+    void SetColours() override;
     void Open() override;
     void Closing() override;
     bool ScreenKeyDown(int16_t keyCode, Qt::KeyboardModifiers modifiers) override;

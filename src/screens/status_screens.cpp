@@ -199,6 +199,16 @@ PositionForm::PositionForm(bool auxiliary)
     DisplayMode(auxiliary_) = 0;
 }
 
+void PositionForm::SetColours()
+{
+    Screen::SetColours();
+    plot::PaintBack(PositionBox, ColourName::XYBackground);
+    for (platform::Label* label : PositionLabel)
+        if (label) plot::PaintFore(label, ColourName::XYHeaders);
+    for (platform::TextBox* text : PositionText)
+        if (text) plot::PaintControl(text, ColourName::XYBackground, ColourName::XYPosition);
+}
+
 void PositionForm::FocusPositionBox()
 {
     if (PositionBox->isEnabled() && PositionBox->isVisible()) PositionBox->setFocus();
@@ -266,6 +276,12 @@ ViewProgForm::ViewProgForm() : Screen("ViewProgForm")
     SetDefaultButton(ExitButton);
     SetCancelButton(ExitButton);
     connect(ExitButton, &CommandButton::clicked, this, [this] { Unload(); });
+}
+
+void ViewProgForm::SetColours()
+{
+    Screen::SetColours();
+    plot::PaintBack(ViewProgBox, ColourName::TextBackground);
 }
 
 void ViewProgForm::Open()

@@ -50,6 +50,7 @@ public:
     platform::CommandButton* ExitButton = nullptr;
 
 protected:
+    void SetColours() override;
     void Open() override;
     bool ScreenKeyDown(int16_t keyCode, Qt::KeyboardModifiers modifiers) override;
 
@@ -72,6 +73,7 @@ public:
     platform::CommandButton* ExitButton = nullptr;
 
 protected:
+    void SetColours() override;
     void Open() override;
     bool ScreenKeyDown(int16_t keyCode, Qt::KeyboardModifiers modifiers) override;
 };
