@@ -8,6 +8,7 @@
 #include "screens/screen_services_impl.h"
 #include "screens/shutdown_form.h"
 #include "screens/splash_form.h"
+#include "screens/status_screens.h"
 #include "system/qt/machine_displays.h"
 #include "system/qt/table_streaming.h"
 
@@ -48,6 +49,7 @@ void InstallScreens()
     RegisterScreen("SplashForm", [] { return new SplashForm; });
     RegisterScreen("ShutdownForm", [] { return new ShutdownForm; });
     files::RegisterProgramScreens();
+    RegisterStatusScreens();
 
     GlobalKeyHooks& keys = KeyHooks();
     keys.LimitsButtonValue = [] { return ButtonValue(&FrontEnd::LimitsButton); };
