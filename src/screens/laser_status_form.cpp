@@ -1,6 +1,7 @@
 #include "screens/laser_status_form.h"
 
 #include "screens/machine_commands.h"
+#include "screens/machine_screens.h"
 #include "system/qt/controller_link.h"
 #include "system/qt/machine_displays.h"
 
@@ -11,15 +12,9 @@ using platform::CommandButton;
 namespace {
 
 constexpr int kWidth = 900;
-constexpr int kTitleHeight = 34;
 constexpr int kBodyHeight = 470;
 constexpr int kGroupWidth = 440;
 constexpr int kGroupHeight = 210;
-
-std::string Indexed(const char* name, int index)
-{
-    return std::string(name) + "(" + std::to_string(index) + ")";
-}
 
 platform::Frame3D* MakeFrame(QWidget* parent, const std::string& name, const char* caption, const QRect& rect)
 {
@@ -42,13 +37,11 @@ platform::TextBox* MakeBox(QWidget* parent, const std::string& name, const char*
 
 } // namespace
 
-LaserStatusForm::LaserStatusForm() : Screen("LaserStatusForm")
+LaserStatusForm::LaserStatusForm()
+    : MachineScreen("LaserStatusForm", "StatusPanel", "LASER", QRect((1024 - kWidth) / 2, 110, kWidth, TitleHeight + kBodyHeight))
 {
-    setFixedSize(kWidth, kTitleHeight + kBodyHeight);
-    move((1024 - kWidth) / 2, 110);
-    StatusPanel =
-        MakePanels("StatusPanel", "LASER", QRect(0, 0, kWidth, kTitleHeight), QRect(0, kTitleHeight, kWidth, kBodyHeight));
-    QWidget* body = StatusPanel[1];
+    StatusPanel = Panels;
+    QWidget* body = Body();
 
     BuildGroup(body, 10, "Feed", "FEED RATE", "( mm / min )", 1, FeedFrame, FeedBox, FeedButton, FeedLabel);
     BuildGroup(body, 10 + kGroupHeight + 10, "Power", "LASER POWER", "( % )", 5, PowerFrame, PowerBox, PowerButton,
@@ -62,13 +55,13 @@ LaserStatusForm::LaserStatusForm() : Screen("LaserStatusForm")
     for (int n = 1; n <= 10; ++n) {
         const int top = 28 + (n - 1) * 34;
         auto* label = new platform::Label(StatusFrame, LaserStatusCaption(static_cast<int16_t>(n)));
-        label->setObjectName(platform::ToQString(Indexed("StatusLabel", n)));
+        label->setObjectName(platform::ToQString(IndexedName("StatusLabel", n)));
         label->setGeometry(10, top, 250, 28);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         label->setFont(bold);
         StatusLabel[static_cast<size_t>(n)] = label;
         auto* box = new platform::Readout(StatusFrame);
-        box->setObjectName(platform::ToQString(Indexed("StatusBox", n)));
+        box->setObjectName(platform::ToQString(IndexedName("StatusBox", n)));
         box->setGeometry(270, top, width - 280, 28);
         box->setAlignment(Qt::AlignCenter);
         box->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -101,14 +94,14 @@ void LaserStatusForm::BuildGroup(QWidget* body, int top, const char* name, const
     QFont bold = font();
     bold.setBold(true);
 
-    frames[0] = MakeFrame(body, Indexed(frameName.c_str(), 0), title, QRect(10, top, kGroupWidth, kGroupHeight));
+    frames[0] = MakeFrame(body, IndexedName(frameName.c_str(), 0), title, QRect(10, top, kGroupWidth, kGroupHeight));
     const int half = (kGroupWidth - 3 * 10) / 2;
     const char* titles[] = {"PROGRAMMED", "ACTUAL"};
     for (int i = 1; i <= 2; ++i) {
         frames[static_cast<size_t>(i)] =
-            MakeFrame(frames[0], Indexed(frameName.c_str(), i), titles[i - 1], QRect(10 + (i - 1) * (half + 10), 24, half, 64));
+            MakeFrame(frames[0], IndexedName(frameName.c_str(), i), titles[i - 1], QRect(10 + (i - 1) * (half + 10), 24, half, 64));
         boxes[static_cast<size_t>(i)] =
-            MakeBox(frames[static_cast<size_t>(i)], Indexed(boxName.c_str(), i), "0", QRect(10, 24, half - 20, 30));
+            MakeBox(frames[static_cast<size_t>(i)], IndexedName(boxName.c_str(), i), "0", QRect(10, 24, half - 20, 30));
         boxes[static_cast<size_t>(i)]->setFont(bold);
     }
     unitLabel = new platform::Label(frames[0], unit);
@@ -116,16 +109,16 @@ void LaserStatusForm::BuildGroup(QWidget* body, int top, const char* name, const
     unitLabel->setAlignment(Qt::AlignCenter);
     unitLabel->setGeometry(10, 90, kGroupWidth - 20, 22);
 
-    frames[3] = MakeFrame(frames[0], Indexed(frameName.c_str(), 3), "OVERIDE (%)", QRect(10, 114, kGroupWidth - 20, 86));
+    frames[3] = MakeFrame(frames[0], IndexedName(frameName.c_str(), 3), "OVERIDE (%)", QRect(10, 114, kGroupWidth - 20, 86));
     const int cell = (kGroupWidth - 20 - 16 - 4 * 6) / 5;
     const auto cellRect = [cell](int column) { return QRect(8 + column * (cell + 6), 28, cell, 44); };
     const char* steps[] = {"- 20", "- 5", "+ 5", "+ 20"};
     for (int i = 1; i <= 4; ++i) {
         const std::string caption = std::string(steps[i - 1]) + " (&" + std::to_string(firstKey + i - 1) + ")";
         buttons[static_cast<size_t>(i)] =
-            MakeButton(frames[3], Indexed(buttonName.c_str(), i), caption, cellRect(i <= 2 ? i - 1 : i));
+            MakeButton(frames[3], IndexedName(buttonName.c_str(), i), caption, cellRect(i <= 2 ? i - 1 : i));
     }
-    boxes[3] = MakeBox(frames[3], Indexed(boxName.c_str(), 3), "100", cellRect(2).adjusted(0, 6, 0, -6));
+    boxes[3] = MakeBox(frames[3], IndexedName(boxName.c_str(), 3), "100", cellRect(2).adjusted(0, 6, 0, -6));
     boxes[3]->setFont(bold);
 }
 
@@ -134,39 +127,30 @@ void LaserStatusForm::Open()
     FeedSetting = OverrideSetting(sys::Displays().FeedOverride);
     PowerOverride = OverrideSetting(sys::GetRspnsSngl("VR(69)", 0));
     sys::UpdateLaserStatus();
-    FocusExit();
+    FocusIfShowing(ExitButton);
 }
 
 bool LaserStatusForm::ScreenKeyDown(int16_t keyCode, Qt::KeyboardModifiers)
 {
-    switch (keyCode) {
-    case platform::KeyF1 + 9:
-    case platform::KeyF1 + 10: return true;   // no slot switch from here
-    case platform::KeyPageDown: FeedButtonClick(1); return true;
-    case platform::KeyDown: FeedButtonClick(2); return true;
-    case platform::KeyUp: FeedButtonClick(3); return true;
-    case platform::KeyPageUp: FeedButtonClick(4); return true;
-    default: return false;
-    }
-}
-
-void LaserStatusForm::FocusExit()
-{
-    if (ExitButton->isEnabled() && ExitButton->isVisible()) ExitButton->setFocus();
+    if (keyCode == platform::KeyF1 + 9 || keyCode == platform::KeyF1 + 10) return true;   // no slot switch from here
+    const int16_t button = OverrideKeyButton(keyCode);
+    if (button == 0) return false;
+    FeedButtonClick(button);
+    return true;
 }
 
 void LaserStatusForm::FeedButtonClick(int16_t index)
 {
     FeedSetting = StepOverride(FeedSetting, index);
     sys::Download(FeedOverrideCommand(FeedSetting));
-    FocusExit();
+    FocusIfShowing(ExitButton);
 }
 
 void LaserStatusForm::PowerButtonClick(int16_t index)
 {
     PowerOverride = StepOverride(PowerOverride, index);
     sys::Download(PowerOverrideCommand(PowerOverride));
-    FocusExit();
+    FocusIfShowing(ExitButton);
 }
 
 } // namespace cordalis::screens

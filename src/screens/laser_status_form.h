@@ -5,11 +5,11 @@
 #include <array>
 #include <cstdint>
 
-#include "screens/screen.h"
+#include "screens/machine_screens.h"
 
 namespace cordalis::screens {
 
-class LaserStatusForm : public Screen {
+class LaserStatusForm : public MachineScreen {
     Q_OBJECT
 public:
     LaserStatusForm();
@@ -44,7 +44,6 @@ private:
                     std::array<platform::CommandButton*, 5>& buttons, platform::Label*& unitLabel);
     void FeedButtonClick(int16_t index);
     void PowerButtonClick(int16_t index);
-    void FocusExit();
 };
 
 } // namespace cordalis::screens

@@ -1,8 +1,6 @@
 #include "screens/load_form.h"
 
 #include "screens/machine_screens.h"
-#include "screens/pad_editing.h"
-#include "screens/screen_conventions.h"
 #include "system/qt/controller_link.h"
 #include "system/utility.h"
 
@@ -13,20 +11,16 @@ using platform::CommandButton;
 namespace {
 
 constexpr int kWidth = 440;
-constexpr int kTitleHeight = 34;
-constexpr int kBodyHeight = 290;
 
 const char* const kVariables[] = {"VR(86)", "VR(87)", "VR(88)", "VR(89)"};
 
 } // namespace
 
-LoadForm::LoadForm() : Screen("LoadForm")
+LoadForm::LoadForm()
+    : MachineScreen("LoadForm", "LoadPanel", "LOAD POSITION", QRect(300, 180, kWidth, TitleHeight + 290))
 {
-    setFixedSize(kWidth, kTitleHeight + kBodyHeight);
-    move(300, 180);
-    LoadPanel = MakePanels("LoadPanel", "LOAD POSITION", QRect(0, 0, kWidth, kTitleHeight),
-                           QRect(0, kTitleHeight, kWidth, kBodyHeight));
-    QWidget* body = LoadPanel[1];
+    LoadPanel = Panels;
+    QWidget* body = Body();
 
     QFont large = font();
     large.setBold(true);
@@ -39,18 +33,18 @@ LoadForm::LoadForm() : Screen("LoadForm")
     for (int p = 1; p <= 2; ++p) {
         const int left = 16 + (p - 1) * (column + 16);
         LoadButton[static_cast<size_t>(p)] =
-            MakeButton(body, "LoadButton(" + std::to_string(p) + ")", p == 1 ? "A" : "B", QRect(left, 14, column, 80));
+            MakeButton(body, IndexedName("LoadButton", p), p == 1 ? "A" : "B", QRect(left, 14, column, 80));
         LoadButton[static_cast<size_t>(p)]->setFont(large);
         for (int line = 0; line < 2; ++line) {
             const int n = (p - 1) * 2 + line + 1;
             const int top = 108 + line * 46;
             auto* label = new platform::Label(body, labels[n - 1]);
-            label->setObjectName(QString("LoadLabel(%1)").arg(n));
+            label->setObjectName(platform::ToQString(IndexedName("LoadLabel", n)));
             label->setGeometry(left, top, 62, 34);
             label->setFont(bold);
             LoadLabel[static_cast<size_t>(n)] = label;
             auto* box = new platform::Readout(body);
-            box->setObjectName(QString("LoadBox(%1)").arg(n));
+            box->setObjectName(platform::ToQString(IndexedName("LoadBox", n)));
             box->setGeometry(left + 66, top, column - 66, 34);
             box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             box->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -90,14 +84,9 @@ bool LoadForm::ScreenKeyDown(int16_t keyCode, Qt::KeyboardModifiers)
 
 void LoadForm::LoadBoxClick(int16_t index)
 {
-    Pad().AskMode = sys::KeyModeArithmetic;
-    platform::Readout* box = LoadBox[static_cast<size_t>(index)];
-    if (const auto value = AskPlainNumber(box->Caption())) {
-        const std::string text = sys::FormatNumber(*value, -1);
-        box->SetCaption(text);
-        LoadPos[static_cast<size_t>(index - 1)] = static_cast<float>(sys::Val(text));
-    }
-    if (ExitButton->isVisible()) ExitButton->setFocus();
+    if (const auto text = EditValueBox(LoadBox[static_cast<size_t>(index)]))
+        LoadPos[static_cast<size_t>(index - 1)] = static_cast<float>(sys::Val(*text));
+    FocusIfShowing(ExitButton);
 }
 
 void LoadForm::LoadButtonClick(int16_t index)
@@ -106,12 +95,7 @@ void LoadForm::LoadButtonClick(int16_t index)
     // controller's load positions as they were.
     if (RefuseMotion(Motion::Move)) return;
     const size_t first = index == 2 ? 2 : 0;
-    const auto lines = LoadPositionCommands(index, LoadPos[first], LoadPos[first + 1]);
-    if (!lines) {
-        Beep();
-        return;
-    }
-    SendLines(*lines);
+    SendOrBeep(LoadPositionCommands(index, LoadPos[first], LoadPos[first + 1]));
 }
 
 } // namespace cordalis::screens

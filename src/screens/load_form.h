@@ -5,11 +5,11 @@
 #include <array>
 #include <cstdint>
 
-#include "screens/screen.h"
+#include "screens/machine_screens.h"
 
 namespace cordalis::screens {
 
-class LoadForm : public Screen {
+class LoadForm : public MachineScreen {
     Q_OBJECT
 public:
     LoadForm();

@@ -75,6 +75,17 @@ int16_t StepOverride(int16_t setting, int16_t button)
     return static_cast<int16_t>(std::clamp(setting + step, 0, 100));
 }
 
+int16_t OverrideKeyButton(int16_t keyCode)
+{
+    switch (keyCode) {
+    case 34: return 1;   // Page Down
+    case 40: return 2;   // Down
+    case 38: return 3;   // Up
+    case 33: return 4;   // Page Up
+    default: return 0;
+    }
+}
+
 std::string FeedOverrideCommand(int16_t setting)
 {
     return Assignment("VR(68)", sys::IntToText(setting));

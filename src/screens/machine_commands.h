@@ -57,6 +57,8 @@ int16_t OverrideSetting(float controllerValue);
 // One step of an override button (1 "- 20", 2 "- 5", 3 "+ 5", 4 "+ 20"), held within 0 to 100
 // at both ends whatever the setting stepped from.
 int16_t StepOverride(int16_t setting, int16_t button);
+// The override button (1 to 4) that Page Down, Down, Up and Page Up press; 0 for another key.
+int16_t OverrideKeyButton(int16_t keyCode);
 // "VR(68)=" (feed) and "VR(69)=" (laser power) with the setting as a whole number.
 std::string FeedOverrideCommand(int16_t setting);
 std::string PowerOverrideCommand(int16_t setting);

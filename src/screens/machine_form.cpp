@@ -17,24 +17,15 @@ using plot::ColourName;
 namespace {
 
 constexpr int kWidth = 420;
-constexpr int kTitleHeight = 34;
-constexpr int kBodyHeight = 356;
 constexpr int kMargin = 12;
-
-std::string Indexed(const char* name, int index)
-{
-    return std::string(name) + "(" + std::to_string(index) + ")";
-}
 
 } // namespace
 
-MachineForm::MachineForm() : Screen("MachineForm")
+MachineForm::MachineForm()
+    : MachineScreen("MachineForm", "MachinePanel", "MACHINE", QRect(590, 120, kWidth, TitleHeight + 356))
 {
-    setFixedSize(kWidth, kTitleHeight + kBodyHeight);
-    move(590, 120);
-    MachinePanel =
-        MakePanels("MachinePanel", "MACHINE", QRect(0, 0, kWidth, kTitleHeight), QRect(0, kTitleHeight, kWidth, kBodyHeight));
-    QWidget* body = MachinePanel[1];
+    MachinePanel = Panels;
+    QWidget* body = Body();
     const int inner = kWidth - 2 * kMargin;
 
     QFont bold = font();
@@ -44,7 +35,7 @@ MachineForm::MachineForm() : Screen("MachineForm")
     const int third = (inner - 2 * 10) / 3;
     for (int i = 1; i <= 3; ++i)
         ReferenceButton[static_cast<size_t>(i)] = MakeButton(
-            body, Indexed("ReferenceButton", i), refCaptions[i - 1], QRect(kMargin + (i - 1) * (third + 10), 72, third, 44));
+            body, IndexedName("ReferenceButton", i), refCaptions[i - 1], QRect(kMargin + (i - 1) * (third + 10), 72, third, 44));
     for (CommandButton* b : ReferenceButton) b->setFont(bold);
 
     RollerButton = MakeButton(body, "RollerButton", "&ROLLERS", QRect((kWidth - 150) / 2, 126, 150, 40));
@@ -59,7 +50,7 @@ MachineForm::MachineForm() : Screen("MachineForm")
     const auto cellRect = [cell](int column) { return QRect(8 + column * (cell + 6), 30, cell, 44); };
     for (int i = 1; i <= 4; ++i) {
         const int column = i <= 2 ? i - 1 : i;   // the box stands in the middle
-        FeedButton[static_cast<size_t>(i)] = MakeButton(FeedFrame, Indexed("FeedButton", i), feedCaptions[i - 1], cellRect(column));
+        FeedButton[static_cast<size_t>(i)] = MakeButton(FeedFrame, IndexedName("FeedButton", i), feedCaptions[i - 1], cellRect(column));
     }
     FeedBox = new platform::TextBox(FeedFrame);
     FeedBox->setObjectName("FeedBox");
@@ -75,7 +66,7 @@ MachineForm::MachineForm() : Screen("MachineForm")
     const int quarter = (inner - 3 * 8) / 4;
     for (int i = 1; i <= 3; ++i)
         MachineButton[static_cast<size_t>(i)] =
-            MakeButton(body, Indexed("MachineButton", i), menuCaptions[i - 1], QRect(kMargin + (i - 1) * (quarter + 8), 280, quarter, 56));
+            MakeButton(body, IndexedName("MachineButton", i), menuCaptions[i - 1], QRect(kMargin + (i - 1) * (quarter + 8), 280, quarter, 56));
     ExitButton = MakeButton(body, "ExitButton", "&EXIT", QRect(kMargin + 3 * (quarter + 8), 280, quarter, 56));
     for (int i = 1; i <= 3; ++i) MachineButton[static_cast<size_t>(i)]->setFont(bold);
     ExitButton->setFont(bold);
@@ -96,7 +87,7 @@ MachineForm::MachineForm() : Screen("MachineForm")
 
 void MachineForm::SetColours()
 {
-    Screen::SetColours();
+    MachineScreen::SetColours();
     for (CommandButton* b : ReferenceButton)
         plot::PaintControl(b, ColourName::ReferenceButtons, ColourName::ReferenceButtonText);
 }
@@ -105,37 +96,29 @@ void MachineForm::Open()
 {
     FeedSetting = OverrideSetting(sys::Displays().FeedOverride);
     sys::UpdateMachineForm(sys::Poll().StatusWord, true);
-    FocusReferenceAll();
+    FocusIfShowing(ReferenceButton[0]);
 }
 
 bool MachineForm::ScreenKeyDown(int16_t keyCode, Qt::KeyboardModifiers)
 {
-    switch (keyCode) {
-    case platform::KeyPageDown: FeedButtonClick(1); return true;
-    case platform::KeyDown: FeedButtonClick(2); return true;
-    case platform::KeyUp: FeedButtonClick(3); return true;
-    case platform::KeyPageUp: FeedButtonClick(4); return true;
-    default: return false;
-    }
-}
-
-void MachineForm::FocusReferenceAll()
-{
-    if (ReferenceButton[0]->isEnabled() && ReferenceButton[0]->isVisible()) ReferenceButton[0]->setFocus();
+    const int16_t button = OverrideKeyButton(keyCode);
+    if (button == 0) return false;
+    FeedButtonClick(button);
+    return true;
 }
 
 void MachineForm::ReferenceButtonClick(int16_t index)
 {
     if (RefuseMotion(Motion::Reference)) return;
     sys::Download(ReferenceCommand(index));
-    FocusReferenceAll();
+    FocusIfShowing(ReferenceButton[0]);
 }
 
 void MachineForm::FeedButtonClick(int16_t index)
 {
     FeedSetting = StepOverride(FeedSetting, index);
     sys::Download(FeedOverrideCommand(FeedSetting));
-    FocusReferenceAll();
+    FocusIfShowing(ReferenceButton[0]);
 }
 
 void MachineForm::RollerButtonClick()
@@ -149,12 +132,12 @@ void MachineForm::RollerButtonClick()
         // Without a good reading the bit cannot be tested, and nothing is taken off.
         if (sys::Link().LastQueryGood) SendLines(RollersOffCommands(vr17));
     }
-    FocusReferenceAll();
+    FocusIfShowing(ReferenceButton[0]);
 }
 
 void MachineForm::MachineButtonClick(int16_t index)
 {
-    FocusReferenceAll();
+    FocusIfShowing(ReferenceButton[0]);
     static const char* const kScreens[] = {"", "LoadForm", "MoveForm", "XYJogForm"};
     const std::string name = kScreens[index];
     if (ShowScreen(name)) Conventions().ActiveFormName = name;

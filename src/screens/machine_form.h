@@ -5,11 +5,11 @@
 #include <array>
 #include <cstdint>
 
-#include "screens/screen.h"
+#include "screens/machine_screens.h"
 
 namespace cordalis::screens {
 
-class MachineForm : public Screen {
+class MachineForm : public MachineScreen {
     Q_OBJECT
 public:
     MachineForm();
@@ -38,7 +38,6 @@ private:
     void FeedButtonClick(int16_t index);
     void RollerButtonClick();
     void MachineButtonClick(int16_t index);
-    void FocusReferenceAll();
 };
 
 } // namespace cordalis::screens

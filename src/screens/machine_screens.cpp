@@ -17,6 +17,7 @@
 #include "system/qt/machine_displays.h"
 #include "system/qt/poll_cycle.h"
 #include "system/screen_services.h"
+#include "system/utility.h"
 
 namespace cordalis::screens {
 
@@ -41,6 +42,16 @@ private:
 
 } // namespace
 
+MachineScreen::MachineScreen(const std::string& name, const std::string& panelArray, const std::string& title,
+                             QRect place)
+    : Screen(name)
+{
+    setFixedSize(place.size());
+    move(place.topLeft());
+    Panels = MakePanels(panelArray, title, QRect(0, 0, place.width(), TitleHeight),
+                        QRect(0, TitleHeight, place.width(), place.height() - TitleHeight));
+}
+
 void RegisterMachineScreens()
 {
     RegisterScreen("MachineForm", [] { return new MachineForm; });
@@ -64,6 +75,11 @@ bool RefuseMotion(Motion motion)
     return true;
 }
 
+void FocusIfShowing(QWidget* control)
+{
+    if (control && control->isEnabled() && control->isVisible()) control->setFocus();
+}
+
 void SendLines(const std::vector<std::string>& lines)
 {
     for (const std::string& line : lines) sys::Download(line);
@@ -74,14 +90,28 @@ void OnClick(QWidget* widget, std::function<void()> action)
     widget->installEventFilter(new ClickFilter(widget, std::move(action)));
 }
 
-std::optional<double> AskPlainNumber(const std::string& shownText)
+std::string IndexedName(const char* name, int index)
 {
-    const double value = AskNumber(shownText, Pad().AskMode);
+    return std::string(name) + "(" + std::to_string(index) + ")";
+}
+
+std::optional<std::string> EditValueBox(platform::Readout* box)
+{
+    Pad().AskMode = sys::KeyModeArithmetic;
+    const double value = AskNumber(box->Caption(), Pad().AskMode);
     if (!PlainSingle(value)) {
         Beep();
         return std::nullopt;
     }
-    return value;
+    std::string text = sys::FormatNumber(value, -1);
+    box->SetCaption(text);
+    return text;
+}
+
+void SendOrBeep(const std::optional<std::vector<std::string>>& lines)
+{
+    if (lines) SendLines(*lines);
+    else Beep();
 }
 
 } // namespace cordalis::screens

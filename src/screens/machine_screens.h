@@ -5,13 +5,29 @@
 // of command lines, and the clickable read-outs that open the number pad.
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/qt/controls.h"
 #include "screens/machine_commands.h"
+#include "screens/screen.h"
 
 namespace cordalis::screens {
+
+// The skeleton of the machine screens: a fixed-size screen at its place, its title panel across
+// the top and its body below.
+class MachineScreen : public Screen {
+    Q_OBJECT
+public:
+    MachineScreen(const std::string& name, const std::string& panelArray, const std::string& title, QRect place);
+
+protected:
+    static constexpr int TitleHeight = 34;
+    std::array<platform::Panel3D*, 2> Panels{};
+    QWidget* Body() const { return Panels[1]; }
+};
 
 // Registers the five screens under their names, so that the hot keys, the main window's menu
 // and the machine menu open them.
@@ -22,6 +38,8 @@ MachineStateFlags CurrentMachineState();
 // Refuses the motion when the machine state forbids it: the box (OK, warning picture) with its
 // answer kept in WarningAnswer. True when refused.
 bool RefuseMotion(Motion motion);
+// Gives the control the focus when it can take it (enabled and showing).
+void FocusIfShowing(QWidget* control);
 // Sends each line with Download, in order.
 void SendLines(const std::vector<std::string>& lines);
 
@@ -29,9 +47,14 @@ void SendLines(const std::vector<std::string>& lines);
 // a button).
 void OnClick(QWidget* widget, std::function<void()> action);
 
-// The number pad over a value box: its text as the initial text, arithmetic keys. The value
-// typed when it can be written plainly as a single; nothing (after a beep) when it cannot,
-// and the box keeps its value.
-std::optional<double> AskPlainNumber(const std::string& shownText);
+// "Name(index)", the object name of an element of a control array.
+std::string IndexedName(const char* name, int index);
+
+// The number pad over a value box (arithmetic keys, the box's text as the initial text); the
+// box then shows the value at full precision, or keeps its value (after a beep) when the value
+// cannot be written plainly as a single. The new text, or nothing when the box kept its value.
+std::optional<std::string> EditValueBox(platform::Readout* box);
+// Sends the lines; a beep and nothing sent when they could not be made.
+void SendOrBeep(const std::optional<std::vector<std::string>>& lines);
 
 } // namespace cordalis::screens

@@ -1,8 +1,6 @@
 #include "screens/move_form.h"
 
 #include "screens/machine_screens.h"
-#include "screens/pad_editing.h"
-#include "screens/screen_conventions.h"
 #include "system/qt/machine_displays.h"
 #include "system/utility.h"
 
@@ -13,17 +11,13 @@ using platform::CommandButton;
 namespace {
 
 constexpr int kWidth = 420;
-constexpr int kTitleHeight = 34;
-constexpr int kBodyHeight = 250;
 
 } // namespace
 
-MoveForm::MoveForm() : Screen("MoveForm")
+MoveForm::MoveForm() : MachineScreen("MoveForm", "MovePanel", "MOVE", QRect(300, 200, kWidth, TitleHeight + 250))
 {
-    setFixedSize(kWidth, kTitleHeight + kBodyHeight);
-    move(300, 200);
-    MovePanel = MakePanels("MovePanel", "MOVE", QRect(0, 0, kWidth, kTitleHeight), QRect(0, kTitleHeight, kWidth, kBodyHeight));
-    QWidget* body = MovePanel[1];
+    MovePanel = Panels;
+    QWidget* body = Body();
 
     QFont bold = font();
     bold.setBold(true);
@@ -32,12 +26,12 @@ MoveForm::MoveForm() : Screen("MoveForm")
     for (int n = 1; n <= 3; ++n) {
         const int top = 16 + (n - 1) * 46;
         auto* label = new platform::Label(body, labels[n - 1]);
-        label->setObjectName(QString("MoveLabel(%1)").arg(n));
+        label->setObjectName(platform::ToQString(IndexedName("MoveLabel", n)));
         label->setGeometry(16, top, 190, 34);
         label->setFont(bold);
         MoveLabel[static_cast<size_t>(n)] = label;
         auto* box = new platform::Readout(body);
-        box->setObjectName(QString("MoveBox(%1)").arg(n));
+        box->setObjectName(platform::ToQString(IndexedName("MoveBox", n)));
         box->setGeometry(212, top, kWidth - 212 - 16, 34);
         box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         box->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -76,10 +70,8 @@ bool MoveForm::ScreenKeyDown(int16_t keyCode, Qt::KeyboardModifiers)
 
 void MoveForm::MoveBoxClick(int16_t index)
 {
-    Pad().AskMode = sys::KeyModeArithmetic;
-    platform::Readout* box = MoveBox[static_cast<size_t>(index)];
-    if (const auto value = AskPlainNumber(box->Caption())) box->SetCaption(sys::FormatNumber(*value, -1));
-    if (MoveButton->isVisible()) MoveButton->setFocus();
+    (void)EditValueBox(MoveBox[static_cast<size_t>(index)]);
+    FocusIfShowing(MoveButton);
 }
 
 void MoveForm::MoveButtonClick()
@@ -89,12 +81,7 @@ void MoveForm::MoveButtonClick()
     MoveY = static_cast<float>(sys::Val(MoveBox[2]->Caption()));
     MoveZ = static_cast<float>(sys::Val(MoveBox[3]->Caption()));
     if (RefuseMotion(Motion::Move)) return;
-    const auto lines = MoveCommands(MoveX, MoveY, MoveZ);
-    if (!lines) {
-        Beep();
-        return;
-    }
-    SendLines(*lines);
+    SendOrBeep(MoveCommands(MoveX, MoveY, MoveZ));
 }
 
 } // namespace cordalis::screens

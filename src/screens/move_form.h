@@ -4,11 +4,11 @@
 #include <array>
 #include <cstdint>
 
-#include "screens/screen.h"
+#include "screens/machine_screens.h"
 
 namespace cordalis::screens {
 
-class MoveForm : public Screen {
+class MoveForm : public MachineScreen {
     Q_OBJECT
 public:
     MoveForm();

@@ -21,17 +21,10 @@ using plot::ColourName;
 namespace {
 
 constexpr int kWidth = 660;
-constexpr int kTitleHeight = 34;
-constexpr int kBodyHeight = 450;
 
 // The arrow key each jog button stands for: 1 right, 2 up, 3 left, 4 down.
 constexpr std::array<int16_t, 5> kButtonKeys = {0, platform::KeyRight, platform::KeyUp, platform::KeyLeft,
                                                 platform::KeyDown};
-
-std::string Indexed(const char* name, int index)
-{
-    return std::string(name) + "(" + std::to_string(index) + ")";
-}
 
 bool IsArrow(int16_t keyCode)
 {
@@ -71,15 +64,11 @@ private:
 
 } // namespace
 
-XYJogForm::XYJogForm() : Screen("XYJogForm")
+XYJogForm::XYJogForm() : MachineScreen("XYJogForm", "JogPanel", "X Y  JOG", QRect(180, 150, kWidth, TitleHeight + 450))
 {
-    setFixedSize(kWidth, kTitleHeight + kBodyHeight);
-    move(180, 150);
-    const auto panels =
-        MakePanels("JogPanel", "X Y  JOG", QRect(0, 0, kWidth, kTitleHeight), QRect(0, kTitleHeight, kWidth, kBodyHeight));
-    JogPanel[0] = panels[0];
-    JogPanel[1] = panels[1];
-    QWidget* body = JogPanel[1];
+    JogPanel[0] = Panels[0];
+    JogPanel[1] = Panels[1];
+    QWidget* body = Body();
     QFont bold = font();
     bold.setBold(true);
     bold.setPointSize(11);
@@ -100,12 +89,12 @@ XYJogForm::XYJogForm() : Screen("XYJogForm")
     for (int i = 1; i <= 2; ++i) {
         const int top = 8 + (i - 1) * 42;
         auto* label = new platform::Label(PositionBox, i == 1 ? "X" : "Y");
-        label->setObjectName(platform::ToQString(Indexed("PositionLabel", i)));
+        label->setObjectName(platform::ToQString(IndexedName("PositionLabel", i)));
         label->setGeometry(16, top, 40, 34);
         label->setFont(big);
         PositionLabel[static_cast<size_t>(i)] = label;
         auto* text = new platform::TextBox(PositionBox);
-        text->setObjectName(platform::ToQString(Indexed("PositionText", i)));
+        text->setObjectName(platform::ToQString(IndexedName("PositionText", i)));
         text->SetLocked(true);
         text->SetText("0.00");
         text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -130,12 +119,12 @@ XYJogForm::XYJogForm() : Screen("XYJogForm")
     labelFont.setPointSize(13);
     for (int i = 1; i <= 4; ++i) {
         auto* button = new JogArrowButton(JogPanel[2], static_cast<int16_t>(i));
-        button->setObjectName(platform::ToQString(Indexed("JogButton", i)));
+        button->setObjectName(platform::ToQString(IndexedName("JogButton", i)));
         button->setGeometry(places[i]);
         button->installEventFilter(this);
         JogButton[static_cast<size_t>(i)] = button;
         auto* label = new platform::Label(JogPanel[2], directions[i]);
-        label->setObjectName(platform::ToQString(Indexed("JogLabel", i)));
+        label->setObjectName(platform::ToQString(IndexedName("JogLabel", i)));
         label->setGeometry(labelPlaces[i]);
         label->setAlignment(Qt::AlignCenter);
         label->setFont(labelFont);
@@ -158,7 +147,7 @@ XYJogForm::XYJogForm() : Screen("XYJogForm")
         group = new QButtonGroup(this);
         group->setExclusive(true);
         for (int n = 1; n <= 7; ++n) {
-            CommandButton* option = MakeButton(frame, Indexed(optionName, n), captions[n - 1],
+            CommandButton* option = MakeButton(frame, IndexedName(optionName, n), captions[n - 1],
                                                QRect(14, 52 + (n - 1) * 40, 122, 34));
             option->setCheckable(true);
             option->setFont(bold);
@@ -194,7 +183,7 @@ XYJogForm::XYJogForm() : Screen("XYJogForm")
 
 void XYJogForm::SetColours()
 {
-    Screen::SetColours();
+    MachineScreen::SetColours();
     plot::PaintBack(PositionBox, ColourName::XYBackground);
     for (size_t i = 1; i <= 2; ++i) {
         plot::PaintControl(PositionText[i], ColourName::XYBackground, ColourName::XYPosition);
@@ -222,17 +211,12 @@ void XYJogForm::Open()
         DistanceOption[ContinuousOption]->setChecked(true);
     }
     SelectSpeed(SpeedOptionFor(speed, SpeedLimit), true);
-    FocusPositionBox();
+    FocusIfShowing(PositionBox);
 }
 
 void XYJogForm::Closing()
 {
     StopHeldJog();
-}
-
-void XYJogForm::FocusPositionBox()
-{
-    if (PositionBox->isEnabled() && PositionBox->isVisible()) PositionBox->setFocus();
 }
 
 void XYJogForm::SelectDistance(int16_t option, bool always)
@@ -252,13 +236,13 @@ void XYJogForm::SelectSpeed(int16_t option, bool always)
 void XYJogForm::DistanceOptionClick(int16_t option)
 {
     SendLines(DistanceOptionCommands(option));
-    FocusPositionBox();
+    FocusIfShowing(PositionBox);
 }
 
 void XYJogForm::SpeedOptionClick(int16_t option)
 {
     sys::Download(SpeedOptionCommand(option, SpeedLimit));
-    FocusPositionBox();
+    FocusIfShowing(PositionBox);
 }
 
 bool XYJogForm::ScreenKeyDown(int16_t keyCode, Qt::KeyboardModifiers)
@@ -313,7 +297,7 @@ bool XYJogForm::event(QEvent* e)
 {
     // The release of a held key or button would go to another window: the jog stops now.
     if (e->type() == QEvent::WindowBlocked || e->type() == QEvent::WindowDeactivate) StopHeldJog();
-    return Screen::event(e);
+    return MachineScreen::event(e);
 }
 
 bool XYJogForm::eventFilter(QObject* watched, QEvent* e)
@@ -324,11 +308,11 @@ bool XYJogForm::eventFilter(QObject* watched, QEvent* e)
             if (static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) StartJog(kButtonKeys[i]);
         } else if (e->type() == QEvent::MouseButtonRelease) {
             if (static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) StopJog();
-            FocusPositionBox();
+            FocusIfShowing(PositionBox);
         }
         break;
     }
-    return Screen::eventFilter(watched, e);
+    return MachineScreen::eventFilter(watched, e);
 }
 
 } // namespace cordalis::screens

@@ -7,13 +7,13 @@
 #include <array>
 #include <cstdint>
 
-#include "screens/screen.h"
+#include "screens/machine_screens.h"
 
 class QButtonGroup;
 
 namespace cordalis::screens {
 
-class XYJogForm : public Screen {
+class XYJogForm : public MachineScreen {
     Q_OBJECT
 public:
     XYJogForm();
@@ -56,7 +56,6 @@ private:
     void SelectSpeed(int16_t option, bool always = false);
     void DistanceOptionClick(int16_t option);
     void SpeedOptionClick(int16_t option);
-    void FocusPositionBox();
 
     QButtonGroup* distanceGroup_ = nullptr;
     QButtonGroup* speedGroup_ = nullptr;

@@ -62,6 +62,11 @@ TEST(MachineCommandsTest, OverrideStepsAreHeldWithinZeroToHundredAtBothEnds)
     EXPECT_EQ(OverrideSetting(140.0f), 100);
     EXPECT_EQ(OverrideSetting(-5.0f), 0);
     EXPECT_EQ(OverrideSetting(std::numeric_limits<float>::quiet_NaN()), 0);
+    EXPECT_EQ(OverrideKeyButton(34), 1);   // Page Down "- 20"
+    EXPECT_EQ(OverrideKeyButton(40), 2);   // Down "- 5"
+    EXPECT_EQ(OverrideKeyButton(38), 3);   // Up "+ 5"
+    EXPECT_EQ(OverrideKeyButton(33), 4);   // Page Up "+ 20"
+    EXPECT_EQ(OverrideKeyButton(37), 0);
     EXPECT_EQ(FeedOverrideCommand(85), "VR(68)=85");
     EXPECT_EQ(PowerOverrideCommand(0), "VR(69)=0");
 }
