@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "machine_screens_fixture.h"
+#include "screens/machine_commands.h"
 
 namespace cordalis::screens {
 namespace {
@@ -61,6 +62,18 @@ TEST_F(XYJogFormTest, TheOpeningSelectsTheControllersOptionsAndTheKeysChangeThem
     ExpectSent([&] { QTest::keyClick(jog, Qt::Key_H); }, {"VR(10)=120.00"}, "H");
     EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(jog->PositionBox));
     test::GrabToPng(jog, "xy_jog_form");
+
+    // Every option key once, each selecting an option that was not selected.
+    for (char key = 'A'; key <= 'G'; ++key) {
+        const auto option = static_cast<int16_t>(key - 'A' + 1);
+        ExpectSent([&] { QTest::keyClick(jog, key); }, DistanceOptionCommands(option), std::string(1, key));
+        EXPECT_TRUE(jog->DistanceOption[static_cast<size_t>(option)]->isChecked());
+    }
+    for (char key = 'I'; key <= 'N'; ++key) {
+        const auto option = static_cast<int16_t>(key - 'H' + 1);
+        ExpectSent([&] { QTest::keyClick(jog, key); }, {SpeedOptionCommand(option, 12000.0)}, std::string(1, key));
+        EXPECT_TRUE(jog->SpeedOption[static_cast<size_t>(option)]->isChecked());
+    }
 
     // The options are the controller's again at the next opening; X closes the screen, which
     // sends nothing while no jog is held.
