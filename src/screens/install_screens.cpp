@@ -4,6 +4,7 @@
 #include "plot/plot_drawing.h"
 #include "screens/front_end.h"
 #include "screens/global_keys.h"
+#include "screens/machine_screens.h"
 #include "screens/screen_registry.h"
 #include "screens/screen_services_impl.h"
 #include "screens/shutdown_form.h"
@@ -50,6 +51,7 @@ void InstallScreens()
     RegisterScreen("ShutdownForm", [] { return new ShutdownForm; });
     files::RegisterProgramScreens();
     RegisterStatusScreens();
+    RegisterMachineScreens();
 
     GlobalKeyHooks& keys = KeyHooks();
     keys.LimitsButtonValue = [] { return ButtonValue(&FrontEnd::LimitsButton); };
