@@ -118,7 +118,9 @@ void DrawPlotBlock(PictureArea& area, const PlotBlock& block, int16_t drawMode)
     else DrawArc(area, block, value);
 }
 
-std::optional<FileStamp> StampOf(const std::string& path)
+} // namespace
+
+std::optional<FileStamp> FileStampOf(const std::string& path)
 {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
@@ -130,6 +132,8 @@ std::optional<FileStamp> StampOf(const std::string& path)
     stamp.Changed = static_cast<int64_t>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
     return stamp;
 }
+
+namespace {
 
 // The drawn fields of every block record of the file (records 2 onwards), read in pieces
 // into `blocks` (whose memory is used again from one reading to the next).
@@ -157,7 +161,7 @@ void ReadPlotBlocks(const std::string& path, std::vector<PlotBlock>& blocks)
 void DrawBlockFile(PictureArea& area, const std::string& path, int32_t count, BlockFileCache& cache)
 {
     const std::string resolved = platform::ResolvePath(path);
-    const std::optional<FileStamp> stamp = StampOf(resolved);
+    const std::optional<FileStamp> stamp = FileStampOf(resolved);
     if (!stamp) return;
     if (cache.Path != resolved || !(cache.Stamp == *stamp)) {
         ReadPlotBlocks(resolved, cache.Blocks);

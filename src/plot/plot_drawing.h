@@ -78,6 +78,8 @@ struct FileStamp {
 // The drawn fields of a block file's records, kept from one drawing to the next while the
 // file's stamp stays the same, so that a redraw of an unchanged program (zoom, pan, a cycle
 // start) does not read the file again.
+// The stamp of an existing regular file; none otherwise.
+std::optional<FileStamp> FileStampOf(const std::string& path);
 struct BlockFileCache {
     std::string Path;
     FileStamp Stamp;
