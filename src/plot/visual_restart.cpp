@@ -70,16 +70,33 @@ PointXY XYAt(const uint8_t* p)
 
 // ---- Records of the active slot's block file ----
 
-// The file is opened for each reading and closed again, so none stays open between keys.
-std::optional<BlockRecord> ReadRecord(int16_t slot, int32_t r)
-{
-    auto file = processing::BlockFile::Open(BlockFilePath(slot, "drw"), platform::RecordMode::Read);
-    if (!file) return std::nullopt;
-    auto block = file->Read(r);
-    (void)file->Close();
-    if (!block) return std::nullopt;
-    return *block;
-}
+// The slot's block file, open for one operation: opening it leaves the breadcrumb, and it is
+// closed when the operation ends, so none stays open between keys.
+class SlotBlockFile {
+public:
+    explicit SlotBlockFile(int16_t slot)
+    {
+        if (auto opened = processing::BlockFile::Open(BlockFilePath(slot, "drw"), platform::RecordMode::Read))
+            file_.emplace(std::move(*opened));
+    }
+    ~SlotBlockFile()
+    {
+        if (file_) (void)file_->Close();
+    }
+    SlotBlockFile(const SlotBlockFile&) = delete;
+    SlotBlockFile& operator=(const SlotBlockFile&) = delete;
+
+    std::optional<BlockRecord> Read(int32_t r)
+    {
+        if (!file_) return std::nullopt;
+        auto block = file_->Read(r);
+        if (!block) return std::nullopt;
+        return *block;
+    }
+
+private:
+    std::optional<processing::BlockFile> file_;
+};
 
 const PickEntry* Entry(int16_t slot, int32_t r)
 {
@@ -96,33 +113,34 @@ bool RecordInView(int16_t slot, int32_t r)
 
 // The previous pick back in its colours, the current one read into RestartBlock and
 // highlighted, and SPLIT offered for a line or an arc.
-void ShowPick(int16_t slot)
+void ShowPick(int16_t slot, SlotBlockFile& file)
 {
     VisualRestartState& s = g_restart;
     if (s.RestartPrevious >= 2)
-        if (const std::optional<BlockRecord> previous = ReadRecord(slot, s.RestartPrevious))
+        if (const std::optional<BlockRecord> previous = file.Read(s.RestartPrevious))
             DrawBlock(slot, *previous, DrawNormal);
     BlockRecord& picked = processing::RestartMove().RestartBlock;
-    if (const std::optional<BlockRecord> current = ReadRecord(slot, s.RestartCurrent)) picked = *current;
+    if (const std::optional<BlockRecord> current = file.Read(s.RestartCurrent)) picked = *current;
     else processing::ClearBlock(picked);
     DrawBlock(slot, picked, DrawHighlight);
     GraphicsView().EnablePathButton(5, Splittable(picked.Code));
 }
 
-void Pick(int16_t slot, int16_t record)
+void Pick(int16_t slot, SlotBlockFile& file, int16_t record)
 {
     VisualRestartState& s = g_restart;
     s.RestartPrevious = s.RestartCurrent;
     s.RestartCurrent = record;
-    ShowPick(slot);
+    ShowPick(slot, file);
 }
 
 void StepPick(int16_t slot, int16_t action)
 {
     VisualRestartState& s = g_restart;
     if (s.RestartCurrent < 2 || s.RestartFirst < 2 || s.RestartLast < 2) return;
+    SlotBlockFile file(slot);
     if (action == 1 || action == 4) {
-        Pick(slot, action == 1 ? s.RestartFirst : s.RestartLast);
+        Pick(slot, file, action == 1 ? s.RestartFirst : s.RestartLast);
         return;
     }
     // PREVIOUS and NEXT wrap round between the first and the last block in view. A pick by
@@ -136,12 +154,12 @@ void StepPick(int16_t slot, int16_t action)
             if (++r > s.RestartLast) r = s.RestartFirst;
         }
         if (RecordInView(slot, r)) {
-            Pick(slot, static_cast<int16_t>(r));
+            Pick(slot, file, static_cast<int16_t>(r));
             return;
         }
         if (r == s.RestartCurrent) break;
     }
-    ShowPick(slot);
+    ShowPick(slot, file);
 }
 
 void Split()
@@ -244,12 +262,10 @@ void Select(int16_t slot)
     if (r >= count) {
         afterLastLine();
     } else {
-        auto file = processing::BlockFile::Open(BlockFilePath(slot, "drw"), platform::RecordMode::Read);
+        SlotBlockFile file(slot);
         for (;;) {
             ++r;
-            std::optional<BlockRecord> block;
-            if (file)
-                if (auto read = file->Read(r)) block = *read;
+            const std::optional<BlockRecord> block = file.Read(r);
             if (block && block->MainLine != picked.MainLine) {
                 next = *block;
                 break;
@@ -260,7 +276,6 @@ void Select(int16_t slot)
                 break;
             }
         }
-        if (file) (void)file->Close();
     }
     s.RestartNextRecord = static_cast<int16_t>(r);
 
@@ -415,16 +430,20 @@ const std::vector<PickEntry>& PickEntries(int16_t slot)
     index.Path = path;
     index.Stamp = *stamp;
     index.Entries.clear();
-    std::ifstream in(path, std::ios::binary);
     constexpr size_t RecordSize = processing::BlockRecordSize;
-    constexpr size_t ChunkRecords = 256;
-    std::vector<uint8_t> buffer(RecordSize * ChunkRecords);
+    const size_t records = std::min<size_t>(static_cast<size_t>(std::max<int64_t>(stamp->Size, 0)) / RecordSize,
+                                            static_cast<size_t>(processing::MaxBlockRecords));
+    if (records < 2) return index.Entries;
+    index.Entries.reserve(records - 1);
+    std::ifstream in(path, std::ios::binary);
     in.seekg(static_cast<std::streamoff>(RecordSize));
-    while (in) {
-        in.read(reinterpret_cast<char*>(buffer.data()), static_cast<std::streamsize>(buffer.size()));
+    constexpr size_t ChunkRecords = 2048;
+    std::vector<char> buffer(RecordSize * ChunkRecords);
+    while (in && index.Entries.size() < records - 1) {
+        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
         const size_t got = static_cast<size_t>(in.gcount()) / RecordSize;
-        for (size_t i = 0; i < got && index.Entries.size() < static_cast<size_t>(processing::MaxBlockRecords); ++i)
-            index.Entries.push_back(PickEntryFromBytes(buffer.data() + i * RecordSize));
+        for (size_t i = 0; i < got && index.Entries.size() < records - 1; ++i)
+            index.Entries.push_back(PickEntryFromBytes(reinterpret_cast<const uint8_t*>(buffer.data()) + i * RecordSize));
     }
     return index.Entries;
 }
@@ -439,7 +458,7 @@ void BeginVisualRestart()
     ClearVisualRestart();
     VisualRestartState& s = g_restart;
     const int16_t slot = ActiveBox();
-    sys::RecordLastFile(BlockFilePath(slot, "drw"));
+    SlotBlockFile file(slot);
     const std::vector<PickEntry>& entries = PickEntries(slot);
     const int32_t count = std::min<int32_t>(sys::Slot(slot).PathRecordCount, static_cast<int32_t>(entries.size()) + 1);
     const ViewWindow view = ActiveView();
@@ -452,7 +471,7 @@ void BeginVisualRestart()
     s.RestartPrevious = s.RestartLast;
     if (s.RestartCurrent > 1) {
         BlockRecord& picked = processing::RestartMove().RestartBlock;
-        if (const std::optional<BlockRecord> block = ReadRecord(slot, s.RestartCurrent)) picked = *block;
+        if (const std::optional<BlockRecord> block = file.Read(s.RestartCurrent)) picked = *block;
         DrawBlock(slot, picked, DrawHighlight);
         GraphicsView().EnablePathButton(5, Splittable(picked.Code));
     } else {
@@ -495,12 +514,12 @@ void ClearVisualRestart()
 
 void PickBlockAt(int16_t slot, float x, float y)
 {
-    sys::RecordLastFile(BlockFilePath(slot, "drw"));
+    SlotBlockFile file(slot);
     const std::vector<PickEntry>& entries = PickEntries(slot);
     const size_t count = static_cast<size_t>(std::max<int32_t>(sys::Slot(slot).PathRecordCount - 1, 0));
     const int32_t found = NearestCandidate(entries, count, x, y);
     if (found < 0) return;
-    Pick(slot, static_cast<int16_t>(found + 2));
+    Pick(slot, file, static_cast<int16_t>(found + 2));
 }
 
 } // namespace cordalis::plot

@@ -323,8 +323,10 @@ TEST_F(GraphicsTest, CancelExitAndTheBusyGuard)
     EXPECT_EQ(main->KerfButton->Value(), 1) << "the check boxes keep their ticks";
     ExpectGraphicsMenu();
 
-    // EXIT leaves graphics.
-    main->ShutdownButton->click();
+    // Enter has no default button in the graphics menu; Escape is EXIT and leaves graphics.
+    Key(Qt::Key_Return);
+    ExpectGraphicsMenu();
+    Key(Qt::Key_Escape);
     ExpectMainMenu();
 }
 
