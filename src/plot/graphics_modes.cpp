@@ -5,6 +5,7 @@
 
 #include "platform/qt/picture_area.h"
 #include "processing/restart_move.h"
+#include "system/hooks.h"
 #include "system/machine_settings.h"
 #include "system/program_slots.h"
 
@@ -15,7 +16,6 @@ using processing::PointXY;
 namespace {
 
 GraphicsState g_graphics;
-GraphicsWindow g_noWindow;
 
 bool YAxisUp()
 {
@@ -68,14 +68,9 @@ float Single(double value)
 
 } // namespace
 
-void SetGraphicsWindow(GraphicsWindow* window)
-{
-    g_graphics.Window = window;
-}
-
 GraphicsWindow& GraphicsView()
 {
-    return g_graphics.Window ? *g_graphics.Window : g_noWindow;
+    return sys::Hook<GraphicsWindow>();
 }
 
 GraphicsState& Graphics()
@@ -85,9 +80,7 @@ GraphicsState& Graphics()
 
 void ResetGraphics()
 {
-    GraphicsWindow* window = g_graphics.Window;
     g_graphics = GraphicsState{};
-    g_graphics.Window = window;
 }
 
 int16_t ActiveBox()

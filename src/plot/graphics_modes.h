@@ -4,8 +4,8 @@
 // window, zoom out, pan), the keyboard cursor of the zoom and pan modes, and the rules that
 // give a plot box a new view window. Every operation acts on the plot box of the active slot.
 //
-// The main window's controls are reached through GraphicsWindow, which the main window
-// installs; until it does, the operations keep their state and draw, and set no control.
+// The main window's controls are reached through the GraphicsWindow role, which the screens
+// install; until they do, the operations keep their state and draw, and set no control.
 //
 // The arithmetic of the view windows is kept apart from the operations (ZoomedOutWindow,
 // ZoomWindowRule, RecentredWindow, StepCursor), so that it is checked without any window.
@@ -58,9 +58,8 @@ public:
     virtual bool ShowRestartScreen() { return false; }
 };
 
-// Installs the main window's side (nullptr: none). The caller keeps ownership.
-void SetGraphicsWindow(GraphicsWindow* window);
-// The installed window, or one that sets nothing.
+// The main window's side as installed (sys::InstallHook<GraphicsWindow>), or one that sets
+// nothing.
 GraphicsWindow& GraphicsView();
 
 struct ZoomCornersXY {
@@ -82,11 +81,10 @@ struct GraphicsState {
     int16_t GraphicsMode = 0;
     ZoomCornersXY ZoomCorners;
     float CursorStep = 0;          // one cursor move, and the width of the cursor cross
-    GraphicsWindow* Window = nullptr;
 };
 
 GraphicsState& Graphics();
-// The main menu, corners and step 0; the installed window is kept.
+// The main menu, corners and step 0.
 void ResetGraphics();
 
 // The slot whose box the operations act on (1 or 2).

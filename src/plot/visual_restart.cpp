@@ -423,10 +423,7 @@ const std::vector<PickEntry>& PickEntries(int16_t slot)
         index = PickIndex{};
         return index.Entries;
     }
-    const size_t wanted = static_cast<size_t>(std::max<int32_t>(sys::Slot(slot).PathRecordCount - 1, 0));
-    if (index.Path == path && index.Stamp == *stamp && index.Entries.size() >= wanted) {
-        return index.Entries;
-    }
+    if (index.Path == path && index.Stamp == *stamp) return index.Entries;
     index.Path = path;
     index.Stamp = *stamp;
     index.Entries.clear();

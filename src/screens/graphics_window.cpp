@@ -9,6 +9,7 @@
 #include "screens/screen_conventions.h"
 #include "screens/screen_registry.h"
 #include "screens/warning_form.h"
+#include "system/hooks.h"
 
 namespace cordalis::screens {
 
@@ -121,7 +122,7 @@ bool FrontEndGraphics::ShowRestartScreen()
 
 void InstallGraphics()
 {
-    plot::SetGraphicsWindow(&g_window);
+    sys::InstallHook<plot::GraphicsWindow>(&g_window);
 
     GlobalKeyHooks& keys = KeyHooks();
     keys.GraphicsActive = [] { return plot::Graphics().GraphicsActive; };
@@ -150,7 +151,7 @@ void InstallGraphics()
 
 void UninstallGraphics()
 {
-    plot::SetGraphicsWindow(nullptr);
+    sys::UninstallHook<plot::GraphicsWindow>(&g_window);
     GlobalKeyHooks& keys = KeyHooks();
     keys.GraphicsActive = nullptr;
     keys.GraphicsMode = nullptr;

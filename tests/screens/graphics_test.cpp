@@ -443,6 +443,17 @@ TEST_F(VisualRestartTest, StepPickAndSplitAnArcThenALine)
     EXPECT_EQ(s.RestartCurrent, s.RestartLast);
     Key(Qt::Key_Home);
     EXPECT_EQ(s.RestartCurrent, s.RestartFirst);
+    // NEXT visits the blocks in view in order, skipping the moves between them, and wraps.
+    std::vector<int16_t> inView, visited;
+    for (int16_t r = s.RestartFirst; r <= s.RestartLast; ++r)
+        if (plot::IsBlockInView(Record(r))) inView.push_back(r);
+    for (size_t i = 0; i < inView.size(); ++i) {
+        visited.push_back(s.RestartCurrent);
+        Key(Qt::Key_Right);
+    }
+    EXPECT_EQ(visited, inView);
+    EXPECT_LT(inView.size(), static_cast<size_t>(s.RestartLast - s.RestartFirst + 1)) << "moves lie between";
+    EXPECT_EQ(s.RestartCurrent, s.RestartFirst);
     Key(Qt::Key_End);
     EXPECT_EQ(s.RestartCurrent, s.RestartLast);
 
