@@ -152,6 +152,11 @@ struct ViewWindow {
 ViewWindow FullViewWindow(double aspect, float limitXMin, float limitYMin, float sheetX, float sheetY,
                           bool yAxisUp);
 
+// Fields of a record's 516-byte file form, little-endian as block files hold them.
+int16_t RecordInt16(const uint8_t* field);
+float RecordFloat(const uint8_t* field);
+processing::PointXY RecordXY(const uint8_t* field);  // X, then Y
+
 PlotBlock PlotBlockOf(const processing::BlockRecord& block);
 // The same fields straight from a record's 516-byte file form.
 PlotBlock PlotBlockFromBytes(const uint8_t* record);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <fstream>
 #include <optional>
 
@@ -46,29 +45,6 @@ bool Splittable(int16_t code)
 {
     return code == BlockCode::LineProfile || code == BlockCode::ArcProfile;
 }
-
-// ---- The file form ----
-
-float FloatAt(const uint8_t* p)
-{
-    const uint32_t bits = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                          (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
-int16_t Int16At(const uint8_t* p)
-{
-    return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
-}
-
-PointXY XYAt(const uint8_t* p)
-{
-    return {FloatAt(p), FloatAt(p + 4)};
-}
-
-// ---- Records of the active slot's block file ----
 
 // The slot's block file, open for one operation: opening it leaves the breadcrumb, and it is
 // closed when the operation ends, so none stays open between keys.
@@ -346,13 +322,13 @@ PickEntry PickEntryFromBytes(const uint8_t* record)
 {
     namespace at = processing::record_offset;
     PickEntry e;
-    e.Code = Int16At(record + at::Code);
-    e.ElementCode = Int16At(record + at::ElementA + processing::element_offset::Code);
+    e.Code = RecordInt16(record + at::Code);
+    e.ElementCode = RecordInt16(record + at::ElementA + processing::element_offset::Code);
     for (size_t k = 0; k < 2; ++k) {
-        e.Extent[k] = XYAt(record + at::Extent + k * 8);
-        e.Outer[k] = XYAt(record + at::OuterExtent + k * 8);
+        e.Extent[k] = RecordXY(record + at::Extent + k * 8);
+        e.Outer[k] = RecordXY(record + at::OuterExtent + k * 8);
     }
-    for (size_t k = 0; k < 6; ++k) e.Points[k] = XYAt(record + at::Points + k * 12);
+    for (size_t k = 0; k < 6; ++k) e.Points[k] = RecordXY(record + at::Points + k * 12);
     return e;
 }
 

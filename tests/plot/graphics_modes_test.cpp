@@ -65,7 +65,7 @@ TEST(GraphicsArithmetic, ZoomWindowRefusesSmallRectanglesAndFillsTheBoxAspect)
         float x1, y1, x2, y2;
         double aspect;
         bool accepted;
-        float left, right, low, high;
+        float left = 0, right = 0, low = 0, high = 0;
     };
     const Case cases[] = {
         {0, 0, 0.5f, 50, 1.5, false},
