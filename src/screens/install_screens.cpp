@@ -4,6 +4,7 @@
 #include "plot/plot_drawing.h"
 #include "screens/front_end.h"
 #include "screens/global_keys.h"
+#include "screens/graphics_window.h"
 #include "screens/machine_screens.h"
 #include "screens/screen_registry.h"
 #include "screens/screen_services_impl.h"
@@ -65,12 +66,14 @@ void InstallScreens()
     plotHooks.SetKerfButton = [](bool ticked) { SetButtonValue(&FrontEnd::KerfButton, ticked ? 1 : 0); };
     plotHooks.ClearCycleTime = [] { sys::Displays().CycleTime = 0.0f; };
 
+    InstallGraphics();
     sys::Shutdown().hooks = &g_install.shutdownHooks;
 }
 
 void UninstallScreens()
 {
     UninstallScreenServices();
+    UninstallGraphics();
     ResetScreenRegistry();
     GlobalKeyHooks& keys = KeyHooks();
     keys.LimitsButtonValue = nullptr;
