@@ -81,6 +81,13 @@ void ComboBox::SetText(const std::string& text)
     setEditText(ToQString(text));
 }
 
+// ---- DropDownList ----
+
+DropDownList::DropDownList(QWidget* parent) : ComboBox(parent)
+{
+    setEditable(false);
+}
+
 // ---- ListBox ----
 
 ListBox::ListBox(QWidget* parent, bool sorted) : QListWidget(parent), sorted_(sorted)
@@ -138,6 +145,66 @@ void ListBox::SetListIndex(int position)
         if (position < 0) clearSelection();
     }
     if (position >= 0) emit Click();
+}
+
+// ---- MultiListBox ----
+
+MultiListBox::MultiListBox(QWidget* parent) : QListWidget(parent)
+{
+    setSelectionMode(QAbstractItemView::MultiSelection);
+}
+
+void MultiListBox::Clear()
+{
+    clear();
+}
+
+int MultiListBox::AddItem(const std::string& entry)
+{
+    addItem(ToQString(entry));
+    return count() - 1;
+}
+
+int MultiListBox::ListCount() const
+{
+    return count();
+}
+
+std::string MultiListBox::List(int position) const
+{
+    const QListWidgetItem* it = item(position);
+    return it ? FromQString(it->text()) : std::string();
+}
+
+int MultiListBox::ListIndex() const
+{
+    return currentRow();
+}
+
+void MultiListBox::SetListIndex(int position)
+{
+    if (position < -1 || position >= count()) return;
+    selectionModel()->setCurrentIndex(position >= 0 ? model()->index(position, 0) : QModelIndex(),
+                                      QItemSelectionModel::NoUpdate);
+}
+
+std::vector<std::string> MultiListBox::SelectedEntries() const
+{
+    std::vector<std::string> entries;
+    for (int i = 0; i < count(); ++i)
+        if (item(i)->isSelected()) entries.push_back(FromQString(item(i)->text()));
+    return entries;
+}
+
+bool MultiListBox::Selected(int position) const
+{
+    const QListWidgetItem* it = item(position);
+    return it && it->isSelected();
+}
+
+void MultiListBox::SetSelected(int position, bool selected)
+{
+    if (QListWidgetItem* it = item(position)) it->setSelected(selected);
 }
 
 } // namespace cordalis::files

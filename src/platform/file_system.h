@@ -49,6 +49,18 @@ Status WriteFileBytes(std::string_view path, std::string_view bytes);
 // Copies a file, replacing the target. Written to a temporary file in the target directory
 // and renamed into place, so a failed copy never leaves a half-written target.
 Status CopyFile(std::string_view from, std::string_view to);
+// The first half of a safe copy: the source copied into a fresh hidden temporary file of
+// `targetDir`, flushed to the disc and read back against the source. Returns the temporary
+// file's path; on any failure nothing is left behind.
+Result<std::string> StageCopy(std::string_view from, std::string_view targetDir);
+// The second half: the staged file renamed to `to`'s name in its own directory (the
+// directory it was staged in), replacing a file of that exact name.
+Status CommitStaged(const std::string& staged, std::string_view to);
+// Removes a staged file that will not be committed.
+void DiscardStaged(const std::string& staged);
+// True when both paths name one existing directory, also through a link, a drive letter or
+// another spelling.
+bool SameDirectory(std::string_view a, std::string_view b);
 // Deletes one file. A symbolic link is removed itself, never followed. NotFound when absent.
 Status DeleteFile(std::string_view path);
 // Deletes the file when it exists; true when it is gone afterwards.

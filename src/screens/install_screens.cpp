@@ -1,5 +1,6 @@
 #include "screens/install_screens.h"
 
+#include "files/file_handle_form.h"
 #include "files/program_form.h"
 #include "plot/plot_drawing.h"
 #include "screens/front_end.h"
@@ -48,6 +49,7 @@ void InstallScreens()
     RegisterScreen("SplashForm", [] { return new SplashForm; });
     RegisterScreen("ShutdownForm", [] { return new ShutdownForm; });
     files::RegisterProgramScreens();
+    files::RegisterFileScreens();
 
     GlobalKeyHooks& keys = KeyHooks();
     keys.LimitsButtonValue = [] { return ButtonValue(&FrontEnd::LimitsButton); };
