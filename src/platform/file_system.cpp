@@ -80,6 +80,18 @@ std::string FindIgnoringCase(const std::string& dir, const std::string& name)
 
 std::string Native(std::string_view path) { return ResolvePath(path); }
 
+// A path on a drive that is not ready (nothing mounted at its mount point) is neither listed
+// nor written: what lies beneath an empty mount point belongs to another disc.
+bool OnUnreadyDrive(std::string_view path)
+{
+    return StartsWithDriveLetter(path) && !DriveReady(path);
+}
+
+FileError DriveNotReady(std::string_view path)
+{
+    return MakeFileError(FileErrorCode::NotFound, std::string(path), "Drive not ready");
+}
+
 fs::file_status StatusOf(const std::string& path)
 {
     std::error_code ec;
@@ -262,6 +274,7 @@ bool SameContent(const std::string& a, const std::string& b)
 Status WriteFileBytes(std::string_view path, std::string_view bytes)
 {
     if (path.empty()) return MakeFileError(FileErrorCode::InvalidArgument, std::string(path));
+    if (OnUnreadyDrive(path)) return DriveNotReady(path);
     return ReplaceViaTemporary(Native(path), std::string(path), bytes, nullptr, {});
 }
 
@@ -269,6 +282,7 @@ Status CopyFile(std::string_view from, std::string_view to)
 {
     const std::string shownFrom(from), shownTo(to);
     if (from.empty() || to.empty()) return MakeFileError(FileErrorCode::InvalidArgument, shownFrom);
+    if (OnUnreadyDrive(to)) return DriveNotReady(to);
     std::string source = Native(from);
     auto st = StatusOf(source);
     if (!fs::exists(st)) return MakeFileError(FileErrorCode::NotFound, shownFrom);
@@ -283,6 +297,7 @@ Result<std::string> StageCopy(std::string_view from, std::string_view targetDir)
 {
     const std::string shownFrom(from), shownDir(targetDir);
     if (from.empty() || targetDir.empty()) return MakeFileError(FileErrorCode::InvalidArgument, shownFrom);
+    if (OnUnreadyDrive(targetDir)) return DriveNotReady(targetDir);
     std::string source = Native(from);
     auto st = StatusOf(source);
     if (!fs::exists(st)) return MakeFileError(FileErrorCode::NotFound, shownFrom);
@@ -398,6 +413,7 @@ Result<std::vector<DirEntry>> ListDirectory(std::string_view dir, std::string_vi
                                             bool includeHidden)
 {
     const std::string shown(dir);
+    if (OnUnreadyDrive(dir)) return DriveNotReady(dir);
     std::string native = dir.empty() ? std::string(".") : Native(dir);
     auto st = StatusOf(native);
     if (!fs::exists(st)) return MakeFileError(FileErrorCode::NotFound, shown, "Directory not found");

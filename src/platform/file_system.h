@@ -7,7 +7,8 @@
 // the directory that matches ignoring case, in sorted order (FoldedLess). New files keep the
 // spelling they are given. A path that starts with a drive letter and ":" ("E:/PROGS/") is
 // mapped to the drive's mount point (platform/drives.h) first; a "\" in a path is read as "/".
-// Patterns are matched in code (MatchesPattern), never handed to a shell.
+// A drive that is not ready (nothing mounted at its mount point) is neither listed nor written
+// to. Patterns are matched in code (MatchesPattern), never handed to a shell.
 #include <cstdint>
 #include <string>
 #include <string_view>

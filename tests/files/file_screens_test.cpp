@@ -263,6 +263,10 @@ TEST_F(FileScreensTest, MoveToPicksProgramsByClicksAndNeverOffersTheSourceAsDest
     Choose(form->DirectoryList[1], "JOBS");
     EXPECT_EQ(Entries(*form->FileList2), Strings{"J"});
     EXPECT_EQ(Entries(*form->DirectoryList[2]), (Strings{"PROGS", "TEST", "A: [Floppy Disk]", "E: [Removable Drive]"}));
+    // A drive with nothing mounted lists nothing of what lies beneath its mount point.
+    test::WriteBytes(stick + "S.prg", "S\r\n");
+    Choose(form->DirectoryList[1], "E: [Removable Drive]");
+    EXPECT_TRUE(Entries(*form->FileList2).empty());
     Choose(form->DirectoryList[1], "PROGS");
     ClickEntry(form->FileList2, 0);
     ClickEntry(form->FileList2, 1);
@@ -274,6 +278,7 @@ TEST_F(FileScreensTest, MoveToPicksProgramsByClicksAndNeverOffersTheSourceAsDest
     EXPECT_EQ(box.texts, (Strings{"\nMove 2 Programs\nTo \"E: [Removable Drive]\" !", "\n\n2 Programs Moved !"}));
     EXPECT_TRUE(WaitFor([&] { return !form; }));
     EXPECT_EQ(test::ReadBytes(stick + "B.prg"), "B\r\n");
+    EXPECT_TRUE(std::filesystem::exists(stick + "S.prg"));
     EXPECT_EQ(Listing("PROGS"), Strings{});
 }
 
