@@ -1,41 +1,34 @@
 #include "files/file_form.h"
 
 #include <QEvent>
-#include <QPointer>
 #include <QTimer>
 
-#include "files/file_handle_form.h"
 #include "files/file_operations.h"
 #include "files/program_lists.h"
 #include "plot/colour_scheme.h"
-#include "screens/keyboard_form.h"
-#include "screens/pad_editing.h"
-#include "screens/warning_form.h"
 #include "system/paths.h"
 #include "system/utility.h"
 
 namespace cordalis::files {
 
-using platform::CommandButton;
 using platform::Twips;
 
 namespace {
 
 constexpr int kWidth = 540;
 constexpr int kTitleTwips = 405;
-constexpr int kMargin = 10;
 
 struct Layout {
     int top, height;         // twips
     const char* title;       // title panel and list caption
     bool multiple;           // FileList(2), else FileList(1)
     const char* fromCaption; // DirListLabel(1)
-    bool nameBox;            // BoxFrame "AS", else (when `destination`) DirListFrame(2) "TO"
-    bool destination;
+    bool nameBox;            // BoxFrame "AS"
+    bool destination;        // DirListFrame(2) "TO"
     int buttonTop;           // twips, within the body
 };
 
-const Layout* LayoutOf(int16_t operation)
+const Layout& LayoutOf(int16_t operation)
 {
     static const Layout layouts[] = {
         {1200, 8070, "DELETE PROGRAM(S)", true, "FROM DIRECTORY", false, false, 6300},
@@ -44,29 +37,12 @@ const Layout* LayoutOf(int16_t operation)
         {800, 9270, "MOVE PROGRAM(S)", true, "FROM DIRECTORY", false, true, 7500},
         {800, 9270, "COPY PROGRAM(S)", true, "FROM DIRECTORY", false, true, 7500},
     };
-    return operation >= FileDelete && operation <= FileCopyTo ? &layouts[operation - 1] : nullptr;
-}
-
-// A frame of the body's width less the margins, with its caption label at its top centre.
-platform::Frame3D* MakeFrame(QWidget* body, const std::string& name, int topTwips, int heightTwips,
-                             platform::Label** label, const std::string& labelName, const char* caption)
-{
-    auto* frame = new platform::Frame3D(body);
-    frame->setObjectName(QString::fromStdString(name));
-    frame->setGeometry(kMargin, Twips(topTwips), kWidth - 2 * kMargin, Twips(heightTwips));
-    frame->hide();
-    if (label) {
-        *label = new platform::Label(frame, caption);
-        (*label)->setObjectName(QString::fromStdString(labelName));
-        (*label)->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-        (*label)->setGeometry(8, 4, frame->width() - 16, 20);
-    }
-    return frame;
+    return layouts[operation - 1];
 }
 
 } // namespace
 
-FileForm::FileForm() : Screen("FileForm")
+FileForm::FileForm() : OperationScreen("FileForm", FileHandling().FileOperation)
 {
     setFixedSize(kWidth, Twips(9270));
     move((1024 - kWidth) / 2, Twips(800));
@@ -79,13 +55,12 @@ FileForm::FileForm() : Screen("FileForm")
     listFont.setPointSize(12);
 
     ListFrame = MakeFrame(body, "ListFrame", 240, 4640, &ListLabel, "ListLabel", "FILE LIST");
-    const QRect listRect(8, 28, ListFrame->width() - 16, ListFrame->height() - 36);
     FileList1 = new ListBox(ListFrame);
     FileList1->setObjectName("FileList(1)");
     FileList2 = new MultiListBox(ListFrame);
     FileList2->setObjectName("FileList(2)");
     for (QWidget* list : {static_cast<QWidget*>(FileList1), static_cast<QWidget*>(FileList2)}) {
-        list->setGeometry(listRect);
+        list->setGeometry(8, 28, ListFrame->width() - 16, ListFrame->height() - 36);
         list->setFont(listFont);
         list->hide();
     }
@@ -101,12 +76,7 @@ FileForm::FileForm() : Screen("FileForm")
     }
 
     BoxFrame = MakeFrame(body, "BoxFrame", 6200, 1100, &BoxLabel, "BoxLabel", "FILE NAME");
-    FileBox = new platform::Readout(BoxFrame);
-    FileBox->setObjectName("FileBox");
-    FileBox->setFont(listFont);
-    FileBox->setFrameStyle(QFrame::Box | QFrame::Plain);
-    FileBox->setGeometry(8, 28, BoxFrame->width() - 16, 34);
-    FileBox->installEventFilter(this);
+    FileBox = MakeNameBox(BoxFrame, "FileBox");
     // Beyond the frame's visible width: it only catches the focus when the operator tabs
     // past the program list, which then opens the key pad for the new name.
     BoxTab = new platform::TextBox(BoxFrame);
@@ -114,16 +84,8 @@ FileForm::FileForm() : Screen("FileForm")
     BoxTab->setGeometry(BoxFrame->width() + 20, 0, 4, 4);
     BoxTab->installEventFilter(this);
 
-    ButtonFrame = MakeFrame(body, "ButtonFrame", 7500, 1200, nullptr, "", "");
-    ButtonFrame->show();
-    OkButton = MakeButton(ButtonFrame, "OkButton", "&OK", QRect(12, 10, 130, ButtonFrame->height() - 20));
-    ExitButton = MakeButton(ButtonFrame, "ExitButton", "&CANCEL",
-                            QRect(ButtonFrame->width() - 142, 10, 130, ButtonFrame->height() - 20));
-    SetDefaultButton(OkButton);
-    SetCancelButton(ExitButton);
+    MakeButtonFrame(body, 7500, 1200);
 
-    connect(OkButton, &CommandButton::clicked, this, [this] { OkButton_Click(); });
-    connect(ExitButton, &CommandButton::clicked, this, [this] { ExitButton_Click(); });
     connect(DirectoryList[1], &ComboBox::Click, this, [this] { DirectoryList1_Click(); });
     connect(FileList1, &ListBox::Click, this, [this] { FileList1_Click(); });
 }
@@ -131,78 +93,70 @@ FileForm::FileForm() : Screen("FileForm")
 void FileForm::FormLoad()
 {
     FormLoading = true;
-    Screen::FormLoad();
+    OperationScreen::FormLoad();
     LayOut();
     FormLoading = false;
 }
 
 void FileForm::SetColours()
 {
-    Screen::SetColours();
+    OperationScreen::SetColours();
     // The focus catcher cannot be seen.
     plot::PaintControl(BoxTab, plot::ColourName::PanelBackground, plot::ColourName::PanelBackground);
 }
 
 void FileForm::LayOut()
 {
-    operation_ = FileHandling().FileOperation;
-    const Layout* layout = LayoutOf(operation_);
-    if (!layout) {
-        operation_ = 0;
-        return;
-    }
-    setFixedSize(kWidth, Twips(layout->height));
-    move(x(), Twips(layout->top));
-    const int title = Twips(kTitleTwips);
-    FilePanel[1]->setGeometry(0, title, kWidth, Twips(layout->height - kTitleTwips));
-    FilePanel[0]->SetCaption(layout->title);
-    ListLabel->SetCaption(layout->title);
-    DirListLabel[1]->SetCaption(layout->fromCaption);
+    if (!TakeOperation(FileCopyTo)) return;
+    const Layout& layout = LayoutOf(Operation());
+    FitWindow(layout.height, layout.top);
+    FilePanel[0]->SetCaption(layout.title);
+    ListLabel->SetCaption(layout.title);
+    DirListLabel[1]->SetCaption(layout.fromCaption);
     ListFrame->show();
     DirListFrame[1]->show();
-    if (layout->nameBox) {
+    if (layout.nameBox) {
         BoxLabel->SetCaption("AS");
         BoxFrame->show();
     }
-    if (layout->destination) {
+    if (layout.destination) {
         DirListLabel[2]->SetCaption("TO");
         DirListFrame[2]->show();
     }
-    ButtonFrame->move(ButtonFrame->x(), Twips(layout->buttonTop));
+    ButtonFrame->move(ButtonFrame->x(), Twips(layout.buttonTop));
 
     const std::string& subDir = sys::Paths().DataSubDir;
-    ListTarget& programs = layout->multiple ? static_cast<ListTarget&>(*FileList2) : *FileList1;
-    QWidget* shown = layout->multiple ? static_cast<QWidget*>(FileList2) : FileList1;
+    ListTarget& programs = layout.multiple ? static_cast<ListTarget&>(*FileList2) : *FileList1;
+    QWidget* shown = layout.multiple ? static_cast<QWidget*>(FileList2) : FileList1;
     FillProgramList(programs, subDir, "", SelectFirst);
     shown->show();
     shown->raise();
     FillDirectoryList(*DirectoryList[1], subDir, true, true, SelectKept);
-    if (layout->destination) FillDirectoryList(*DirectoryList[2], subDir, true, false, SelectFirst);
+    if (layout.destination) FillDirectoryList(*DirectoryList[2], subDir, true, false, SelectFirst);
 }
 
 void FileForm::Open()
+{
+    FocusProgramList();
+}
+
+void FileForm::FocusProgramList()
 {
     if (FileList1->isVisibleTo(this)) FileList1->setFocus();
     else if (FileList2->isVisibleTo(this)) FileList2->setFocus();
 }
 
-void FileForm::Closing()
-{
-    FileHandling().FileOperation = 0;
-    ReturnToFileHandleMenu();
-}
-
 void FileForm::DirectoryList1_Click()
 {
-    if (FormLoading || !LayoutOf(operation_)) return;
+    if (FormLoading || Operation() == 0) return;
     const std::string entry = sys::Trim(DirectoryList[1]->Text());
-    if (operation_ == FileRename || operation_ == FileCopyAs) {
+    if (Operation() == FileRename || Operation() == FileCopyAs) {
         FillProgramList(*FileList1, entry, "", SelectFirst);
         return;
     }
     FillProgramList(*FileList2, entry, "", SelectFirst);
     // The destination never offers the source, and starts at its first entry.
-    if (operation_ == FileMoveTo || operation_ == FileCopyTo)
+    if (Operation() == FileMoveTo || Operation() == FileCopyTo)
         FillDirectoryList(*DirectoryList[2], entry, true, false, SelectFirst);
 }
 
@@ -210,22 +164,6 @@ void FileForm::FileList1_Click()
 {
     const int at = FileList1->ListIndex();
     if (at >= 0) FileBox->SetCaption(FileList1->List(at));
-}
-
-void FileForm::FileBox_Click()
-{
-    screens::PadState& pad = screens::Pad();
-    pad.AskMode = sys::KeyModeName;
-    const QPointer<FileForm> self(this);
-    const std::string text = screens::AskText(FileBox->Caption(), pad.AskMode);
-    if (self) FileBox->SetCaption(text);
-}
-
-void FileForm::BoxTabFocused()
-{
-    if (FileList1->isVisibleTo(this)) FileList1->setFocus();
-    else if (FileList2->isVisibleTo(this)) FileList2->setFocus();
-    FileBox_Click();
 }
 
 void FileForm::OkButton_Click()
@@ -236,37 +174,19 @@ void FileForm::OkButton_Click()
     choice.Selected = FileList2->SelectedEntries();
     if (FileList1->ListIndex() >= 0) choice.Current = FileList1->List(FileList1->ListIndex());
     choice.NewName = FileBox->Caption();
-    const QPointer<FileForm> self(this);
-    const AfterOk after = RunProgramOperation(operation_, choice);
-    screens::Warning().WarningAnswer = FileHandling().LastAnswer;
-    if (self && after == AfterOk::Close) Unload();
-}
-
-void FileForm::ExitButton_Click()
-{
-    Unload();
-}
-
-bool FileForm::ScreenKeyDown(int16_t keyCode, Qt::KeyboardModifiers)
-{
-    switch (keyCode) {
-    case 'O': OkButton_Click(); return true;
-    case 'C': ExitButton_Click(); return true;
-    default: return false;
-    }
+    RunOk([&] { return RunProgramOperation(Operation(), choice); });
 }
 
 bool FileForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == FileBox && event->type() == QEvent::MouseButtonRelease) {
-        FileBox_Click();
-        return true;
-    }
     if (watched == BoxTab && event->type() == QEvent::FocusIn && BoxFrame->isVisibleTo(this)) {
         // After the focus change has settled: the key pad is modal.
-        QTimer::singleShot(0, this, [this] { BoxTabFocused(); });
+        QTimer::singleShot(0, this, [this] {
+            FocusProgramList();
+            FileBox_Click();
+        });
     }
-    return Screen::eventFilter(watched, event);
+    return OperationScreen::eventFilter(watched, event);
 }
 
 } // namespace cordalis::files

@@ -6,17 +6,14 @@
 #include <cstdint>
 
 #include "files/list_controls.h"
-#include "screens/screen.h"
+#include "files/operation_screen.h"
 
 namespace cordalis::files {
 
-class FileForm : public screens::Screen {
+class FileForm : public OperationScreen {
     Q_OBJECT
 public:
     FileForm();
-
-    // The operation the screen was laid out for (0 when FileOperation named none).
-    int16_t Operation() const { return operation_; }
 
     std::array<platform::Panel3D*, 2> FilePanel{};
     platform::Frame3D* ListFrame = nullptr;
@@ -31,29 +28,22 @@ public:
     platform::Label* BoxLabel = nullptr;
     platform::Readout* FileBox = nullptr;
     platform::TextBox* BoxTab = nullptr;
-    platform::Frame3D* ButtonFrame = nullptr;
-    platform::CommandButton* OkButton = nullptr;
-    platform::CommandButton* ExitButton = nullptr;
 
     void DirectoryList1_Click();
     void FileList1_Click();
-    void FileBox_Click();
-    void OkButton_Click();
-    void ExitButton_Click();
+    void FileBox_Click() { AskName(); }
+    void OkButton_Click() override;
 
 protected:
     void FormLoad() override;
     void SetColours() override;
     void Open() override;
-    void Closing() override;
-    bool ScreenKeyDown(int16_t keyCode, Qt::KeyboardModifiers modifiers) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void LayOut();
-    void BoxTabFocused();
+    void FocusProgramList();
 
-    int16_t operation_ = 0;
     bool FormLoading = false;
 };
 

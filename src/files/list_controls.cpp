@@ -149,36 +149,9 @@ void ListBox::SetListIndex(int position)
 
 // ---- MultiListBox ----
 
-MultiListBox::MultiListBox(QWidget* parent) : QListWidget(parent)
+MultiListBox::MultiListBox(QWidget* parent) : ListBox(parent)
 {
     setSelectionMode(QAbstractItemView::MultiSelection);
-}
-
-void MultiListBox::Clear()
-{
-    clear();
-}
-
-int MultiListBox::AddItem(const std::string& entry)
-{
-    addItem(ToQString(entry));
-    return count() - 1;
-}
-
-int MultiListBox::ListCount() const
-{
-    return count();
-}
-
-std::string MultiListBox::List(int position) const
-{
-    const QListWidgetItem* it = item(position);
-    return it ? FromQString(it->text()) : std::string();
-}
-
-int MultiListBox::ListIndex() const
-{
-    return currentRow();
 }
 
 void MultiListBox::SetListIndex(int position)
@@ -194,17 +167,6 @@ std::vector<std::string> MultiListBox::SelectedEntries() const
     for (int i = 0; i < count(); ++i)
         if (item(i)->isSelected()) entries.push_back(FromQString(item(i)->text()));
     return entries;
-}
-
-bool MultiListBox::Selected(int position) const
-{
-    const QListWidgetItem* it = item(position);
-    return it && it->isSelected();
-}
-
-void MultiListBox::SetSelected(int position, bool selected)
-{
-    if (QListWidgetItem* it = item(position)) it->setSelected(selected);
 }
 
 } // namespace cordalis::files

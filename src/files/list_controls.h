@@ -66,23 +66,16 @@ private:
 // modifier key, and any number of entries can be selected. The current entry (the one a fill
 // makes current) is only where the list stands, not a selection: the operations act on the
 // entries the operator picked.
-class MultiListBox : public QListWidget, public ListTarget {
+class MultiListBox : public ListBox {
     Q_OBJECT
 public:
     explicit MultiListBox(QWidget* parent = nullptr);
 
-    void Clear() override;
-    int AddItem(const std::string& entry) override;
-    int ListCount() const override;
-    std::string List(int position) const override;
-    int ListIndex() const override;
     // Makes the entry current without selecting it.
     void SetListIndex(int position) override;
 
     // The picked entries, in list order.
     std::vector<std::string> SelectedEntries() const;
-    bool Selected(int position) const;
-    void SetSelected(int position, bool selected);
 };
 
 } // namespace cordalis::files

@@ -11,6 +11,7 @@
 #include <QPointer>
 
 #include "file_handling_fixture.h"
+#include "list_choice.h"
 #include "screens/global_keys.h"
 #include "screens/keyboard_form.h"
 #include "screens/pad_editing.h"
@@ -22,6 +23,8 @@ namespace cordalis::files {
 namespace {
 
 using Strings = std::vector<std::string>;
+using test::Choose;
+using test::Entries;
 using test::WaitFor;
 
 class FileScreensTest : public test::FileHandlingTest {
@@ -75,19 +78,6 @@ protected:
         FileHandling().DirectoryOperation = operation;
         screens::ShowScreen("DirectoryForm");
         return Opened<DirectoryForm>("DirectoryForm");
-    }
-    static Strings Entries(const ListTarget& list)
-    {
-        Strings entries;
-        for (int i = 0; i < list.ListCount(); ++i) entries.push_back(list.List(i));
-        return entries;
-    }
-    static void Choose(ComboBox* combo, const std::string& entry)
-    {
-        const int at = combo->findText(QString::fromLatin1(entry.c_str()));
-        ASSERT_GE(at, 0) << entry;
-        combo->setCurrentIndex(at);
-        emit combo->activated(at);
     }
     // The key pad answers with a new text.
     static void TypeOnPad(const std::string& text)
@@ -194,17 +184,17 @@ TEST_F(FileScreensTest, RenameOpensOnTheFirstProgramAndFollowsTheChosenDirectory
     EXPECT_EQ(form->DirListLabel[1]->Caption(), "IN DIRECTORY");
     EXPECT_EQ(form->BoxLabel->Caption(), "AS");
     EXPECT_EQ(form->DirectoryList[1]->Text(), "PROGS");
-    EXPECT_EQ(Entries(*form->DirectoryList[1]), (Strings{"JOBS", "PROGS", "TEST"}));
-    EXPECT_EQ(Entries(*form->FileList1), (Strings{"A", "B"}));
+    EXPECT_EQ(Entries(form->DirectoryList[1]), (Strings{"JOBS", "PROGS", "TEST"}));
+    EXPECT_EQ(Entries(form->FileList1), (Strings{"A", "B"}));
     EXPECT_EQ(form->FileBox->Caption(), "A");
     EXPECT_EQ(form->focusWidget(), form->FileList1);
 
     // Another directory puts its first program into the box; an empty one leaves the box.
     Choose(form->DirectoryList[1], "JOBS");
-    EXPECT_EQ(Entries(*form->FileList1), (Strings{"J1", "J2"}));
+    EXPECT_EQ(Entries(form->FileList1), (Strings{"J1", "J2"}));
     EXPECT_EQ(form->FileBox->Caption(), "J1");
     Choose(form->DirectoryList[1], "TEST");
-    EXPECT_TRUE(Entries(*form->FileList1).empty());
+    EXPECT_TRUE(Entries(form->FileList1).empty());
     EXPECT_EQ(form->FileBox->Caption(), "J1");
     Choose(form->DirectoryList[1], "JOBS");
     form->FileList1->SetListIndex(1);
@@ -240,9 +230,9 @@ TEST_F(FileScreensTest, MoveToPicksProgramsByClicksAndNeverOffersTheSourceAsDest
     EXPECT_TRUE(form->FileList2->isVisible());
     EXPECT_FALSE(form->FileList1->isVisible());
     EXPECT_EQ(form->DirListLabel[2]->Caption(), "TO");
-    EXPECT_EQ(Entries(*form->DirectoryList[1]),
+    EXPECT_EQ(Entries(form->DirectoryList[1]),
               (Strings{"JOBS", "PROGS", "TEST", "A: [Floppy Disk]", "E: [Removable Drive]"}));
-    EXPECT_EQ(Entries(*form->DirectoryList[2]), (Strings{"JOBS", "TEST", "A: [Floppy Disk]", "E: [Removable Drive]"}));
+    EXPECT_EQ(Entries(form->DirectoryList[2]), (Strings{"JOBS", "TEST", "A: [Floppy Disk]", "E: [Removable Drive]"}));
     EXPECT_EQ(form->DirectoryList[2]->Text(), "JOBS");
 
     // The entry the fill made current is no pick.
@@ -261,12 +251,12 @@ TEST_F(FileScreensTest, MoveToPicksProgramsByClicksAndNeverOffersTheSourceAsDest
 
     // Another source: the destination list leaves it out and starts at its first entry.
     Choose(form->DirectoryList[1], "JOBS");
-    EXPECT_EQ(Entries(*form->FileList2), Strings{"J"});
-    EXPECT_EQ(Entries(*form->DirectoryList[2]), (Strings{"PROGS", "TEST", "A: [Floppy Disk]", "E: [Removable Drive]"}));
+    EXPECT_EQ(Entries(form->FileList2), Strings{"J"});
+    EXPECT_EQ(Entries(form->DirectoryList[2]), (Strings{"PROGS", "TEST", "A: [Floppy Disk]", "E: [Removable Drive]"}));
     // A drive with nothing mounted lists nothing of what lies beneath its mount point.
     test::WriteBytes(stick + "S.prg", "S\r\n");
     Choose(form->DirectoryList[1], "E: [Removable Drive]");
-    EXPECT_TRUE(Entries(*form->FileList2).empty());
+    EXPECT_TRUE(Entries(form->FileList2).empty());
     Choose(form->DirectoryList[1], "PROGS");
     ClickEntry(form->FileList2, 0);
     ClickEntry(form->FileList2, 1);
@@ -287,7 +277,7 @@ TEST_F(FileScreensTest, TheDirectoryScreenListsAllButTheCurrentDirectoryAndTakes
     // DELETE: every directory but the current one, the first chosen; the name keys do nothing.
     QPointer<DirectoryForm> form = OpenDirectoryForm(DirectoryDelete);
     ASSERT_TRUE(form);
-    EXPECT_EQ(Entries(*form->DirectoryList), (Strings{"JOBS", "TEST"}));
+    EXPECT_EQ(Entries(form->DirectoryList), (Strings{"JOBS", "TEST"}));
     EXPECT_EQ(form->DirectoryList->Text(), "JOBS");
     EXPECT_EQ(form->ListLabel->Caption(), "DELETE DIRECTORY");
     EXPECT_FALSE(form->BoxFrame->isVisible());
