@@ -242,8 +242,10 @@ platform::Status WriteProgram(const std::string& from, const std::string& name, 
 
 AfterOk RunProgramOperation(int16_t operation, const ProgramChoice& choice)
 {
-    // Left behind by an earlier run.
-    platform::DeleteMatching(sys::Paths().RootPath, "Temp.*");
+    // Left behind by an earlier run. (Before start-up has set the installation root there is
+    // no such place, and the working directory is not it.)
+    if (const std::string& rootPath = sys::Paths().RootPath; !rootPath.empty())
+        platform::DeleteMatching(rootPath, "Temp.*");
     const std::string source = sys::DirectoryPrefix(choice.Source);
     switch (operation) {
     case FileDelete: return DeletePrograms(source, choice.Selected);
