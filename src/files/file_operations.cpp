@@ -223,18 +223,25 @@ platform::Status WriteProgram(const std::string& from, const std::string& name, 
     }
     // The copies are complete: the target's name is cleared and they take its place. When
     // only the case of the name changes, the name's files are the source's own, whose data
-    // the copies now hold.
-    if (platform::Status cleared = platform::DeleteNameFamily(to, newName); !cleared) {
+    // the copies now hold: from then on the copies are never thrown away.
+    const auto sourceWhole = [&] { return platform::FileExists(ProgramPath(from, name, ".prg")); };
+    if (platform::Status cleared = platform::DeleteNameFamily(to, newName); !cleared && sourceWhole()) {
         discard();
         return cleared;
     }
-    for (size_t i = 0; i < staged.size(); ++i) {
-        platform::Status committed = platform::CommitStaged(staged[i].temp, ProgramPath(to, newName, staged[i].ext));
-        if (!committed) {
-            for (size_t k = i; k < staged.size(); ++k) platform::DiscardStaged(staged[k].temp);
-            return committed;
+    platform::Status result;
+    for (const Staged& s : staged) {
+        platform::Status committed = platform::CommitStaged(s.temp, ProgramPath(to, newName, s.ext));
+        if (committed) continue;
+        if (sourceWhole()) {
+            platform::DiscardStaged(s.temp);
+        } else {
+            committed = platform::MakeFileError(platform::FileErrorCode::WriteFailed, s.temp,
+                                                "The program is kept in a temporary file");
         }
+        if (result) result = committed;
     }
+    if (!result) return result;
     const bool sameName = platform::EqualsIgnoringCase(name, newName) && platform::SameDirectory(from, to);
     if (move && !sameName) return platform::DeleteNameFamily(from, name);
     return {};
