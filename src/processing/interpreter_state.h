@@ -13,8 +13,8 @@
 
 #include "platform/text_file.h"
 #include "processing/block_file.h"
-#include "processing/block_window.h"
 #include "processing/block_record.h"
+#include "processing/block_sink.h"
 #include "processing/word_reader.h"
 #include "system/program_slots.h"
 
@@ -96,9 +96,9 @@ struct InterpreterState {
     std::string ProgramTextPath;   // base "cnv"
     std::string SubProgramDirectory;
     std::string LogPath;           // ServicePath & "Reverse.txt"
-    // Base "drw", written through a window of records: a block at a time through the file
-    // would cost a seek and a write each.
-    std::optional<BlockWindow> Blocks;
+    // Where the blocks go (base "drw" for a load); none once the pass has finished with it.
+    BlockSink* Blocks = nullptr;
+    BlockRecord Header;            // record 1 as the sink last got it
     // The files the pass has read, as first read: a jump or a repetition reads its file again
     // from the start without going back to the disk.
     std::map<std::string, platform::TextReader> FileCache;
@@ -112,6 +112,10 @@ struct InterpreterState {
     bool Ended = false;            // the pass has ended (its end steps still run)
     bool LineWordError = false;    // an error of the block was logged for the current line
     std::string Code;              // the code of the line being interpreted
+    // The first write of a working file (block file, sub-program files, Reverse.txt) that
+    // failed, with its cause; empty while every write has succeeded. The program is then
+    // refused as a file error, never as an error of its code.
+    std::string FileFailure;
 };
 
 // The one interpreter state.
@@ -132,6 +136,12 @@ void Breadcrumb(const std::string& path);
 void LogReverseError(std::string_view code, std::string_view message, bool critical);
 // Logs a critical message that makes further interpretation meaningless and ends the pass.
 void EndPassWithError(std::string_view code, std::string_view message);
+// Keeps the first failed write of a working file (the message, then its cause on a line of its
+// own) without ending the pass.
+void KeepFileFailure(std::string_view message, const platform::FileError& cause);
+// A working file could not be written: the failure and its cause are kept for the refusal,
+// logged as far as the log can still be written, and the pass ends.
+void EndPassWithFileError(std::string_view code, std::string_view message, const platform::FileError& cause);
 
 // An error of the block in a word of the line: a critical message, once per line.
 void LogWordError(std::string_view code, WordError error);
@@ -212,6 +222,8 @@ inline constexpr std::string_view TooManyLines = "Too Many Lines (Limit 32767 Li
 inline constexpr std::string_view TooManyBlocks = "Too Many Blocks (Limit 32767 Records)";
 inline constexpr std::string_view TooManyErrors = "Too Many Critical Errors (Limit 32767)";
 inline constexpr std::string_view BlockFileFailed = "Block File Cannot Be Written";
+inline constexpr std::string_view SubProgramFileFailed = "Sub-Program File Cannot Be Written";
+inline constexpr std::string_view LogFileFailed = "Reverse.txt Cannot Be Written";
 } // namespace reverse_message
 
 } // namespace cordalis::processing
