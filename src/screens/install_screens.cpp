@@ -1,5 +1,6 @@
 #include "screens/install_screens.h"
 
+#include "files/file_handle_form.h"
 #include "files/program_form.h"
 #include "plot/plot_drawing.h"
 #include "screens/front_end.h"
@@ -53,6 +54,7 @@ void InstallScreens()
     files::RegisterProgramScreens();
     RegisterStatusScreens();
     RegisterMachineScreens();
+    files::RegisterFileScreens();
 
     GlobalKeyHooks& keys = KeyHooks();
     keys.LimitsButtonValue = [] { return ButtonValue(&FrontEnd::LimitsButton); };
