@@ -4,11 +4,10 @@
 // are not ready, and directories holding symbolic links.
 #include "file_handling_fixture.h"
 
-#include <csignal>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include "platform/file_family.h"
+#include "support/file_size_limit.h"
 
 namespace cordalis::files {
 namespace {
@@ -280,28 +279,6 @@ TEST_F(FileOperationsTest, ADriveThatIsNotReadyIsTestedOnceMoreAfterTheMessage)
     EXPECT_TRUE(fs::exists(stick + "A.stg"));
 }
 
-// Writes to files beyond `bytes` fail for the life of the object, as on a disc that is full.
-class FullDisc {
-public:
-    explicit FullDisc(rlim_t bytes)
-    {
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &previous_);
-        rlimit limit = previous_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FullDisc()
-    {
-        setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-
-private:
-    rlimit previous_{};
-    void (*previousHandler_)(int) = nullptr;
-};
-
 TEST_F(FileOperationsTest, ACopyThatFailsHalfWayKeepsTheSourceAndLeavesNoPartOfIt)
 {
     const std::string big(200000, 'G');
@@ -314,7 +291,8 @@ TEST_F(FileOperationsTest, ACopyThatFailsHalfWayKeepsTheSourceAndLeavesNoPartOfI
         box.texts.clear();
         Answer({true, true});
         {
-            FullDisc full(65536);
+            test::FileSizeLimit full(65536);
+            ASSERT_TRUE(full.Active());
             EXPECT_EQ(Programs(operation, "PROGS", {"BIG", "SMALL"}, "JOBS"), AfterOk::Close);
         }
         ASSERT_EQ(box.texts.size(), 4u);
@@ -333,7 +311,8 @@ TEST_F(FileOperationsTest, ACopyThatFailsHalfWayKeepsTheSourceAndLeavesNoPartOfI
     box.texts.clear();
     Answer({true});
     {
-        FullDisc full(65536);
+        test::FileSizeLimit full(65536);
+        ASSERT_TRUE(full.Active());
         EXPECT_EQ(Single(FileRename, "PROGS", "BIG", "HUGE"), AfterOk::Close);
     }
     EXPECT_EQ(box.texts.back().rfind("\nCan Not Rename \"BIG\" !", 0), 0u);
