@@ -42,7 +42,8 @@ protected:
     // A program with its whole family: .prg, .stg, .inf, .rpt and .lsr, each naming itself.
     void PutFamily(const std::string& dir, const std::string& name)
     {
-        for (const char* ext : {".prg", ".stg", ".inf", ".rpt", ".lsr"}) Put(dir + "/" + name + ext, name + ext + " data\r\n");
+        for (const char* ext : {".prg", ".stg", ".inf", ".rpt", ".lsr"})
+            Put(dir + "/" + name + ext, name + ext + " data\r\n");
     }
 };
 
@@ -296,8 +297,8 @@ TEST_F(FileOperationsTest, ACopyThatFailsHalfWayKeepsTheSourceAndLeavesNoPartOfI
             EXPECT_EQ(Programs(operation, "PROGS", {"BIG", "SMALL"}, "JOBS"), AfterOk::Close);
         }
         ASSERT_EQ(box.texts.size(), 4u);
-        EXPECT_EQ(box.texts[2].rfind(operation == FileMoveTo ? "\nCan Not Move \"BIG\" !\n\n" : "\nCan Not Copy \"BIG\" !\n\n", 0), 0u)
-            << box.texts[2];
+        const std::string failure = operation == FileMoveTo ? "\nCan Not Move \"BIG\" !\n\n" : "\nCan Not Copy \"BIG\" !\n\n";
+        EXPECT_EQ(box.texts[2].rfind(failure, 0), 0u) << box.texts[2];
         // It stops at the failure and says how many went.
         EXPECT_EQ(box.texts[3], operation == FileMoveTo ? "\n\nNo Programs Moved !" : "\n\nNo Programs Copied !");
         EXPECT_EQ(Get("PROGS/BIG.prg"), big);
@@ -355,7 +356,13 @@ TEST_F(FileOperationsTest, DeleteOfADirectoryAsksOnceWhenEmptyAndTwiceWhenItHold
     // Refusals.
     EXPECT_EQ(Directory(DirectoryDelete, std::nullopt), AfterOk::Stay);
     EXPECT_EQ(Directory(DirectoryDelete, "TEST"), AfterOk::Stay);
+    // Slot 1's program lies in JOBS under another name.
+    std::filesystem::create_directory_symlink(programs + "JOBS", programs + "ALIAS");
+    sys::Slot(1).Directory = "ALIAS";
+    EXPECT_EQ(Directory(DirectoryDelete, "JOBS"), AfterOk::Stay);
+    sys::Slot(1).Directory.clear();
     EXPECT_EQ(box.texts, (Strings{"\n\nNo Directory Selected !",
+                                  "\n\nCan Not Delete Directory !\nIt Contains Currently Selected Program.",
                                   "\n\nCan Not Delete Directory !\nIt Contains Currently Selected Program."}));
 
     // CANCEL on either question keeps everything.
