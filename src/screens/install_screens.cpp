@@ -5,10 +5,13 @@
 #include "plot/plot_drawing.h"
 #include "screens/front_end.h"
 #include "screens/global_keys.h"
+#include "screens/graphics_window.h"
+#include "screens/machine_screens.h"
 #include "screens/screen_registry.h"
 #include "screens/screen_services_impl.h"
 #include "screens/shutdown_form.h"
 #include "screens/splash_form.h"
+#include "screens/status_screens.h"
 #include "system/qt/machine_displays.h"
 #include "system/qt/table_streaming.h"
 
@@ -49,6 +52,8 @@ void InstallScreens()
     RegisterScreen("SplashForm", [] { return new SplashForm; });
     RegisterScreen("ShutdownForm", [] { return new ShutdownForm; });
     files::RegisterProgramScreens();
+    RegisterStatusScreens();
+    RegisterMachineScreens();
     files::RegisterFileScreens();
 
     GlobalKeyHooks& keys = KeyHooks();
@@ -63,12 +68,14 @@ void InstallScreens()
     plotHooks.SetKerfButton = [](bool ticked) { SetButtonValue(&FrontEnd::KerfButton, ticked ? 1 : 0); };
     plotHooks.ClearCycleTime = [] { sys::Displays().CycleTime = 0.0f; };
 
+    InstallGraphics();
     sys::Shutdown().hooks = &g_install.shutdownHooks;
 }
 
 void UninstallScreens()
 {
     UninstallScreenServices();
+    UninstallGraphics();
     ResetScreenRegistry();
     GlobalKeyHooks& keys = KeyHooks();
     keys.LimitsButtonValue = nullptr;
