@@ -129,6 +129,7 @@ void EmitOpenClamps(std::string_view code)
 void EmitCancelOffsets(std::string_view /*code*/)
 {
     Interpreter().ProgramOffset = {0, 0};
+    Interpreter().LocalOffsets = {0, 0};
     BlockRecord block = PointBlock(BlockCode::CancelOffsets);
     FinishBlock(block, StatisticsKind::None);
 }
@@ -157,24 +158,28 @@ void EmitSettings(std::string_view code, int16_t group)
 void SetLocalOffset(std::string_view code)
 {
     auto& st = Interpreter();
-    const double x = ScaledLength(WordOr(code, "X", 0));
-    const double y = ScaledLength(WordOr(code, "Y", 0));
-    st.ProgramOffset.X = static_cast<float>(st.ProgramOffset.X + (st.MirrorX ? -x : x));
-    st.ProgramOffset.Y = static_cast<float>(st.ProgramOffset.Y + (st.MirrorY ? -y : y));
+    const double x = (st.MirrorX ? -1.0 : 1.0) * ScaledLength(WordOr(code, "X", 0));
+    const double y = (st.MirrorY ? -1.0 : 1.0) * ScaledLength(WordOr(code, "Y", 0));
+    st.ProgramOffset.X = static_cast<float>(st.ProgramOffset.X + x);
+    st.ProgramOffset.Y = static_cast<float>(st.ProgramOffset.Y + y);
+    st.LocalOffsets.X = static_cast<float>(st.LocalOffsets.X + x);
+    st.LocalOffsets.Y = static_cast<float>(st.LocalOffsets.Y + y);
 }
 
 void SetPositionOffset(std::string_view code)
 {
     auto& st = Interpreter();
-    const WordValue x = Word(code, "X");
-    const WordValue y = Word(code, "Y");
-    if (!x.WordAbsent) {
-        const double v = ScaledLength(x.Value);
-        st.ProgramOffset.X = static_cast<float>(st.CurrentPosition.X + (st.MirrorX ? v : -v));
+    const WordValue xw = Word(code, "X");
+    const WordValue yw = Word(code, "Y");
+    if (!xw.WordAbsent) {
+        const double x = (st.MirrorX ? -1.0 : 1.0) * ScaledLength(xw.Value);
+        st.ProgramOffset.X = static_cast<float>(st.CurrentPosition.X - x);
+        st.PositionOffsets.X = static_cast<float>(st.PositionOffsets.X + x);
     }
-    if (!y.WordAbsent) {
-        const double v = ScaledLength(y.Value);
-        st.ProgramOffset.Y = static_cast<float>(st.CurrentPosition.Y + (st.MirrorY ? v : -v));
+    if (!yw.WordAbsent) {
+        const double y = (st.MirrorY ? -1.0 : 1.0) * ScaledLength(yw.Value);
+        st.ProgramOffset.Y = static_cast<float>(st.CurrentPosition.Y - y);
+        st.PositionOffsets.Y = static_cast<float>(st.PositionOffsets.Y + y);
     }
 }
 

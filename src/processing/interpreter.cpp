@@ -1,6 +1,5 @@
 #include "processing/interpreter.h"
 
-#include <initializer_list>
 #include <optional>
 
 #include "platform/text_file.h"
@@ -20,21 +19,15 @@ namespace {
 constexpr float DefaultSheetSize = 1000.0f;
 constexpr double InchToMm = 25.4;
 
-bool HoldsAny(std::string_view code, std::initializer_list<std::string_view> texts)
-{
-    for (std::string_view t : texts) {
-        if (Holds(code, t))
-            return true;
-    }
-    return false;
-}
-
-// M30, ABORT, IF ... ABORT: the end of the program at level 0, of the repetition above it.
+// M30, ABORT, IF ... ABORT: the end of the program at level 0, of the repetition above it
+// (of a section with all its repetitions).
 void EndProgramOrRepetition()
 {
     auto& st = Interpreter();
     if (st.Stack.Level == 0)
         st.Ended = true;
+    else if (st.Stack.Current().Kind == LevelKind::Section)
+        EndAllRepetitions();
     else
         EndRepetition();
 }
@@ -140,12 +133,8 @@ void ModalWordsAndBlocks(std::string_view code)
     if (Holds(code, "G42"))
         SetKerfSide(code, 2);
 
-    // A line that only commands a function (its own X, Y, I or J are the function's) writes no
-    // block of the modal motion; an explicit G00 to G03 still does. Asked only where a modal
-    // motion is running, as most lines name their motion.
-    auto modal = [code] {
-        return !HoldsAny(code, {"G92", "G56", "G53", "G95", "M50", "M55", "M87", "M99", "G30", "G31", "G32"});
-    };
+    // Asked only where a modal motion is running, as most lines name their motion.
+    auto modal = [code] { return ContinuesModalMotion(code); };
     if (Holds(code, "G00")) {
         EmitRapidMove(code);
         st.MotionMode = MotionNone;
@@ -164,14 +153,18 @@ void ModalWordsAndBlocks(std::string_view code)
     }
     if (Holds(code, "G04"))
         EmitDwell(code);
+    const bool machineFunctions = !st.Extension || st.Extension->ReplaysMachineFunctions();
     if (Holds(code, "G95")) {
-        EmitReposition(code);
+        if (machineFunctions)
+            EmitReposition(code);
         st.MotionMode = MotionNone;
     }
     // The profiler state of a line applies from the next line on: the blocks of this line
     // were written before it.
     if (Holds(code, "G31") && Holds(code, "T2="))
         st.Profiler = ReadWordInteger(code, "T2=", WordFlavour::Marker).Value >= 3;
+    if (st.Extension)
+        st.Extension->ModalWords(code);
     if (Holds(code, "M10"))
         st.MirrorX = st.MirrorY = false;
     if (Holds(code, "M11"))
@@ -189,7 +182,8 @@ void ModalWordsAndBlocks(std::string_view code)
         st.MotionMode = MotionNone;
     }
     if (Holds(code, "M87") || Holds(code, "M99")) {
-        EmitOpenClamps(code);
+        if (machineFunctions)
+            EmitOpenClamps(code);
         st.MotionMode = MotionNone;
     }
     if (Holds(code, "M01") || Holds(code, "M00")) {
@@ -215,6 +209,52 @@ std::string CodeOf(const std::string& line)
     return sys::UpperCase(sys::RemoveSpaces(sys::TextBeforeBang(sys::Trim(line))));
 }
 
+// The end of the current level's file: the end of the program at level 0 and of a
+// repetition above it. A search that reaches it has not found its line.
+void EndOfLevelFile()
+{
+    auto& st = Interpreter();
+    SubProgramLevel& level = st.Stack.Current();
+    if (st.Skipping && level.Kind == LevelKind::Section) {
+        // Inside a section the search ends only the section; a section that the file does not
+        // hold is not searched again.
+        LogReverseError(st.GotoCode, st.SearchIsGoto ? reverse_message::GotoNotFound
+                                                     : reverse_message::SectionNotFound, true);
+        if (!st.SearchIsGoto)
+            level.RepeatCount = 1;
+        EndRepetition();
+    } else if (st.Skipping) {
+        EndPassWithError(st.GotoCode, reverse_message::GotoNotFound);
+    } else if (st.Stack.Level == 0) {
+        st.Ended = true;
+    } else {
+        EndRepetition();
+    }
+}
+
+WalkPlace Place()
+{
+    const auto& stack = Interpreter().Stack;
+    WalkPlace place;
+    place.Level = stack.Level;
+    place.MainLine = stack.Levels[0].LineCounter;
+    if (stack.Level > 0) {
+        const SubProgramLevel& level = stack.Levels[static_cast<size_t>(stack.Level)];
+        place.SubNumber = level.SubProgramNumber;
+        place.SubLine = level.LineCounter;
+    }
+    return place;
+}
+
+// Whether the sink lets the walk interpret the line it stands at.
+bool Continues()
+{
+    auto& st = Interpreter();
+    if (st.Blocks && !st.Blocks->Continue(Place()))
+        st.Ended = true;
+    return !st.Ended;
+}
+
 void RunLineLoop()
 {
     auto& st = Interpreter();
@@ -225,12 +265,7 @@ void RunLineLoop()
 
         const std::optional<std::string> line = ReadLevelLine();
         if (!line) {
-            if (st.Skipping)
-                EndPassWithError(st.GotoCode, reverse_message::GotoNotFound);
-            else if (st.Stack.Level == 0)
-                st.Ended = true;
-            else
-                EndRepetition();
+            EndOfLevelFile();
             continue;
         }
         st.Code = CodeOf(*line);
@@ -238,11 +273,12 @@ void RunLineLoop()
             EndPassWithError(st.Code, reverse_message::EndlessLoop);
             break;
         }
-        if (st.Stack.Level > 0 && !st.Skipping && Holds(sys::UpperCase(*line), "M02")) {
+        SubProgramLevel& level = st.Stack.Current();
+        if (st.Stack.Level > 0 && !st.Skipping
+            && Holds(sys::UpperCase(*line), level.Kind == LevelKind::Section ? "RETURN" : "M02")) {
             EndRepetition();
             continue;
         }
-        SubProgramLevel& level = st.Stack.Current();
         if (level.LineCounter >= MaxCount16) {
             EndPassWithError(st.Code, reverse_message::TooManyLines);
             break;
@@ -253,21 +289,9 @@ void RunLineLoop()
                 continue;
             st.Skipping = false;
         }
-        InterpretCode(st.Code);
+        if (Continues())
+            InterpretCode(st.Code);
     }
-}
-
-void StartState()
-{
-    auto& st = Interpreter();
-    const auto& machine = sys::MachineState().Settings;
-    st.CurrentPosition = {machine.LoadPointX, machine.LoadPointY, 0};
-    st.PreviousPosition = st.CurrentPosition;
-    st.LastPoint = {machine.LoadPointX, machine.LoadPointY};
-    st.WorkingLimits = {machine.LimitXMin, machine.LimitXMax, machine.LimitYMin, machine.LimitYMax};
-    st.RecordCount = 1;
-    st.Stack.Level = 0;
-    st.Stack.Levels[0].RepeatCount = 1;
 }
 
 void FinishPass()
@@ -287,13 +311,45 @@ void FinishPass()
             EndPassWithError("", reverse_message::BlockFileFailed);
         }
     }
-    for (SubProgramLevel& level : st.Stack.Levels)
-        level.Reader.reset();
-    st.FileCache.clear();
+    ReleaseFiles();
     (void)platform::AppendTextLines(st.LogPath, {"******"});
 }
 
 } // namespace
+
+bool ContinuesModalMotion(std::string_view code)
+{
+    return !HoldsAny(code, {"G92", "G56", "G53", "G95", "M50", "M55", "M87", "M99", "G30", "G31", "G32"});
+}
+
+void WalkProgram()
+{
+    auto& st = Interpreter();
+    const auto& machine = sys::MachineState().Settings;
+    st.CurrentPosition = {machine.LoadPointX, machine.LoadPointY, 0};
+    st.PreviousPosition = st.CurrentPosition;
+    st.LastPoint = {machine.LoadPointX, machine.LoadPointY};
+    st.WorkingLimits = {machine.LimitXMin, machine.LimitXMax, machine.LimitYMin, machine.LimitYMax};
+    st.RecordCount = 1;
+    st.Stack.Level = 0;
+    st.Stack.Levels[0].RepeatCount = 1;
+
+    SubProgramLevel& main = st.Stack.Levels[0];
+    if (!OpenLevelFile(main, st.ProgramTextPath))
+        EndPassWithError("", reverse_message::ProgramNotFound);
+    else if (main.Reader->AtEnd())
+        EndPassWithError("", reverse_message::EmptyProgram);
+    if (Continues())
+        RunLineLoop();
+}
+
+void ReleaseFiles()
+{
+    auto& st = Interpreter();
+    for (SubProgramLevel& level : st.Stack.Levels)
+        level.Reader.reset();
+    st.FileCache.clear();
+}
 
 void GotoBlock(std::string_view code)
 {
@@ -306,6 +362,7 @@ void GotoBlock(std::string_view code)
     st.Skipping = true;
     st.GotoTarget = target.Value;
     st.GotoCode = std::string(code);
+    st.SearchIsGoto = true;
     if (!RewindCurrentLevel())
         EndPassWithError(code, st.Stack.Level == 0 ? reverse_message::ProgramNotFound
                                                    : reverse_message::SubProgramNotFound);
@@ -314,6 +371,8 @@ void GotoBlock(std::string_view code)
 void InterpretCode(std::string_view code)
 {
     auto& st = Interpreter();
+    if (st.Extension && st.Extension->Call(code))
+        return;
     bool consumed = false;
     if (Holds(code, "G98")) {
         CallSubProgramS(code);
@@ -331,7 +390,7 @@ void InterpretCode(std::string_view code)
         IfLine(code);
     else if (Holds(code, "GOTO"))
         GotoBlock(code);
-    else if (Holds(code, "ABORT") || Holds(code, "M30"))
+    else if ((Holds(code, "ABORT") || Holds(code, "M30")) && st.Stack.Current().Kind != LevelKind::Section)
         EndProgramOrRepetition();
     else
         ModalWordsAndBlocks(code);
@@ -389,14 +448,7 @@ ReverseResult ReverseProgram(const std::string& directory, const std::string& pr
         st.Blocks = nullptr;
     }
 
-    StartState();
-    SubProgramLevel& main = st.Stack.Levels[0];
-    if (!OpenLevelFile(main, st.ProgramTextPath))
-        EndPassWithError("", reverse_message::ProgramNotFound);
-    else if (main.Reader->AtEnd())
-        EndPassWithError("", reverse_message::EmptyProgram);
-
-    RunLineLoop();
+    WalkProgram();
     FinishPass();
 
     result.CriticalErrors = st.CriticalCount;

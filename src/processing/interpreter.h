@@ -34,6 +34,18 @@ ReverseResult ReverseProgram(const std::string& directory, const std::string& pr
 ReverseResult ReverseProgram(const std::string& directory, const std::string& program, const std::string& base,
                              int16_t slot);
 
+// The walk of the line loop over the program text of the prepared pass (its paths, log, sink
+// and extension set): the modal state from the machine's load point and travel limits, then
+// line after line until the program ends or the sink stops it. The files read stay open.
+void WalkProgram();
+// Closes the files a walk read.
+void ReleaseFiles();
+
+// A line that only commands a function (G92, G56, G53, G95, M50, M55, M87, M99, a settings
+// line: its own X, Y, I or J are the function's) continues no modal motion; an explicit G00 to
+// G03 still writes its block.
+bool ContinuesModalMotion(std::string_view code);
+
 // Interprets one code (the text before "!" of a line, blanks removed, upper-cased) in the
 // running pass, in the order of the tests that decide what a line does.
 void InterpretCode(std::string_view code);

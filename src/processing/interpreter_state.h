@@ -6,6 +6,7 @@
 // level, geometry, record numbering, statistics) and the pass log Reverse.txt.
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
@@ -37,8 +38,20 @@ struct WorkingLimitsBox {
     float YMax = 0;
 };
 
-// One level of the sub-program stack: level 0 reads the program text, level n one .sub file.
+// How a level reads its file.
+enum class LevelKind : int16_t {
+    Main,            // the program text
+    SubProgramFile,  // a .sub file (G98 S n, Q n): ends at M02 or its end; its own coordinates,
+                     // unmirrored, from the call position and turned by its A
+    Section,         // the restart's section file base "M2" (G68, G69): section n runs from block
+                     // N(n x 1000) to the next line holding RETURN, repeated Q times, with P0
+                     // the repetitions left; coordinates as in the main program
+};
+
+// One level of the sub-program stack: level 0 reads the program text, level n one .sub file
+// (or a section).
 struct SubProgramLevel {
+    LevelKind Kind = LevelKind::Main;
     int16_t SubProgramNumber = 0;
     std::string SubProgramFile;    // empty at level 0
     int16_t RepeatCount = 0;
@@ -47,6 +60,8 @@ struct SubProgramLevel {
     PointXY LocalPosition;         // in the level's own, unrotated coordinates
     int16_t LineCounter = 0;       // lines read since the file was (re)opened
     std::optional<platform::TextReader> Reader;
+
+    bool OwnCoordinates() const { return Kind == LevelKind::SubProgramFile; }
 };
 
 struct SubProgramStack {
@@ -54,10 +69,35 @@ struct SubProgramStack {
     std::array<SubProgramLevel, MaxSubProgramLevel + 1> Levels;
 
     SubProgramLevel& Current() { return Levels[static_cast<size_t>(Level)]; }
+    const SubProgramLevel& Current() const { return Levels[static_cast<size_t>(Level)]; }
 };
 
 // Motion modes.
 enum : int16_t { MotionNone = 0, MotionLinear = 1, MotionArcCw = 2, MotionArcCcw = 3 };
+
+// The pass's own words of a line's target position, beside X, Y and Z.
+struct ExtraTarget {
+    bool Moves = false;       // the words move the head (a value given)
+    double X = 0;             // a relative move from the position the coordinates reach, in
+    double Y = 0;             // the level's own axes (mirrored like X and Y)
+    bool TestsLimits = true;  // the position reached is tested against the travel limits
+};
+
+// What a pass that walks a program with the interpreter (the restart's gather pass) reads
+// besides the interpreter's words, and which of the interpreter's functions it leaves out.
+class WalkExtension {
+public:
+    virtual ~WalkExtension() = default;
+    // A call of the pass's own, asked before the interpreter's calls; true consumes the line.
+    virtual bool Call(std::string_view /*code*/) { return false; }
+    // Read as the target position is computed, before it changes.
+    virtual ExtraTarget Target(std::string_view /*code*/) { return {}; }
+    // The pass's own modal words, after the interpreter's.
+    virtual void ModalWords(std::string_view /*code*/) {}
+    // The sheet reposition (G95: its warnings and the shift of the X travel limits) and the
+    // clamp opening (M87, M99: their limit warnings).
+    virtual bool ReplaysMachineFunctions() const { return true; }
+};
 
 struct InterpreterState {
     // ---- modal state of the machine program ----
@@ -65,6 +105,8 @@ struct InterpreterState {
     PointXYZ PreviousPosition;     // before the current line
     PointXY LastPoint;             // where the last counted block left the head (statistics)
     PointXY ProgramOffset;         // G92, G56; cleared by G53
+    PointXY PositionOffsets;       // the G92 values met, signed by the mirror
+    PointXY LocalOffsets;          // the G56 values met since the last G53, signed likewise
     bool Imperial = false;         // G70: lengths are inch and scaled by 25.4
     bool Incremental = false;      // G91
     bool MirrorX = false;          // M11, M13
@@ -90,6 +132,7 @@ struct InterpreterState {
     int16_t GotoTarget = 0;
     bool Skipping = false;
     std::string GotoCode;          // the line that started the running search
+    bool SearchIsGoto = false;     // the search is a GOTO's, not a section's start
     ParameterTable Parameters;
 
     // ---- the pass ----
@@ -98,6 +141,7 @@ struct InterpreterState {
     std::string LogPath;           // ServicePath & "Reverse.txt"
     // Where the blocks go (base "drw" for a load); none once the pass has finished with it.
     BlockSink* Blocks = nullptr;
+    WalkExtension* Extension = nullptr;  // none for a load
     BlockRecord Header;            // record 1 as the sink last got it
     // The files the pass has read, as first read: a jump or a repetition reads its file again
     // from the start without going back to the disk.
@@ -162,6 +206,15 @@ inline bool Holds(std::string_view code, std::string_view text)
     return false;
 }
 
+inline bool HoldsAny(std::string_view code, std::initializer_list<std::string_view> texts)
+{
+    for (std::string_view t : texts) {
+        if (Holds(code, t))
+            return true;
+    }
+    return false;
+}
+
 // Inch values of the current units: v x 25.4 under G70.
 double ScaledLength(double value);
 
@@ -212,6 +265,8 @@ inline constexpr std::string_view TooManyLines = "Too Many Lines (Limit 32767 Li
 inline constexpr std::string_view TooManyBlocks = "Too Many Blocks (Limit 32767 Records)";
 inline constexpr std::string_view TooManyErrors = "Too Many Critical Errors (Limit 32767)";
 inline constexpr std::string_view BlockFileFailed = "Block File Cannot Be Written";
+inline constexpr std::string_view SectionNumber = "Invalid Section Number (0 To 32)";
+inline constexpr std::string_view SectionNotFound = "Section Not Found In Section File";
 } // namespace reverse_message
 
 } // namespace cordalis::processing

@@ -39,6 +39,7 @@ void EnterSubProgram(std::string_view code, std::string_view numberAddress, bool
     ++st.Stack.Level;
     SubProgramLevel& level = st.Stack.Current();
     level = SubProgramLevel{};
+    level.Kind = LevelKind::SubProgramFile;
     level.SubProgramNumber = number.Value;
     level.SubProgramFile = path;
     level.RepeatCount = 1;
@@ -123,6 +124,7 @@ void EndRepetition()
 {
     auto& st = Interpreter();
     SubProgramLevel& level = st.Stack.Current();
+    const bool section = level.Kind == LevelKind::Section;
     level.Reader.reset();
     level.LineCounter = 0;
     --level.RepeatCount;
@@ -131,10 +133,65 @@ void EndRepetition()
     if (level.RepeatCount > 0) {
         if (!RewindCurrentLevel())
             EndPassWithError(st.Code, reverse_message::SubProgramNotFound);
-        return;
+        else if (section)
+            SeekSection(level, st.GotoCode);
+    } else {
+        --st.Stack.Level;
+        SyncLocalPosition();
     }
-    --st.Stack.Level;
-    SyncLocalPosition();
+    if (section)
+        st.Parameters.Set(0, st.Stack.Level == 0 ? 0 : st.Stack.Current().RepeatCount);
+}
+
+void EndAllRepetitions()
+{
+    Interpreter().Stack.Current().RepeatCount = 1;
+    EndRepetition();
+}
+
+bool EnterSection(std::string_view code, const std::string& sectionFile)
+{
+    auto& st = Interpreter();
+    // The call line's own move, in the caller's coordinates.
+    ComputeTargetPosition(code);
+    if (st.Ended)
+        return false;
+    if (st.Stack.Level >= MaxSubProgramLevel) {
+        EndPassWithError(code, reverse_message::SubProgramNesting);
+        return false;
+    }
+    const WordInteger number = IntegerWord(code, "S");
+    if (number.HasError() || number.WordAbsent || number.Value < 0 || number.Value > MaxSectionNumber) {
+        EndPassWithError(code, reverse_message::SectionNumber);
+        return false;
+    }
+    // A repeat count that is missing, 0 or negative gives one repetition.
+    const WordInteger q = IntegerWord(code, "Q");
+    const int16_t repeats = (q.WordAbsent || q.Value <= 0) ? int16_t{1} : q.Value;
+
+    ++st.Stack.Level;
+    SubProgramLevel& level = st.Stack.Current();
+    level = SubProgramLevel{};
+    level.Kind = LevelKind::Section;
+    level.SubProgramNumber = number.Value;
+    level.SubProgramFile = sectionFile;
+    level.RepeatCount = repeats;
+    if (!OpenLevelFile(level, sectionFile)) {
+        EndPassWithError(code, reverse_message::SubProgramNotFound);
+        return false;
+    }
+    st.Parameters.Set(0, repeats);
+    SeekSection(level, code);
+    return true;
+}
+
+void SeekSection(const SubProgramLevel& level, std::string_view code)
+{
+    auto& st = Interpreter();
+    st.Skipping = true;
+    st.GotoTarget = static_cast<int16_t>(level.SubProgramNumber * SectionBlockStep);
+    st.SearchIsGoto = false;
+    st.GotoCode = std::string(code);
 }
 
 } // namespace cordalis::processing

@@ -38,7 +38,23 @@ void CallSubProgramQ(std::string_view code);
 
 // Ends the running repetition of the current sub-program level: the file is read again while
 // repetitions are left, else the calling level goes on after its call. The jump state is
-// cleared and the position stays where the sub-program left it.
+// cleared and the position stays where the sub-program left it. A section starts its search
+// again and sets P0 to the repetitions left.
 void EndRepetition();
+// Leaves the current level with the repetitions it had left.
+void EndAllRepetitions();
+
+// Section n of a section file begins at block N(n x 1000), a 16-bit block number.
+inline constexpr int16_t MaxSectionNumber = 32;
+inline constexpr int16_t SectionBlockStep = 1000;
+
+// G68, G69 S n [Q q] of the restart's section file: the line's own coordinates move the
+// position first; the section is searched from the file's start and repeated q times (P0 the
+// repetitions left). A number outside 0 to 32, a missing file or a 65th level ends the pass
+// with a critical message (false).
+bool EnterSection(std::string_view code, const std::string& sectionFile);
+// Searches the level's file for the first block of its section; `code` is the line that
+// started the search.
+void SeekSection(const SubProgramLevel& level, std::string_view code);
 
 } // namespace cordalis::processing
