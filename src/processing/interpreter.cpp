@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "platform/file_system.h"
 #include "platform/text_file.h"
 #include "processing/function_blocks.h"
 #include "processing/motion_blocks.h"
@@ -415,7 +416,16 @@ ReverseResult ReverseProgram(const std::string& directory, const std::string& pr
     const std::string trimmedBase = sys::Trim(base);
     st.ProgramTextPath = trimmedBase + "cnv";
     st.SubProgramDirectory = paths.SubProgramPaths[slot == 2 ? 2 : 1];
-    SplitSubPrograms(st.ProgramTextPath, st.SubProgramDirectory);
+    // The program text is read once: its sub-programs are split out of it, its header read
+    // from it, and the walk reads it and the sub-programs from memory.
+    sys::RecordLastFile(st.ProgramTextPath);
+    auto text = platform::TextReader::Open(st.ProgramTextPath);
+    if (text) {
+        st.FileCache = SplitSubPrograms(*text, st.SubProgramDirectory);
+        st.FileCache.insert_or_assign(st.ProgramTextPath, *text);
+    } else {
+        platform::DeleteMatching(st.SubProgramDirectory, "*.sub");
+    }
 
     st.LogPath = paths.ServicePath + "Reverse.txt";
     (void)platform::WriteTextLines(st.LogPath, PassLogHeader(program, directory));
@@ -423,7 +433,7 @@ ReverseResult ReverseProgram(const std::string& directory, const std::string& pr
     st.LoadPointY = machine.LoadPointY;
     sys::ClearThreeValues(st.Statistics);
 
-    const ProgramHeader header = ParseProgramHeader(st.ProgramTextPath, machine.ClampCount);
+    const ProgramHeader header = text ? ParseProgramHeader(*text, machine.ClampCount) : ProgramHeader{};
     const HeaderReports reports = MakeHeaderReports(header, machine.ClampCount);
     result.MaterialReport = reports.Material;
     result.SheetReport = reports.Sheet;

@@ -1,5 +1,6 @@
 #include "processing/subprograms.h"
 
+#include <map>
 #include <optional>
 
 #include "platform/file_system.h"
@@ -80,32 +81,59 @@ std::string SubProgramFilePath(const std::string& directory, int16_t number)
 
 void SplitSubPrograms(const std::string& programTextPath, const std::string& directory)
 {
+    sys::RecordLastFile(programTextPath);
+    auto reader = platform::TextReader::Open(programTextPath);
+    if (!reader) {
+        platform::DeleteMatching(directory, "*.sub");
+        return;
+    }
+    (void)SplitSubPrograms(*reader, directory);
+}
+
+std::map<std::string, platform::TextReader> SplitSubPrograms(platform::TextReader program,
+                                                             const std::string& directory)
+{
     // The files of an earlier program must not answer a call of this one.
     platform::DeleteMatching(directory, "*.sub");
 
-    sys::RecordLastFile(programTextPath);
-    auto reader = platform::TextReader::Open(programTextPath);
-    if (!reader)
-        return;
+    std::map<std::string, std::string> written;
     std::optional<platform::TextWriter> output;
-    while (auto line = reader->ReadLine()) {
+    std::string path;
+    auto close = [&] {
+        if (output && !output->Close())
+            written.erase(path);
+        output.reset();
+    };
+    while (auto line = program.ReadLine()) {
         const std::string text = sys::Trim(*line);
         const std::string codePart = sys::TextBeforeBang(text);
         if (codePart.find('S') != std::string::npos && codePart.find("G98") == std::string::npos) {
-            output.reset();
+            close();
             const WordInteger n = ReadWordInteger(text, "S", WordFlavour::Marker);
             if (!n.HasError() && !n.WordAbsent) {
-                auto writer = platform::TextWriter::Open(SubProgramFilePath(directory, n.Value),
-                                                         platform::WriteMode::Create);
-                if (writer)
+                path = SubProgramFilePath(directory, n.Value);
+                auto writer = platform::TextWriter::Open(path, platform::WriteMode::Create);
+                written.erase(path);
+                if (writer) {
                     output = std::move(*writer);
+                    written[path];
+                }
             }
         }
-        if (output)
-            (void)output->WriteLine(text);
+        if (output) {
+            if (output->WriteLine(text))
+                written[path] += text + "\r\n";
+            else
+                written.erase(path);
+        }
         if (codePart.find("M02") != std::string::npos)
-            output.reset();
+            close();
     }
+    close();
+    std::map<std::string, platform::TextReader> files;
+    for (auto& [file, text] : written)
+        files.emplace(file, platform::TextReader::FromText(std::move(text), file));
+    return files;
 }
 
 bool RewindCurrentLevel()

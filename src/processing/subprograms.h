@@ -4,9 +4,11 @@
 // the stack of levels that the interpreter reads them through (calls "G98 S n A a" and "Q n",
 // returns at M02, at the end of the file, at ABORT and at M30).
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 
+#include "platform/text_file.h"
 #include "processing/interpreter_state.h"
 
 namespace cordalis::processing {
@@ -19,6 +21,10 @@ std::string SubProgramFilePath(const std::string& directory, int16_t number);
 // "S n" line to the line whose code holds "M02". A section whose number cannot be read is not
 // written. The sections stay in the program text as well.
 void SplitSubPrograms(const std::string& programTextPath, const std::string& directory);
+// The same from the program text in memory; gives the text of each file written whole, by its
+// path, so that the pass reads its sub-programs without going back to the disk.
+std::map<std::string, platform::TextReader> SplitSubPrograms(platform::TextReader program,
+                                                             const std::string& directory);
 
 // Opens a file for a level from its start (breadcrumb first); its line counter starts at 0.
 // False when the file cannot be opened.

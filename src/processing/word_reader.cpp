@@ -1,6 +1,7 @@
 #include "processing/word_reader.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "system/numbers.h"
 #include "system/utility.h"
@@ -231,6 +232,40 @@ private:
 
 bool IsOperandEnd(char c) { return IsDigit(c) || c == '.' || c == ')'; }
 
+// A word that is a plain number (a "-", digits with at most one ".", and a character after it
+// that ends any word) is read directly: the arithmetic would give the same value, only slower.
+// Anything else, or a number too long to read as a double, goes the way of expressions.
+std::optional<double> PlainNumberAt(std::string_view block, size_t pos)
+{
+    size_t end = pos;
+    if (end < block.size() && block[end] == '-')
+        ++end;
+    bool digits = false;
+    bool point = false;
+    for (; end < block.size(); ++end) {
+        const char c = block[end];
+        if (IsDigit(c)) {
+            digits = true;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (!digits)
+        return std::nullopt;
+    if (end < block.size()) {
+        const char c = block[end];
+        if (IsExpressionChar(c) || c == ' ' || c == '\\' || c == 'P' || IsFunctionAt(block, end))
+            return std::nullopt;
+    }
+    double value = 0;
+    const auto read = std::from_chars(block.data() + pos, block.data() + end, value);
+    if (read.ec != std::errc() || read.ptr != block.data() + end)
+        return std::nullopt;
+    return value;
+}
+
 bool IsOperandStartAt(std::string_view text, size_t pos)
 {
     const char c = text[pos];
@@ -286,18 +321,21 @@ WordValue EvaluateWordExpression(std::string_view block, std::string_view addres
         result.Value = absent;
         return result;
     }
-    const Collector collector(&parameters, flavour, true);
-    const auto collected = collector.Collect(block, p + address.size(), 0);
-    if (collected.Error != WordError::None) {
-        result.Error = collected.Error;
-        return result;
+    std::optional<double> value = PlainNumberAt(block, p + address.size());
+    if (!value) {
+        const Collector collector(&parameters, flavour, true);
+        const auto collected = collector.Collect(block, p + address.size(), 0);
+        if (collected.Error != WordError::None) {
+            result.Error = collected.Error;
+            return result;
+        }
+        if (collected.Text.empty()) {
+            result.WordAbsent = true;
+            result.Value = absent;
+            return result;
+        }
+        value = sys::EvaluateArithmetic(collected.Text);
     }
-    if (collected.Text.empty()) {
-        result.WordAbsent = true;
-        result.Value = absent;
-        return result;
-    }
-    const auto value = sys::EvaluateArithmetic(collected.Text);
     if (!value) {
         result.NoValue = true;
         return result;
