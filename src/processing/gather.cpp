@@ -23,7 +23,7 @@ GatherModuleState g_gather;
 
 // Whether the interpreter reads the line as an arc: G02 or G03 written, or the arc mode in
 // force and no other motion code on the line. A call line is never an arc.
-bool ReadsAsArc(std::string_view code)
+bool ReadsAsArc(const LineCode& code)
 {
     if (HoldsAny(code, {"G02", "G03"}))
         return true;
@@ -41,7 +41,7 @@ public:
 
     // G68, G69: a section of base "M2". Without that file they are no calls, and the line's
     // other words act as the interpreter reads them.
-    bool Call(std::string_view code) override
+    bool Call(const LineCode& code) override
     {
         if (!HoldsAny(code, {"G68", "G69"}) || !platform::FileExists(sectionFile_))
             return false;
@@ -52,7 +52,7 @@ public:
     // C turns the head (the angle, mirrored at the levels that mirror); H and V, and R at angle
     // A, move on from the position the coordinates reach. G28 and G37 are not tested against
     // the travel limits, and on their lines R and A are no move.
-    ExtraTarget Target(std::string_view code) override
+    ExtraTarget Target(const LineCode& code) override
     {
         const auto& st = Interpreter();
         const WordValue c = Word(code, "C");
@@ -84,7 +84,7 @@ public:
     }
 
     // P101= to P110=, and the cutting head by M03 to M06 (after the interpreter's G31 T2=).
-    void ModalWords(std::string_view code) override
+    void ModalWords(const LineCode& code) override
     {
         auto& st = Interpreter();
         for (int16_t k = 1; k <= 10; ++k) {

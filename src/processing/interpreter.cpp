@@ -43,7 +43,7 @@ void RewriteHeader(Change&& change)
         EndPassWithError(st.Code, reverse_message::BlockFileFailed);
 }
 
-void IfLine(std::string_view code)
+void IfLine(const LineCode& code)
 {
     const IfResult r = EvaluateIfCondition(code, Interpreter().Parameters);
     if (r.Error != WordError::None) {
@@ -66,7 +66,7 @@ void IfLine(std::string_view code)
 
 // The first units code of the program decides the header: under G70 the sheet size and the
 // clamp positions that the header gave are inch and become mm.
-void DecideUnits(std::string_view code)
+void DecideUnits(const LineCode& code)
 {
     auto& st = Interpreter();
     if (Holds(code, "G70")) {
@@ -96,7 +96,7 @@ void DecideUnits(std::string_view code)
     }
 }
 
-void ModalWordsAndBlocks(std::string_view code)
+void ModalWordsAndBlocks(const LineCode& code)
 {
     auto& st = Interpreter();
     if (Holds(code, "P")) {
@@ -269,7 +269,7 @@ void RunLineLoop()
             EndOfLevelFile();
             continue;
         }
-        st.Code = CodeOf(*line);
+        st.Code.Read(CodeOf(*line));
         if (++st.LinesRead > MaxLinesRead) {
             EndPassWithError(st.Code, reverse_message::EndlessLoop);
             break;
@@ -318,7 +318,7 @@ void FinishPass()
 
 } // namespace
 
-bool ContinuesModalMotion(std::string_view code)
+bool ContinuesModalMotion(const LineCode& code)
 {
     return !HoldsAny(code, {"G92", "G56", "G53", "G95", "M50", "M55", "M87", "M99", "G30", "G31", "G32"});
 }
@@ -352,7 +352,7 @@ void ReleaseFiles()
     st.FileCache.clear();
 }
 
-void GotoBlock(std::string_view code)
+void GotoBlock(const LineCode& code)
 {
     auto& st = Interpreter();
     const WordInteger target = GotoTargetOf(code);
@@ -369,7 +369,7 @@ void GotoBlock(std::string_view code)
                                                    : reverse_message::SubProgramNotFound);
 }
 
-void InterpretCode(std::string_view code)
+void InterpretCode(const LineCode& code)
 {
     auto& st = Interpreter();
     if (st.Extension && st.Extension->Call(code))

@@ -44,13 +44,13 @@ void ReleaseFiles();
 // A line that only commands a function (G92, G56, G53, G95, M50, M55, M87, M99, a settings
 // line: its own X, Y, I or J are the function's) continues no modal motion; an explicit G00 to
 // G03 still writes its block.
-bool ContinuesModalMotion(std::string_view code);
+bool ContinuesModalMotion(const LineCode& code);
 
 // Interprets one code (the text before "!" of a line, blanks removed, upper-cased) in the
 // running pass, in the order of the tests that decide what a line does.
-void InterpretCode(std::string_view code);
+void InterpretCode(const LineCode& code);
 
 // GOTO n: searches the current level's file from its start for the line numbered n.
-void GotoBlock(std::string_view code);
+void GotoBlock(const LineCode& code);
 
 } // namespace cordalis::processing

@@ -54,6 +54,40 @@ void CountStatistics(const BlockRecord& block, StatisticsKind kind)
 
 } // namespace
 
+void LineCode::Read(std::string_view code)
+{
+    text_.assign(code);
+    first_.fill(None);
+    next_.resize(text_.size());
+    for (size_t i = text_.size(); i-- > 0;) {
+        const auto c = static_cast<unsigned char>(text_[i]);
+        if (c < first_.size()) {
+            next_[i] = first_[c];
+            first_[c] = static_cast<uint32_t>(i);
+        }
+    }
+}
+
+bool LineCode::Holds(std::string_view text) const
+{
+    if (text.empty())
+        return true;
+    const auto c = static_cast<unsigned char>(text.front());
+    if (c >= first_.size())
+        return processing::Holds(std::string_view(text_), text);
+    for (uint32_t p = first_[c]; p != None; p = next_[p]) {
+        if (p + text.size() > text_.size())
+            return false;   // every later place lies further right
+        // A few letters at most: compared in place, where a library call would cost more.
+        size_t k = 1;
+        while (k < text.size() && text_[p + k] == text[k])
+            ++k;
+        if (k == text.size())
+            return true;
+    }
+    return false;
+}
+
 InterpreterState& Interpreter() { return g_interpreter; }
 
 void ResetInterpreter() { g_interpreter = InterpreterState{}; }
@@ -102,18 +136,24 @@ void EndPassWithError(std::string_view code, std::string_view message)
     Interpreter().Ended = true;
 }
 
-WordValue Word(std::string_view code, std::string_view address)
+// Most words a line is asked for are not in it; the table of the line says so at once.
+WordValue Word(const LineCode& code, std::string_view address)
 {
+    if (!code.Holds(address))
+        return {AbsentMarker, true};
     return PassWord(code, address, Interpreter().Parameters, LogWordError);
 }
 
-double WordOr(std::string_view code, std::string_view address, double fallback)
+double WordOr(const LineCode& code, std::string_view address, double fallback)
 {
-    return PassWordOr(code, address, Interpreter().Parameters, LogWordError, fallback);
+    const WordValue v = Word(code, address);
+    return v.WordAbsent ? fallback : v.Value;
 }
 
-WordInteger IntegerWord(std::string_view code, std::string_view address)
+WordInteger IntegerWord(const LineCode& code, std::string_view address)
 {
+    if (!code.Holds(address))
+        return {AbsentInteger, true};
     return PassInteger(code, address, LogWordError);
 }
 

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/text_file.h"
 #include "processing/block_file.h"
@@ -75,6 +76,28 @@ struct SubProgramStack {
 // Motion modes.
 enum : int16_t { MotionNone = 0, MotionLinear = 1, MotionArcCw = 2, MotionArcCcw = 3 };
 
+// The code of a line (the text before "!", blanks removed, upper-cased), read once into a table
+// of where each character stands, so that the fifty or so codes the interpreter looks for in
+// every line are each found, or found missing, in a step or two.
+class LineCode {
+public:
+    LineCode() { first_.fill(None); }
+    LineCode(std::string_view code) { Read(code); }   // NOLINT: a code is a code
+
+    void Read(std::string_view code);
+    operator std::string_view() const { return text_; }   // NOLINT
+    const std::string& Text() const { return text_; }
+
+    // Whether the code holds the text anywhere (a substring, case-sensitive).
+    bool Holds(std::string_view text) const;
+
+private:
+    static constexpr uint32_t None = UINT32_MAX;
+    std::string text_;
+    std::array<uint32_t, 128> first_{};  // the first position of each 7-bit character
+    std::vector<uint32_t> next_;         // the next position of the character at each position
+};
+
 // The pass's own words of a line's target position, beside X, Y and Z.
 struct ExtraTarget {
     bool Moves = false;       // the words move the head (a value given)
@@ -89,11 +112,11 @@ class WalkExtension {
 public:
     virtual ~WalkExtension() = default;
     // A call of the pass's own, asked before the interpreter's calls; true consumes the line.
-    virtual bool Call(std::string_view /*code*/) { return false; }
+    virtual bool Call(const LineCode& /*code*/) { return false; }
     // Read as the target position is computed, before it changes.
-    virtual ExtraTarget Target(std::string_view /*code*/) { return {}; }
+    virtual ExtraTarget Target(const LineCode& /*code*/) { return {}; }
     // The pass's own modal words, after the interpreter's.
-    virtual void ModalWords(std::string_view /*code*/) {}
+    virtual void ModalWords(const LineCode& /*code*/) {}
     // The sheet reposition (G95: its warnings and the shift of the X travel limits) and the
     // clamp opening (M87, M99: their limit warnings).
     virtual bool ReplaysMachineFunctions() const { return true; }
@@ -155,7 +178,7 @@ struct InterpreterState {
     int32_t LinesRead = 0;
     bool Ended = false;            // the pass has ended (its end steps still run)
     bool LineWordError = false;    // an error of the block was logged for the current line
-    std::string Code;              // the code of the line being interpreted
+    LineCode Code;                 // the code of the line being interpreted
 };
 
 // The one interpreter state.
@@ -184,13 +207,13 @@ void LogWordError(std::string_view code, WordError error);
 
 // The value of a word, AbsentMarker (-999) when it is missing. An error of the block is
 // logged once per line as a critical message and reads 0.
-WordValue Word(std::string_view code, std::string_view address);
+WordValue Word(const LineCode& code, std::string_view address);
 // A word's value, or `fallback` when it is missing.
-double WordOr(std::string_view code, std::string_view address, double fallback);
-WordInteger IntegerWord(std::string_view code, std::string_view address);
-// Whether the code holds the text anywhere. Asked some fifty times of every line, for texts of
-// a few letters: defined here so that each call is a short scan made for its text, where the
-// library's search would call out for every step.
+double WordOr(const LineCode& code, std::string_view address, double fallback);
+WordInteger IntegerWord(const LineCode& code, std::string_view address);
+// Whether the code holds the text anywhere: a short scan for texts of a few letters, where the
+// library's search would call out for every step. The line being interpreted is asked through
+// its LineCode table instead.
 inline bool Holds(std::string_view code, std::string_view text)
 {
     if (text.size() > code.size())
@@ -206,7 +229,10 @@ inline bool Holds(std::string_view code, std::string_view text)
     return false;
 }
 
-inline bool HoldsAny(std::string_view code, std::initializer_list<std::string_view> texts)
+inline bool Holds(const LineCode& code, std::string_view text) { return code.Holds(text); }
+
+template <typename Code>
+bool HoldsAny(const Code& code, std::initializer_list<std::string_view> texts)
 {
     for (std::string_view t : texts) {
         if (Holds(code, t))

@@ -77,7 +77,7 @@ ArcSolution SolveByRadius(PointXY start, PointXY end, double r, int direction)
     return s;
 }
 
-void EmitLine(std::string_view code, bool rapid)
+void EmitLine(const LineCode& code, bool rapid)
 {
     auto& st = Interpreter();
     const char* refused[] = {rapid ? "G01" : "G00", "G02", "G03"};
@@ -124,7 +124,7 @@ bool CircleWithinLimits(const BlockRecord& arc)
 
 // The start and every further whole degree of a written arc against the working limits (the
 // end was tested as the target position).
-void WalkArcLimits(const BlockRecord& arc, std::string_view code)
+void WalkArcLimits(const BlockRecord& arc, const LineCode& code)
 {
     const auto steps = sys::ToInt32(sys::Round(arc.Values[11], 0));
     if (!steps || *steps == 0)
@@ -146,7 +146,7 @@ void WalkArcLimits(const BlockRecord& arc, std::string_view code)
     }
 }
 
-void EmitArc(std::string_view code, bool clockwise)
+void EmitArc(const LineCode& code, bool clockwise)
 {
     auto& st = Interpreter();
     const char* refused[] = {"G00", "G01", clockwise ? "G03" : "G02"};
@@ -236,7 +236,7 @@ ArcSolution SolveArc(PointXY start, PointXY end, double i, double j, double r, i
     return SolveByRadius(start, end, r, direction);
 }
 
-void ComputeTargetPosition(std::string_view code)
+void ComputeTargetPosition(const LineCode& code)
 {
     if (Holds(code, "G56") || Holds(code, "G92") || Holds(code, "G04"))
         return;
@@ -290,10 +290,10 @@ void ComputeTargetPosition(std::string_view code)
         TestLimitsOncePerLine(cur.X, cur.Y, code);
 }
 
-void EmitRapidMove(std::string_view code) { EmitLine(code, true); }
-void EmitLinearMove(std::string_view code) { EmitLine(code, false); }
-void EmitArcCw(std::string_view code) { EmitArc(code, true); }
-void EmitArcCcw(std::string_view code) { EmitArc(code, false); }
+void EmitRapidMove(const LineCode& code) { EmitLine(code, true); }
+void EmitLinearMove(const LineCode& code) { EmitLine(code, false); }
+void EmitArcCw(const LineCode& code) { EmitArc(code, true); }
+void EmitArcCcw(const LineCode& code) { EmitArc(code, false); }
 
 void SyncLocalPosition()
 {

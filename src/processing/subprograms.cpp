@@ -13,7 +13,7 @@
 namespace cordalis::processing {
 namespace {
 
-void EnterSubProgram(std::string_view code, std::string_view numberAddress, bool withRotation)
+void EnterSubProgram(const LineCode& code, std::string_view numberAddress, bool withRotation)
 {
     auto& st = Interpreter();
     ComputeTargetPosition(code);
@@ -144,9 +144,9 @@ bool RewindCurrentLevel()
     return OpenLevelFile(level, path);
 }
 
-void CallSubProgramS(std::string_view code) { EnterSubProgram(code, "S", true); }
+void CallSubProgramS(const LineCode& code) { EnterSubProgram(code, "S", true); }
 
-void CallSubProgramQ(std::string_view code) { EnterSubProgram(code, "Q", false); }
+void CallSubProgramQ(const LineCode& code) { EnterSubProgram(code, "Q", false); }
 
 void EndRepetition()
 {
@@ -177,7 +177,7 @@ void EndAllRepetitions()
     EndRepetition();
 }
 
-bool EnterSection(std::string_view code, const std::string& sectionFile)
+bool EnterSection(const LineCode& code, const std::string& sectionFile)
 {
     auto& st = Interpreter();
     // The call line's own move, in the caller's coordinates.

@@ -38,9 +38,9 @@ bool RewindCurrentLevel();
 // G98 S n [A a]: the line's own coordinates move the position first, which becomes the
 // sub-program's origin; A turns its coordinates. A missing file, a number that cannot be
 // read or a 65th level ends the pass with a critical message.
-void CallSubProgramS(std::string_view code);
+void CallSubProgramS(const LineCode& code);
 // Q n: the same without rotation.
-void CallSubProgramQ(std::string_view code);
+void CallSubProgramQ(const LineCode& code);
 
 // Ends the running repetition of the current sub-program level: the file is read again while
 // repetitions are left, else the calling level goes on after its call. The jump state is
@@ -58,7 +58,7 @@ inline constexpr int16_t SectionBlockStep = 1000;
 // position first; the section is searched from the file's start and repeated q times (P0 the
 // repetitions left). A number outside 0 to 32, a missing file or a 65th level ends the pass
 // with a critical message (false).
-bool EnterSection(std::string_view code, const std::string& sectionFile);
+bool EnterSection(const LineCode& code, const std::string& sectionFile);
 // Searches the level's file for the first block of its section; `code` is the line that
 // started the search.
 void SeekSection(const SubProgramLevel& level, std::string_view code);

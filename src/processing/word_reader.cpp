@@ -419,13 +419,6 @@ WordValue PassWord(std::string_view code, std::string_view address, const Parame
     return v;
 }
 
-double PassWordOr(std::string_view code, std::string_view address, const ParameterTable& parameters,
-                  WordErrorReport report, double fallback)
-{
-    const WordValue v = PassWord(code, address, parameters, report);
-    return v.WordAbsent ? fallback : v.Value;
-}
-
 WordInteger PassInteger(std::string_view code, std::string_view address, WordErrorReport report)
 {
     WordInteger v = ReadWordInteger(code, address, WordFlavour::Marker);
