@@ -22,7 +22,7 @@ ProgramLoadingState g_loading;
 
 void Tell(const std::string& message)
 {
-    sys::Screens().ShowWarning(message, sys::ButtonsOk, sys::IconWarning);
+    sys::MessageBox().ShowWarning(message, sys::ButtonsOk, sys::IconWarning);
 }
 
 } // namespace
@@ -83,15 +83,12 @@ void MakeSlotLive(int16_t n)
     poll.ShownBlock = -1;
     poll.ShownSlot = n;
 
-    sys::ScreenServices& screens = sys::Screens();
-    screens.SetProgramButtonCaption(n, sys::SlotButtonCaption(n));
+    sys::MainWindowView().SetProgramButtonCaption(n, sys::SlotButtonCaption(n));
     plot::ViewZoomed(n) = false;
-    screens.RedrawPlot(n);
+    sys::PlotView().RedrawPlot(n);
 
-    sys::TableStreamingState& streaming = sys::TableStreaming();
-    streaming.LastTableRow = 0;
-    // A table file that cannot be read sends nothing; the slot is loaded all the same.
-    (void)sys::DownloadTable(n, streaming.LastTableRow, sys::Link().InitialTableRows, true);
+    // A table file that cannot be read is reported; the slot is loaded all the same.
+    sys::StartSlotTable(n, true);
     sys::Download("VR(91)=" + sys::IntToText(n));
     sys::Download("VR(87)=" + sys::FormatNumber(slot.LoadPointY, 2));
     if (sys::MachineState().Settings.MachineTypeDigit > 0) {

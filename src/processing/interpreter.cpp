@@ -39,8 +39,9 @@ void RewriteHeader(Change&& change)
 {
     auto& st = Interpreter();
     change(st.Header);
-    if (st.Blocks && !st.Blocks->Put(1, st.Header))
-        EndPassWithError(st.Code, reverse_message::BlockFileFailed);
+    if (!st.Blocks) return;
+    if (auto s = st.Blocks->Put(1, st.Header); !s)
+        EndPassWithFileError(st.Code, reverse_message::BlockFileFailed, s.error());
 }
 
 void IfLine(const LineCode& code)
@@ -302,18 +303,19 @@ void FinishPass()
         st.Header.Ints[1] = st.RecordCount;
         st.Header.Ints[2] = st.HeaderInch ? StoredTrue : StoredFalse;
         st.Header.Values[15] = st.KerfWidth;
-        bool written = static_cast<bool>(st.Blocks->Put(1, st.Header));
+        platform::Status closed = st.Blocks->Put(1, st.Header);
         // The last blocks and the header may reach their place only now: a file that could
         // not take them is incomplete, and the program must not pass as if it were whole.
-        written = static_cast<bool>(st.Blocks->Finish()) && written;
+        if (platform::Status finished = st.Blocks->Finish(); closed && !finished) closed = finished;
         st.Blocks = nullptr;
-        if (!written) {
+        if (!closed) {
             st.Ended = false;   // the log only takes messages of a running pass
-            EndPassWithError("", reverse_message::BlockFileFailed);
+            EndPassWithFileError("", reverse_message::BlockFileFailed, closed.error());
         }
     }
     ReleaseFiles();
-    (void)platform::AppendTextLines(st.LogPath, {"******"});
+    if (auto s = platform::AppendTextLines(st.LogPath, {"******"}); !s)
+        KeepFileFailure(reverse_message::LogFileFailed, s.error());
 }
 
 } // namespace
@@ -420,15 +422,19 @@ ReverseResult ReverseProgram(const std::string& directory, const std::string& pr
     // from it, and the walk reads it and the sub-programs from memory.
     sys::RecordLastFile(st.ProgramTextPath);
     auto text = platform::TextReader::Open(st.ProgramTextPath);
-    if (text) {
-        st.FileCache = SplitSubPrograms(*text, st.SubProgramDirectory);
+    const platform::Status split =
+        SplitSubPrograms(text ? *text : platform::TextReader{}, st.SubProgramDirectory, &st.FileCache);
+    if (!split)
+        KeepFileFailure(reverse_message::SubProgramFileFailed, split.error());
+    if (text)
         st.FileCache.insert_or_assign(st.ProgramTextPath, *text);
-    } else {
-        platform::DeleteMatching(st.SubProgramDirectory, "*.sub");
-    }
 
     st.LogPath = paths.ServicePath + "Reverse.txt";
-    (void)platform::WriteTextLines(st.LogPath, PassLogHeader(program, directory));
+    if (auto s = platform::WriteTextLines(st.LogPath, PassLogHeader(program, directory)); !s)
+        KeepFileFailure(reverse_message::LogFileFailed, s.error());
+    // Without its sub-programs the program would lose their parts in silence.
+    if (!split)
+        EndPassWithError("", reverse_message::SubProgramFileFailed);
 
     st.LoadPointY = machine.LoadPointY;
     sys::ClearThreeValues(st.Statistics);
@@ -453,8 +459,8 @@ ReverseResult ReverseProgram(const std::string& directory, const std::string& pr
     sheet.YAxisUp = machine.YAxisUp;
     st.Header = MakeHeaderRecord(sheet);
     st.Blocks = &blocks;
-    if (!blocks.Put(1, st.Header)) {
-        EndPassWithError("", reverse_message::BlockFileFailed);
+    if (auto s = blocks.Put(1, st.Header); !s) {
+        EndPassWithFileError("", reverse_message::BlockFileFailed, s.error());
         st.Blocks = nullptr;
     }
 

@@ -79,61 +79,75 @@ std::string SubProgramFilePath(const std::string& directory, int16_t number)
     return directory + sys::IntToText(number) + ".sub";
 }
 
-void SplitSubPrograms(const std::string& programTextPath, const std::string& directory)
-{
-    sys::RecordLastFile(programTextPath);
-    auto reader = platform::TextReader::Open(programTextPath);
-    if (!reader) {
-        platform::DeleteMatching(directory, "*.sub");
-        return;
-    }
-    (void)SplitSubPrograms(*reader, directory);
-}
+namespace {
 
-std::map<std::string, platform::TextReader> SplitSubPrograms(platform::TextReader program,
-                                                             const std::string& directory)
+// Writes the sections, keeping the text of each file as written.
+platform::Status WriteSubPrograms(platform::TextReader& reader, const std::string& directory,
+                                  std::map<std::string, std::string>& texts)
 {
-    // The files of an earlier program must not answer a call of this one.
-    platform::DeleteMatching(directory, "*.sub");
-
-    std::map<std::string, std::string> written;
     std::optional<platform::TextWriter> output;
     std::string path;
-    auto close = [&] {
-        if (output && !output->Close())
-            written.erase(path);
+    auto close = [&]() -> platform::Status {
+        if (!output)
+            return {};
+        platform::Status closed = output->Close();
         output.reset();
+        return closed;
     };
-    while (auto line = program.ReadLine()) {
+    while (auto line = reader.ReadLine()) {
         const std::string text = sys::Trim(*line);
         const std::string codePart = sys::TextBeforeBang(text);
         if (codePart.find('S') != std::string::npos && codePart.find("G98") == std::string::npos) {
-            close();
+            if (auto s = close(); !s)
+                return s;
             const WordInteger n = ReadWordInteger(text, "S", WordFlavour::Marker);
             if (!n.HasError() && !n.WordAbsent) {
                 path = SubProgramFilePath(directory, n.Value);
                 auto writer = platform::TextWriter::Open(path, platform::WriteMode::Create);
-                written.erase(path);
-                if (writer) {
-                    output = std::move(*writer);
-                    written[path];
-                }
+                if (!writer)
+                    return writer.error();
+                output = std::move(*writer);
+                texts[path].clear();
             }
         }
         if (output) {
-            if (output->WriteLine(text))
-                written[path] += text + "\r\n";
-            else
-                written.erase(path);
+            if (auto s = output->WriteLine(text); !s)
+                return s;
+            texts[path] += text + "\r\n";
         }
-        if (codePart.find("M02") != std::string::npos)
-            close();
+        if (codePart.find("M02") != std::string::npos) {
+            if (auto s = close(); !s)
+                return s;
+        }
     }
-    close();
-    std::map<std::string, platform::TextReader> files;
-    for (auto& [file, text] : written)
-        files.emplace(file, platform::TextReader::FromText(std::move(text), file));
-    return files;
+    return close();
+}
+
+} // namespace
+
+platform::Status SplitSubPrograms(const std::string& programTextPath, const std::string& directory)
+{
+    sys::RecordLastFile(programTextPath);
+    auto reader = platform::TextReader::Open(programTextPath);
+    return SplitSubPrograms(reader ? std::move(*reader) : platform::TextReader{}, directory);
+}
+
+platform::Status SplitSubPrograms(platform::TextReader program, const std::string& directory,
+                                  std::map<std::string, platform::TextReader>* files)
+{
+    // The files of an earlier program must not answer a call of this one.
+    platform::DeleteMatching(directory, "*.sub");
+    std::map<std::string, std::string> texts;
+    platform::Status written = WriteSubPrograms(program, directory, texts);
+    if (!written) {
+        platform::DeleteMatching(directory, "*.sub");
+        return written;
+    }
+    if (files) {
+        for (auto& [path, text] : texts)
+            files->insert_or_assign(path, platform::TextReader::FromText(std::move(text), path));
+    }
+    return written;
 }
 
 bool RewindCurrentLevel()

@@ -22,136 +22,6 @@ UtilityState& Utility() { return g_utility; }
 
 void ResetUtility() { g_utility = UtilityState{}; }
 
-// ---- Arithmetic ------------------------------------------------------------------------
-
-namespace {
-
-enum class SegmentOutcome { Value, NoNumber, DivisionByZero };
-
-struct Segment {
-    SegmentOutcome outcome = SegmentOutcome::NoNumber;
-    double value = 0;
-};
-
-// One bracket-free stretch, scanned left to right without precedence: each operator
-// combines the value so far with the next number. Scanning ends at the first character that
-// is not part of the arithmetic (the ")" closing the stretch).
-Segment EvaluateSegment(std::string_view text)
-{
-    std::string number;
-    bool operandEnded = false;   // a digit, "." or sign has been read for the current operand
-    double values[2] = {0, 0};
-    int held = 0;
-    char pendingOp = 0;
-
-    auto join = [&]() -> bool {
-        if (number.empty()) return true;
-        double v = Val(number);   // a lone "-" reads 0
-        number.clear();
-        values[held++] = v;
-        if (held == 2) {
-            double a = values[0], b = values[1];
-            switch (pendingOp) {
-            case '+': a += b; break;
-            case '-': a -= b; break;
-            case '*': a *= b; break;
-            case '/':
-                if (b == 0) return false;
-                a /= b;
-                break;
-            default: a = b; break;   // two numbers without an operator cannot arise
-            }
-            values[0] = a;
-            held = 1;
-        }
-        return true;
-    };
-
-    for (char c : text) {
-        if ((c >= '0' && c <= '9') || c == '.') {
-            number.push_back(c);
-            operandEnded = true;
-        } else if (c == '-' && !operandEnded) {
-            number.push_back(c);
-            operandEnded = true;
-        } else if (c == '-' && number == "-") {
-            // A minus after a lone sign cancels it: "--3" is 3, so that a negative
-            // parameter or bracket value written after a minus ("X-P12", "-(3-5)")
-            // keeps its meaning.
-            number.clear();
-            operandEnded = false;
-        } else if (c == '+' || c == '-' || c == '*' || c == '/') {
-            if (!join()) return {SegmentOutcome::DivisionByZero, 0};
-            // An operator with no value before it (a "+" opening the stretch) has no effect.
-            if (held > 0) pendingOp = c;
-            operandEnded = false;
-        } else {
-            break;
-        }
-    }
-    if (!join()) return {SegmentOutcome::DivisionByZero, 0};
-    if (held == 0) return {SegmentOutcome::NoNumber, 0};
-    return {SegmentOutcome::Value, values[0]};
-}
-
-// A bracket's value as it is written back into the expression. A value whose plain text
-// would need an exponent is written as a decimal rounded to 5 places instead: the exponent
-// form would not read back (its "E" ends a number), and the formatter's "0" for tiny values
-// would silently lose them ((0.00001)*100000 must stay 1).
-std::string ValueForExpression(double v)
-{
-    if (Str(v).find_first_of("ED") == std::string::npos) return FormatNumber(v, -1);
-    double r = Round(v, 5);
-    char buf[400];   // the widest double in this form has 309 digits before the point
-    std::snprintf(buf, sizeof buf, "%.5f", r);
-    std::string plain = buf;
-    while (!plain.empty() && plain.back() == '0') plain.pop_back();
-    if (!plain.empty() && plain.back() == '.') plain.pop_back();
-    if (plain == "-0" || plain.empty()) plain = "0";
-    return plain;
-}
-
-std::optional<double> Evaluate(std::string_view input)
-{
-    std::string text;
-    for (char c : input) {
-        if ((c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-' || c == '*' || c == '/' || c == '(' ||
-            c == ')')
-            text.push_back(c);
-    }
-    if (text.find_first_of("0123456789") == std::string::npos) return std::nullopt;
-
-    for (;;) {
-        auto opens = std::count(text.begin(), text.end(), '(');
-        auto closes = std::count(text.begin(), text.end(), ')');
-        if (opens != closes) return std::nullopt;
-        if (opens == 0) {
-            Segment s = EvaluateSegment(text);
-            if (s.outcome != SegmentOutcome::Value) return std::nullopt;
-            return s.value;
-        }
-        size_t open = text.rfind('(');
-        size_t close = text.find(')', open);
-        std::string left = text.substr(0, open);
-        std::string right = close == std::string::npos ? std::string() : text.substr(close + 1);
-        Segment s = EvaluateSegment(std::string_view(text).substr(open + 1));
-        // An empty bracket pair has no value to put in its place.
-        if (s.outcome != SegmentOutcome::Value) return std::nullopt;
-        text = left + ValueForExpression(s.value) + right;
-    }
-}
-
-} // namespace
-
-std::optional<double> EvaluateArithmetic(std::string_view text)
-{
-    auto result = Evaluate(text);
-    Utility().EvaluateError = !result.has_value();
-    return result;
-}
-
-bool EvaluateError() { return Utility().EvaluateError; }
-
 // ---- Number texts ------------------------------------------------------------------------
 
 namespace {
@@ -406,7 +276,7 @@ int16_t FilterKeyAscii(int16_t keyCode, int16_t mode, std::string_view currentTe
         static_cast<int64_t>(currentText.size()) >= limit)
         accepted = false;
     if (accepted) return keyCode;
-    Screens().Beep();
+    MessageBox().Beep();
     return 0;
 }
 

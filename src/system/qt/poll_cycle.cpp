@@ -97,7 +97,7 @@ void UpdateCurrentBlock(int16_t& block)
 
     PollState& p = Poll();
     const int16_t active = ProgramSlots().ActiveSlot;
-    if (Screens().IsFormVisible("ViewProgForm") && (block != p.ShownBlock || active != p.ShownSlot))
+    if (FormLocks().IsFormVisible("ViewProgForm") && (block != p.ShownBlock || active != p.ShownSlot))
         ShowRunningLines(active, block);
     p.ShownSlot = active;
     p.ShownBlock = block;
@@ -109,6 +109,8 @@ void PollController()
     if (p.InPoll) return;
     PollScope scope;
     LinkState& link = Link();
+    // A port that closed since the last tick gets one attempt to open again in this one.
+    AllowPortReopen();
 
     // A failed status query keeps the last good word: a running machine must not look idle
     // (which would end its cycle here) because one reply was lost.
@@ -135,15 +137,14 @@ void PollController()
     UpdateCurrentBlock(p.CurrentBlock);
     UpdateMessageButton(p.StatusWord);
 
-    ScreenServices& screens = Screens();
-    if (screens.IsFormVisible("MachineForm")) UpdateMachineForm(p.StatusWord, false);
-    if (screens.IsFormVisible("LaserStatusForm")) UpdateLaserStatus();
-    if (screens.IsFormVisible("SetupForm")) ShowCycleTime();
+    if (FormLocks().IsFormVisible("MachineForm")) UpdateMachineForm(p.StatusWord, false);
+    if (FormLocks().IsFormVisible("LaserStatusForm")) UpdateLaserStatus();
+    if (FormLocks().IsFormVisible("SetupForm")) ShowCycleTime();
 
     KeepTableAhead(p.CurrentBlock, TableStreaming().LastTableRow);
 
     const bool cycleEnded = p.WasRunning && !p.MachineRunning;
-    if (screens.IsFormVisible("BatchForm") || cycleEnded) RefreshBatchCounters();
+    if (FormLocks().IsFormVisible("BatchForm") || cycleEnded) RefreshBatchCounters();
     // The controller's table of a slot is a ring of a few dozen rows: after a cycle it holds
     // the program's last rows, so the first ones go out again for the next cycle.
     if (cycleEnded) RewindTable();
