@@ -13,16 +13,46 @@
 namespace cordalis::processing {
 namespace {
 
-void EnterSubProgram(const LineCode& code, std::string_view numberAddress, bool withRotation)
+// The call line's own move, in the caller's coordinates, and room for one level more.
+bool PrepareCall(const LineCode& code)
 {
     auto& st = Interpreter();
     ComputeTargetPosition(code);
     if (st.Ended)
-        return;
+        return false;
     if (st.Stack.Level >= MaxSubProgramLevel) {
         EndPassWithError(code, reverse_message::SubProgramNesting);
-        return;
+        return false;
     }
+    return true;
+}
+
+// A new level that reads `path` from its start, its origin where the head stands; the pass
+// ends when the file cannot be opened.
+SubProgramLevel* PushLevel(const LineCode& code, LevelKind kind, int16_t number, const std::string& path,
+                           int16_t repeats)
+{
+    auto& st = Interpreter();
+    ++st.Stack.Level;
+    SubProgramLevel& level = st.Stack.Current();
+    level = SubProgramLevel{};
+    level.Kind = kind;
+    level.SubProgramNumber = number;
+    level.SubProgramFile = path;
+    level.RepeatCount = repeats;
+    level.CallPosition = {st.CurrentPosition.X, st.CurrentPosition.Y};
+    if (!OpenLevelFile(level, path)) {
+        EndPassWithError(code, reverse_message::SubProgramNotFound);
+        return nullptr;
+    }
+    return &level;
+}
+
+void EnterSubProgram(const LineCode& code, std::string_view numberAddress, bool withRotation)
+{
+    auto& st = Interpreter();
+    if (!PrepareCall(code))
+        return;
     const WordInteger number = ReadWordInteger(code, numberAddress, WordFlavour::Marker);
     if (number.HasError() || number.WordAbsent) {
         EndPassWithError(code, reverse_message::SubProgramNumber);
@@ -35,24 +65,12 @@ void EnterSubProgram(const LineCode& code, std::string_view numberAddress, bool 
         EndPassWithError(code, reverse_message::SubProgramNotFound);
         return;
     }
-
     const float rotation = withRotation ? static_cast<float>(WordOr(code, "A", 0)) : 0.0f;
-    ++st.Stack.Level;
-    SubProgramLevel& level = st.Stack.Current();
-    level = SubProgramLevel{};
-    level.Kind = LevelKind::SubProgramFile;
-    level.SubProgramNumber = number.Value;
-    level.SubProgramFile = path;
-    level.RepeatCount = 1;
-    level.Rotation = rotation;
-    level.CallPosition = {st.CurrentPosition.X, st.CurrentPosition.Y};
-    level.LocalPosition = {0, 0};
-    if (!OpenLevelFile(level, path)) {
-        EndPassWithError(code, reverse_message::SubProgramNotFound);
-        return;
+    if (SubProgramLevel* level = PushLevel(code, LevelKind::SubProgramFile, number.Value, path, 1)) {
+        level->Rotation = rotation;
+        st.GotoTarget = 0;
+        st.Skipping = false;
     }
-    st.GotoTarget = 0;
-    st.Skipping = false;
 }
 
 } // namespace
@@ -191,40 +209,23 @@ void EndAllRepetitions()
     EndRepetition();
 }
 
-bool EnterSection(const LineCode& code, const std::string& sectionFile)
+void EnterSection(const LineCode& code, const std::string& sectionFile)
 {
     auto& st = Interpreter();
-    // The call line's own move, in the caller's coordinates.
-    ComputeTargetPosition(code);
-    if (st.Ended)
-        return false;
-    if (st.Stack.Level >= MaxSubProgramLevel) {
-        EndPassWithError(code, reverse_message::SubProgramNesting);
-        return false;
-    }
+    if (!PrepareCall(code))
+        return;
     const WordInteger number = IntegerWord(code, "S");
     if (number.HasError() || number.WordAbsent || number.Value < 0 || number.Value > MaxSectionNumber) {
         EndPassWithError(code, reverse_message::SectionNumber);
-        return false;
+        return;
     }
     // A repeat count that is missing, 0 or negative gives one repetition.
     const WordInteger q = IntegerWord(code, "Q");
     const int16_t repeats = (q.WordAbsent || q.Value <= 0) ? int16_t{1} : q.Value;
-
-    ++st.Stack.Level;
-    SubProgramLevel& level = st.Stack.Current();
-    level = SubProgramLevel{};
-    level.Kind = LevelKind::Section;
-    level.SubProgramNumber = number.Value;
-    level.SubProgramFile = sectionFile;
-    level.RepeatCount = repeats;
-    if (!OpenLevelFile(level, sectionFile)) {
-        EndPassWithError(code, reverse_message::SubProgramNotFound);
-        return false;
+    if (SubProgramLevel* level = PushLevel(code, LevelKind::Section, number.Value, sectionFile, repeats)) {
+        st.Parameters.Set(0, repeats);
+        SeekSection(*level, code);
     }
-    st.Parameters.Set(0, repeats);
-    SeekSection(level, code);
-    return true;
 }
 
 void SeekSection(const SubProgramLevel& level, std::string_view code)

@@ -61,8 +61,8 @@ inline constexpr int16_t SectionBlockStep = 1000;
 // G68, G69 S n [Q q] of the restart's section file: the line's own coordinates move the
 // position first; the section is searched from the file's start and repeated q times (P0 the
 // repetitions left). A number outside 0 to 32, a missing file or a 65th level ends the pass
-// with a critical message (false).
-bool EnterSection(const LineCode& code, const std::string& sectionFile);
+// with a critical message.
+void EnterSection(const LineCode& code, const std::string& sectionFile);
 // Searches the level's file for the first block of its section; `code` is the line that
 // started the search.
 void SeekSection(const SubProgramLevel& level, std::string_view code);
