@@ -2,9 +2,9 @@
 // The interpreter pass: reads the normalised program text of a program slot (base "cnv") line
 // by line, follows its sub-program calls, jumps, conditions and parameters, keeps the modal
 // state of the machine program and writes one block record for every motion or function the
-// program commands into the slot's block file (base "drw"). Every problem found is logged in
-// Reverse.txt in the service directory; the critical ones are counted, and a program with any
-// is refused by the caller.
+// program commands into a block sink (the slot's block file base "drw" for a load). Every
+// problem found is logged in Reverse.txt in the service directory; the critical ones are
+// counted, and a program with any is refused by the caller.
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -3,7 +3,9 @@
 // blocks and the function blocks: the modal state of the machine program, the sub-program
 // stack, the jump state, the parameter table and the open files of the pass. Also the
 // conventions that every block writer follows (line numbers, technology values, feed, skip
-// level, geometry, record numbering, statistics) and the pass log Reverse.txt.
+// level, geometry, record numbering, statistics) and the pass log Reverse.txt. The gather pass
+// runs the same walk on this state, with its own log, a sink that stops at its line and the
+// words only it reads as a WalkExtension.
 #include <array>
 #include <cstdint>
 #include <initializer_list>
