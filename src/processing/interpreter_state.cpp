@@ -77,26 +77,6 @@ void LineCode::Read(std::string_view code)
     }
 }
 
-bool LineCode::Holds(std::string_view text) const
-{
-    if (text.empty())
-        return true;
-    const auto c = static_cast<unsigned char>(text.front());
-    if (c >= first_.size())
-        return processing::Holds(std::string_view(text_), text);
-    for (uint32_t p = first_[c]; p != None; p = next_[p]) {
-        if (p + text.size() > text_.size())
-            return false;   // every later place lies further right
-        // A few letters at most: compared in place, where a library call would cost more.
-        size_t k = 1;
-        while (k < text.size() && text_[p + k] == text[k])
-            ++k;
-        if (k == text.size())
-            return true;
-    }
-    return false;
-}
-
 InterpreterState& Interpreter() { return g_interpreter; }
 
 void ResetInterpreter() { g_interpreter = InterpreterState{}; }

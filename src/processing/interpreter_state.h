@@ -241,6 +241,26 @@ inline bool Holds(std::string_view code, std::string_view text)
     return false;
 }
 
+inline bool LineCode::Holds(std::string_view text) const
+{
+    if (text.empty())
+        return true;
+    const auto c = static_cast<unsigned char>(text.front());
+    if (c >= first_.size())
+        return processing::Holds(std::string_view(text_), text);
+    for (uint32_t p = first_[c]; p != None; p = next_[p]) {
+        if (p + text.size() > text_.size())
+            return false;   // every later place lies further right
+        // A few letters at most: compared in place, where a library call would cost more.
+        size_t k = 1;
+        while (k < text.size() && text_[p + k] == text[k])
+            ++k;
+        if (k == text.size())
+            return true;
+    }
+    return false;
+}
+
 inline bool Holds(const LineCode& code, std::string_view text) { return code.Holds(text); }
 
 template <typename Code>
