@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
 #include "platform/drives.h"
 #include "platform/file_system.h"
@@ -30,8 +31,8 @@ std::string FormatWithDigits(double value, int16_t places, int digits)
 {
     std::string t;
     if (places < 0) {
-        t = platform::Trim(platform::NumberText(value, digits));
-        if (t.find("E-") != std::string::npos || t.find("D-") != std::string::npos) t = "0";
+        AppendPlainNumber(t, value, digits);
+        return t;
     } else {
         int p = std::min<int>(places, 6);
         double r = Round(value, p);
@@ -57,6 +58,21 @@ std::string FormatWithDigits(double value, int16_t places, int digits)
 }
 
 } // namespace
+
+void AppendPlainNumber(std::string& out, double value, int digits)
+{
+    const std::size_t at = out.size();
+    platform::AppendNumberText(out, value, digits);
+    if (out[at] == ' ') out.erase(at, 1);
+    if (out.find("E-", at) != std::string::npos) {
+        out.resize(at);
+        out += '0';
+    } else if (out[at] == '.') {
+        out.insert(at, 1, '0');
+    } else if (out[at] == '-' && out.size() > at + 1 && out[at + 1] == '.') {
+        out.insert(at + 1, 1, '0');
+    }
+}
 
 std::string FormatNumber(double value, int16_t places) { return FormatWithDigits(value, places, 15); }
 
@@ -284,12 +300,23 @@ int16_t FilterKeyAscii(int16_t keyCode, int16_t mode, std::string_view currentTe
 
 void RecordLastFile(const std::string& path)
 {
+    auto& state = Utility();
+    const std::string breadcrumb = Paths().ServicePath + "LastFile.txt";
+    // Its size tells whether the breadcrumb written last is still the one on disk.
+    std::error_code ec;
+    if (state.BreadcrumbFile == breadcrumb && state.BreadcrumbPath == path &&
+        std::filesystem::file_size(breadcrumb, ec) == path.size() + 2 && !ec)
+        return;
+    state.BreadcrumbFile.clear();
     // The breadcrumb is best effort: a failure to write it must not stop the open it
     // precedes.
-    auto writer = platform::TextWriter::Open(Paths().ServicePath + "LastFile.txt", platform::WriteMode::Create);
+    auto writer = platform::TextWriter::Open(breadcrumb, platform::WriteMode::Create);
     if (!writer) return;
-    (void)writer->WriteLine(path);
-    (void)writer->Close();
+    const bool written = writer->WriteLine(path).ok();
+    if (writer->Close().ok() && written) {
+        state.BreadcrumbFile = breadcrumb;
+        state.BreadcrumbPath = path;
+    }
 }
 
 std::string DirectoryPrefix(std::string_view entry)

@@ -21,6 +21,9 @@ namespace cordalis::sys {
 std::string FormatNumber(double value, int16_t places);
 std::string FormatNumber(float value, int16_t places);
 std::string FormatNumber(int32_t value, int16_t places);
+// FormatNumber(value, -1) appended to `out`, with `digits` 15 for a double and 7 for a single:
+// for lines composed number by number in one buffer.
+void AppendPlainNumber(std::string& out, double value, int digits);
 
 // Digits of the value without blanks ("-5", "12").
 std::string IntToText(int16_t value);
@@ -123,7 +126,9 @@ int16_t FilterKeyAscii(int16_t keyCode, int16_t mode, std::string_view currentTe
 // ---- Files and directories ------------------------------------------------------------
 
 // Rewrites ServicePath & "LastFile.txt" to hold the one line `path` (CR LF), so that after a
-// failure the file names the file touched last. A failure to write it is ignored.
+// failure the file names the file touched last. A failure to write it is ignored. When the
+// breadcrumb written last already names `path` and is still there, it is left as it is: a
+// pass that opens one file several times rewrites it once.
 void RecordLastFile(const std::string& path);
 
 // The full path of a directory entry: a drive entry (it holds ":") gives its first two
@@ -151,6 +156,8 @@ void ClearSearchRecord(SearchRecord& record);
 
 struct UtilityState {
     bool EvaluateError = false;   // the last EvaluateArithmetic gave no value
+    std::string BreadcrumbFile;   // the LastFile.txt written last, and the path it names
+    std::string BreadcrumbPath;
 };
 UtilityState& Utility();
 void ResetUtility();
