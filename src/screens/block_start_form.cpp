@@ -34,7 +34,7 @@ void Refuse(const char* text)
 
 BlockStartForm::BlockStartForm() : Screen("BlockStartForm")
 {
-    constexpr int width = 720, height = 560;
+    constexpr int width = 720, height = 520;
     setFixedSize(width, height);
     move((1024 - width) / 2, 100);
     BlockStartPanel = MakePanels("BlockStartPanel", "BLOCK RESTART", QRect(0, 0, width, kTitleHeight),
@@ -47,6 +47,7 @@ BlockStartForm::BlockStartForm() : Screen("BlockStartForm")
     BlockList->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     QFont fixed("Monospace");
     fixed.setStyleHint(QFont::TypeWriter);
+    fixed.setPointSize(12);
     BlockList->setFont(fixed);
 
     constexpr int bx = 528, bw = width - bx - 12;

@@ -4,6 +4,7 @@
 // to its end with the look-ahead kept), the refusals in each machine state, CANCEL before and
 // during the wait, and the paging of the line list.
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -12,6 +13,7 @@
 #include "main_window_fixture.h"
 #include "processing/block_file.h"
 #include "processing/gather.h"
+#include "processing/restart_move.h"
 #include "screens/block_start_form.h"
 #include "screens/restart_form.h"
 #include "system/slot_files.h"
@@ -214,6 +216,71 @@ TEST_F(RestartScreensTest, BlockRestartGoesOnFromTheChosenLine)
     rows.pop_back();   // the end row
     const std::vector<std::string> expected(rows.begin() + lastRows[28], rows.end());   // block 30 on
     EXPECT_EQ(RowsRun(noteMark), expected);
+    EXPECT_EQ(notes.find("starved"), std::string::npos) << notes;
+    EXPECT_EQ(notes.find("stale"), std::string::npos) << notes;
+}
+
+TEST_F(RestartScreensTest, VisualRestartAtASplitArcFinishesTheArcThenGoesOn)
+{
+    StartRestartMachine();
+    const std::vector<int16_t> lastRows = BlockLastRows(1);
+    RunPartAndStop(8);
+
+    // VISUAL RESTART on the program screen, then the pick stepped on to line N20, an arc.
+    auto* program = qobject_cast<files::ProgramForm*>(screens::ShowScreen("ProgramForm"));
+    ASSERT_TRUE(program && WaitFor([&] { return program->Opened(); }));
+    program->RestartButton[2]->click();
+    ASSERT_TRUE(WaitFor([] { return plot::Graphics().GraphicsMode == 5; }));
+    const processing::BlockRecord& picked = processing::RestartMove().RestartBlock;
+    for (int i = 0; i < 60 && picked.MainLine != 22; ++i) QTest::keyClick(main, Qt::Key_N);
+    ASSERT_EQ(picked.MainLine, 22) << "line N20";
+    ASSERT_EQ(picked.Code, processing::BlockCode::ArcProfile);
+    const processing::BlockRecord arc = picked;
+    QTest::keyClick(main, Qt::Key_T);
+    ASSERT_EQ(plot::Graphics().GraphicsMode, 8);
+    QTest::keyClick(main, Qt::Key_N);
+    QTest::keyClick(main, Qt::Key_N);
+
+    const size_t lineMark = sim->LogLines().size();
+    const size_t noteMark = sim->Notes().size();
+    const int16_t lastSent = sys::TableStreaming().LastTableRow;
+    QTest::keyClick(main, Qt::Key_S);
+    screens::RestartForm* restart = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (restart = RestartScreen()) && restart->Step() == screens::RestartStep::AwaitPress; }));
+    const processing::GatherState& state = processing::RestartState();
+    EXPECT_EQ(state.Gathered, processing::GatheredVisualRestart);
+    EXPECT_EQ(state.BlockNumber, 21) << "the line after the picked arc";
+
+    // The rapid move to the split point, then the rest of the arc about its centre.
+    const bool yUp = sys::MachineState().Settings.YAxisUp == 1;
+    const std::string table = "TABLE (" + std::to_string(lastSent) + ",-999)";
+    const std::vector<std::string> expected = {
+        "M100",
+        "G00 X" + sys::FormatNumber(state.X, -1) + " Y" + sys::FormatNumber(state.Y, -1) + " G40",
+        "P101=-999 P102=-999 P103=-999 P104=-999 P105=-999 P106=-999 P107=-999 P108=-999 P109=-999 P110=-999 ",
+        "M04",
+        std::string((arc.Values[11] < 0) == yUp ? "G02" : "G03") + " X" + sys::FormatNumber(arc.Points[3].X, 2) +
+            " Y" + sys::FormatNumber(arc.Points[3].Y, 2) + " I" + sys::FormatNumber(arc.Points[4].X - state.X, 2) +
+            " J" + sys::FormatNumber(arc.Points[4].Y - state.Y, 2),
+        table,
+    };
+    EXPECT_EQ(*platform::ReadTextLines(root + "Restart.tbx"), expected);
+    EXPECT_NEAR(std::hypot(state.X - arc.Points[4].X, state.Y - arc.Points[4].Y), 10.0, 1e-3)
+        << "the split point lies on the arc";
+    EXPECT_GT(std::abs(state.Y - 100.0f), 1.0f) << "part way along it";
+    GrabToPng(restart, "restart_form_visual");
+
+    sim->PressCycleStart();
+    ASSERT_TRUE(WaitFor([] { return RestartScreen() == nullptr; }, 5000));
+    EXPECT_EQ(CommandsSince(lineMark), (std::vector<std::string>{table, "VR(91)=3", "VR(91)=1", "B1.00021R"}));
+    EXPECT_EQ(processing::RestartMove().RestartBlock.Code, 0) << "the pick is cleared";
+    ASSERT_TRUE(WaitFor([&] { return NotesSince(noteMark).find("cycle complete: end row") != std::string::npos; },
+                        20000))
+        << NotesSince(noteMark);
+    std::vector<std::string> rows = TableRows(1);
+    rows.pop_back();
+    EXPECT_EQ(RowsRun(noteMark), std::vector<std::string>(rows.begin() + lastRows[19], rows.end()));   // block 21 on
+    const std::string notes = NotesSince(noteMark);
     EXPECT_EQ(notes.find("starved"), std::string::npos) << notes;
     EXPECT_EQ(notes.find("stale"), std::string::npos) << notes;
 }
