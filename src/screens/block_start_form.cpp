@@ -2,6 +2,8 @@
 
 #include <QScrollBar>
 
+#include <algorithm>
+
 #include "files/list_controls.h"
 #include "platform/record_file.h"
 #include "processing/gather.h"

@@ -56,12 +56,7 @@ protected:
         WriteBytes(programs + "Restart/Steps.prg", StepsProgram());
         LoadSample(1, "Restart", "Steps");
         LoadSample(2, "Shapes", "Rectangle");
-        sys::Startup().hooks = &startupScreens;
-        sys::Startup().SplashInterval = 100;
-        ASSERT_TRUE(sys::Main()) << sys::Startup().FailureMessage;
-        ASSERT_TRUE(WaitFor([] { return screens::MainWindow() && screens::MainWindow()->Opened(); }));
-        main = screens::MainWindow();
-        ASSERT_TRUE(WaitFor([] { return sys::Poll().PollingActive; }));
+        RunStartup();
         ASSERT_EQ(sys::ProgramSlots().ActiveSlot, 1);
     }
 
@@ -130,18 +125,7 @@ protected:
     }
 
     // The TABLE lines the controller ran from its notes since `from`.
-    std::vector<std::string> RowsRun(size_t from) const
-    {
-        std::vector<std::string> rows;
-        const std::string notes = NotesSince(from);
-        for (size_t at = 0; (at = notes.find("run block ", at)) != std::string::npos;) {
-            const size_t line = notes.find(": ", at) + 2;
-            const size_t end = notes.find('\n', line);
-            rows.push_back(notes.substr(line, end - line));
-            at = end;
-        }
-        return rows;
-    }
+    std::vector<std::string> RowsRun(size_t from) const { return TraceRowsRun(NotesSince(from)); }
 
     // Runs the program from its start until the controller executes `block`, then stops the
     // machine and waits until the poll has seen it stand still.
@@ -448,6 +432,23 @@ TEST_F(RestartScreensTest, PagingHoldsTheSelectionInTheList)
     ASSERT_TRUE(WaitFor([] { return platform::FindLoadedForm("BlockStartForm") == nullptr; }));
     QTest::qWait(50);
     EXPECT_FALSE(platform::FindLoadedForm("RestartForm"));
+
+    // A slot without lines: an empty list, paging does nothing and SELECT says why it refuses.
+    sys::Slot(1).LineCount = 0;
+    blocks = qobject_cast<screens::BlockStartForm*>(screens::ShowScreen("BlockStartForm"));
+    ASSERT_TRUE(blocks && WaitFor([&] { return blocks->Opened(); }));
+    EXPECT_EQ(blocks->BlockList->ListCount(), 0);
+    blocks->PageButton[2]->click();
+    EXPECT_EQ(blocks->BlockList->ListIndex(), -1);
+    std::string text;
+    AnswerModal([&](platform::Form* box) {
+        text = screens::Warning().WarningText;
+        box->Unload();
+    });
+    blocks->SelectButton->click();
+    EXPECT_EQ(text, "\nCan Not Restart\n\nThe Program Has No Lines !");
+    EXPECT_EQ(processing::RestartState().Gathered, 0);
+    EXPECT_TRUE(platform::FindLoadedForm("BlockStartForm"));
 }
 
 } // namespace
