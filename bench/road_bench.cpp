@@ -236,17 +236,13 @@ void BM_Conversion(benchmark::State& state)
             [] { benchmark::DoNotOptimize(processing::PrepareActiveProgram(g_bench.Base, 1).ok()); });
 }
 
-// The interpreter, and its blocks read into memory, where the road takes them from.
+// The interpreter, its blocks kept in memory as the road keeps them.
 void BM_Interpretation(benchmark::State& state)
 {
     RunPass(state, "interpretation", [] {
-        std::string material, sheet, clamps;
-        float loadPointY = 0;
-        sys::JobStatistics statistics;
-        benchmark::DoNotOptimize(processing::ReverseProgram("Bench", "Parts", g_bench.Base, 1, material, sheet,
-                                                            clamps, loadPointY, statistics));
-        auto blocks = processing::ReadBlockRecords(g_bench.Base + "drw");
-        benchmark::DoNotOptimize(blocks.ok());
+        processing::MemoryBlockSink sink;
+        benchmark::DoNotOptimize(processing::ReverseProgram("Bench", "Parts", g_bench.Base, 1, sink).CriticalErrors);
+        benchmark::DoNotOptimize(sink.Records.size());
     });
 }
 

@@ -21,22 +21,21 @@ std::string CreateDirectoryQuestion(const std::string& directory)
 EditOutcome PrepareEdit(std::string_view directoryText, std::string_view programText)
 {
     EditOutcome outcome;
-    sys::ScreenServices& screens = sys::Screens();
     const std::string prog = sys::Trim(programText);
     const std::string dir = sys::Trim(directoryText);
     if (!IsValidName(dir)) {
-        screens.ShowWarning(InvalidDirectoryNameText, sys::ButtonsOk, sys::IconWarning);
+        sys::MessageBox().ShowWarning(InvalidDirectoryNameText, sys::ButtonsOk, sys::IconWarning);
         return outcome;
     }
     if (!IsValidName(prog)) {
-        screens.ShowWarning(InvalidProgramNameText, sys::ButtonsOk, sys::IconWarning);
+        sys::MessageBox().ShowWarning(InvalidProgramNameText, sys::ButtonsOk, sys::IconWarning);
         return outcome;
     }
 
     const sys::PathState& paths = sys::Paths();
     if (!platform::IsDirectory(paths.DataRoot + dir)) {
         outcome.Asked = true;
-        outcome.Answer = screens.ShowWarning(CreateDirectoryQuestion(dir), sys::ButtonsCancelOk, sys::IconWarning);
+        outcome.Answer = sys::MessageBox().ShowWarning(CreateDirectoryQuestion(dir), sys::ButtonsCancelOk, sys::IconWarning);
         if (!outcome.Answer) return outcome;
         // A directory that cannot be made leaves the editor a path that does not exist; it
         // says so when it opens it.
@@ -61,13 +60,12 @@ bool PrepareSearch(std::string_view directoryText, std::string_view programText)
 {
     const std::string dir = sys::Trim(directoryText);
     const std::string prog = sys::Trim(programText);
-    sys::ScreenServices& screens = sys::Screens();
     if (dir.size() > MaxNameLength) {
-        screens.ShowWarning(InvalidDirectorySearchText, sys::ButtonsOk, sys::IconWarning);
+        sys::MessageBox().ShowWarning(InvalidDirectorySearchText, sys::ButtonsOk, sys::IconWarning);
         return false;
     }
     if (prog.size() > MaxNameLength) {
-        screens.ShowWarning(InvalidProgramSearchText, sys::ButtonsOk, sys::IconWarning);
+        sys::MessageBox().ShowWarning(InvalidProgramSearchText, sys::ButtonsOk, sys::IconWarning);
         return false;
     }
     sys::SearchRecord& search = Handover().Search;
@@ -83,7 +81,7 @@ bool PrepareRestart()
     for (const char* ext : {"cfg", "drw", "cnv", "tbl"})
         present = present && platform::FileExists(sys::SlotFilePath(n, ext));
     if (!present) {
-        sys::Screens().Beep();
+        sys::MessageBox().Beep();
         return false;
     }
     processing::ClearGatherState(processing::RestartState());

@@ -121,8 +121,7 @@ void FillDirectoryList(ListTarget& list, std::string_view name, bool withDrives,
 
 void FillProgramList(ListTarget& list, std::string_view directory, std::string_view name, int16_t selectMode)
 {
-    sys::ScreenServices& screens = sys::Screens();
-    screens.SetBusyPointer(true);
+    sys::MessageBox().SetBusyPointer(true);
     list.Clear();
     const auto programs =
         platform::ListDirectory(sys::DirectoryPrefix(directory), "*.prg", platform::EntryKind::File);
@@ -135,7 +134,7 @@ void FillProgramList(ListTarget& list, std::string_view directory, std::string_v
         }
         ApplySelectMode(list, selectMode, kept);
     }
-    screens.SetBusyPointer(false);
+    sys::MessageBox().SetBusyPointer(false);
 }
 
 } // namespace cordalis::files

@@ -22,7 +22,7 @@ ProgramLoadingState g_loading;
 
 void Tell(const std::string& message)
 {
-    sys::Screens().ShowWarning(message, sys::ButtonsOk, sys::IconWarning);
+    sys::MessageBox().ShowWarning(message, sys::ButtonsOk, sys::IconWarning);
 }
 
 } // namespace
@@ -83,10 +83,9 @@ void MakeSlotLive(int16_t n)
     poll.ShownBlock = -1;
     poll.ShownSlot = n;
 
-    sys::ScreenServices& screens = sys::Screens();
-    screens.SetProgramButtonCaption(n, sys::SlotButtonCaption(n));
+    sys::MainWindowView().SetProgramButtonCaption(n, sys::SlotButtonCaption(n));
     plot::ViewZoomed(n) = false;
-    screens.RedrawPlot(n);
+    sys::PlotView().RedrawPlot(n);
 
     sys::TableStreamingState& streaming = sys::TableStreaming();
     streaming.LastTableRow = 0;

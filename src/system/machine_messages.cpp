@@ -143,11 +143,10 @@ void RefreshMachineMessages(int32_t ioMessage, int32_t logicBits)
 
     // Each line is written once in its final form: lines not in use are blank, the selected
     // line is shown inverted.
-    ScreenServices& screens = Screens();
     for (int16_t i = 1; i <= MessageLineCount; ++i) {
         const std::string& text = i <= count ? lines[static_cast<size_t>(i)] : BlankLine;
-        if (i == selection) screens.SetMessageLine(i, text, TextColour, TextBackground);
-        else screens.SetMessageLine(i, text, TextBackground, TextColour);
+        if (i == selection) MainWindowView().SetMessageLine(i, text, TextColour, TextBackground);
+        else MainWindowView().SetMessageLine(i, text, TextBackground, TextColour);
     }
 
     state.LastIoMessage = ioMessage;
@@ -171,8 +170,7 @@ int16_t UpdateMessageButtonColours(int32_t statusWord, bool feedholdActive)
         back = "Ok Message Button";
         text = "Ok Message Button Text";
     }
-    ScreenServices& screens = Screens();
-    if (!screens.MessageButtonHasBackColour(back)) screens.SetMessageButtonColours(back, text);
+    if (!MainWindowView().MessageButtonHasBackColour(back)) MainWindowView().SetMessageButtonColours(back, text);
     return warningBit;
 }
 

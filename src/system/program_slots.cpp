@@ -112,11 +112,10 @@ void ClearProgramSlot(int16_t n)
 {
     if (!ValidSlot(n)) return;
     Slot(n) = EmptySlot();
-    ScreenServices& screens = Screens();
-    screens.ReleaseBlockFiles(n);
+    PlotView().ReleaseBlockFiles(n);
     platform::DeleteMatching(Paths().RootPath, "Actvprg" + IntToText(n) + ".*");
-    screens.RedrawPlot(n);
-    screens.SetProgramButtonCaption(n, SlotButtonCaption(n));
+    PlotView().RedrawPlot(n);
+    MainWindowView().SetProgramButtonCaption(n, SlotButtonCaption(n));
 }
 
 Status SetProgramDirectory(std::string_view entryText)
@@ -165,8 +164,7 @@ Status ReadSlotFiles(int16_t n, ProgramSlot& slot)
 
 std::array<Status, 3> RestoreProgramSlots(SlotRestoreLink& link)
 {
-    ScreenServices& screens = Screens();
-    screens.SetBusyPointer(true);
+    MessageBox().SetBusyPointer(true);
     std::array<Status, 3> emptied;
 
     for (int16_t n = 1; n <= 2; ++n) {
@@ -176,14 +174,14 @@ std::array<Status, 3> RestoreProgramSlots(SlotRestoreLink& link)
         Status read = complete ? ReadSlotFiles(n, slot) : Status{};
         if (complete && read) {
             Slot(n) = slot;
-            screens.RedrawPlot(n);
+            PlotView().RedrawPlot(n);
             link.SendFirstTableRows(n);
         } else {
             // Damaged or incomplete files empty this slot only; the other keeps its program.
             emptied[static_cast<size_t>(n)] = read;
             ClearProgramSlot(n);
         }
-        screens.SetProgramButtonCaption(n, SlotButtonCaption(n));
+        MainWindowView().SetProgramButtonCaption(n, SlotButtonCaption(n));
     }
 
     auto& state = ProgramSlots();
@@ -200,7 +198,7 @@ std::array<Status, 3> RestoreProgramSlots(SlotRestoreLink& link)
         Paths().DataDir = DirectoryPrefix(active.Directory);
     }
     link.SlotsRestored(state.ActiveSlot);
-    screens.SetBusyPointer(false);
+    MessageBox().SetBusyPointer(false);
     return emptied;
 }
 

@@ -1,25 +1,14 @@
 #include "system/screen_services.h"
 
 namespace cordalis::sys {
-namespace {
 
-struct ScreenServicesState {
-    ScreenServices fallback;
-    ScreenServices* installed = nullptr;
-};
-
-ScreenServicesState g_state;
-
-ScreenServicesState& State() { return g_state; }
-
-} // namespace
-
-ScreenServices& Screens()
+void SetScreens(ScreenServices* services)
 {
-    auto& s = State();
-    return s.installed ? *s.installed : s.fallback;
+    InstallHook<MessageBoxService>(services);
+    InstallHook<FormLockService>(services);
+    InstallHook<MainWindowService>(services);
+    InstallHook<PlotViewService>(services);
+    InstallHook<DisplayTargetService>(services);
 }
-
-void SetScreens(ScreenServices* services) { State().installed = services; }
 
 } // namespace cordalis::sys

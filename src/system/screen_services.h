@@ -1,10 +1,13 @@
 #pragma once
-// What the GUI-free code needs of the screens: the message box, screen locking and the
-// targets that the refreshers write. The real screens install an implementation at start-up;
-// tests install a recording double. Until one is installed every call does nothing and every
-// question answers "no".
+// What the GUI-free code needs of the screens, one role each: the message box, screen
+// locking, the main window's view, the plot boxes' view and the display targets that the
+// refreshers write. The real screens install an implementation at start-up; tests install a
+// recording double. Until one is installed every call does nothing and every question
+// answers "no" (see system/hooks.h).
 #include <cstdint>
 #include <string>
+
+#include "system/hooks.h"
 
 namespace cordalis::sys {
 
@@ -12,9 +15,10 @@ namespace cordalis::sys {
 enum : int16_t { ButtonsOk = 1, ButtonsCancelOk = 2, ButtonsNoYes = 3 };
 enum : int16_t { IconWarning = 1, IconQuestion = 2, IconInformation = 3 };
 
-class ScreenServices {
+// The operator's feedback: the message box, the beep and the busy pointer.
+class MessageBoxService {
 public:
-    virtual ~ScreenServices() = default;
+    virtual ~MessageBoxService() = default;
 
     // The system's one modal message box. Lines are separated by "\n". True for OK or YES;
     // false for CANCEL or NO, and at once when a box is already showing.
@@ -23,23 +27,33 @@ public:
         (void)text; (void)buttons; (void)icon;
         return false;
     }
+    // The system's short warning sound (a pad refusing a key, a missing working file).
+    virtual void Beep() {}
+    // The busy (wait) pointer on or off.
+    virtual void SetBusyPointer(bool busy) { (void)busy; }
+};
+
+// Screen locking and visibility.
+class FormLockService {
+public:
+    virtual ~FormLockService() = default;
 
     // Disables (lock true) or enables every screen but the kept ones. Locks nest: only the
     // outermost unlock enables the screens again.
     virtual void LockForms(bool lock, const std::string& keepName) { (void)lock; (void)keepName; }
-
-    // Whether a screen (by its class name, e.g. "MachineForm") is loaded and visible.
-    virtual bool IsFormVisible(const std::string& formName) const { (void)formName; return false; }
-
-    // The system's short warning sound (a pad refusing a key, a missing working file).
-    virtual void Beep() {}
-
     // True while the screens are locked (a LockForms(true) is open, or the main window's
     // graphics select modes hold them); the slot switch is refused meanwhile.
     virtual bool FormsLocked() const { return false; }
+    // Whether a screen (by its class name, e.g. "MachineForm") is loaded and visible.
+    virtual bool IsFormVisible(const std::string& formName) const { (void)formName; return false; }
+};
 
-    // Colours below are named by their colour-scheme labels ("Text Background", "Text",
-    // "Ok Message Button", ...); the screens look the values up in the scheme.
+// The main window: its MESSAGES button, its slot buttons, which plot box shows, and its
+// graphics state. Colours are named by their colour-scheme labels ("Text Background",
+// "Text", "Ok Message Button", ...); the screens look the values up in the scheme.
+class MainWindowService {
+public:
+    virtual ~MainWindowService() = default;
 
     // Writes line `line` (1 to 18) of the message screen's list: its text and colours.
     virtual void SetMessageLine(int16_t line, const std::string& text, const std::string& backColour,
@@ -61,15 +75,6 @@ public:
 
     // The caption of the main window's slot button ProgramButton(slot), slot 1 or 2.
     virtual void SetProgramButtonCaption(int16_t slot, const std::string& caption) { (void)slot; (void)caption; }
-    // Draws the slot's program again in its plot box from its block files (an empty slot
-    // gives an empty drawing).
-    virtual void RedrawPlot(int16_t slot) { (void)slot; }
-    // Closes any block file of the slot that the plot or the visual restart holds open, so
-    // that the slot's working files can be deleted.
-    virtual void ReleaseBlockFiles(int16_t slot) { (void)slot; }
-    // The busy (wait) pointer on or off.
-    virtual void SetBusyPointer(bool busy) { (void)busy; }
-
     // Shows the main window's plot box of the slot (1 or 2) and hides the other one.
     virtual void ShowPlotBox(int16_t slot) { (void)slot; }
     // Selects the main window's slot button ProgramButton(slot) from code. Its click handler
@@ -78,44 +83,19 @@ public:
     // The main window's graphics state: GraphicsActive, and GraphicsMode (0 the main menu).
     virtual bool GraphicsActive() const { return false; }
     virtual int16_t GraphicsMode() const { return 0; }
+};
 
-    // ---- Targets of the machine-state displays --------------------------------------------
-    // A control is named by its screen's class name and its own name as the screens name
-    // them ("FrontEnd", "PositionText", 1); `index` is the element of a control array
-    // (counted from 1), 0 for a control that is not an array. A screen that is not loaded
-    // is left alone.
+// The drawings in the main window's plot boxes (box 1 or 2) and the live trace over them.
+class PlotViewService {
+public:
+    virtual ~PlotViewService() = default;
 
-    // The text (caption) of a label, text box, panel or button.
-    virtual void SetControlText(const std::string& form, const std::string& control, int16_t index,
-                                const std::string& text)
-    {
-        (void)form; (void)control; (void)index; (void)text;
-    }
-    // The text of a control; empty when its screen is not loaded.
-    virtual std::string ControlText(const std::string& form, const std::string& control, int16_t index) const
-    {
-        (void)form; (void)control; (void)index;
-        return {};
-    }
-    // Back and text colours by their colour-scheme labels.
-    virtual void SetControlColours(const std::string& form, const std::string& control, int16_t index,
-                                   const std::string& backColour, const std::string& textColour)
-    {
-        (void)form; (void)control; (void)index; (void)backColour; (void)textColour;
-    }
-    virtual void SetControlVisible(const std::string& form, const std::string& control, int16_t index,
-                                   bool visible)
-    {
-        (void)form; (void)control; (void)index; (void)visible;
-    }
-    // The value of a check box: 1 ticked, 0 cleared.
-    virtual void SetControlValue(const std::string& form, const std::string& control, int16_t index,
-                                 int16_t value)
-    {
-        (void)form; (void)control; (void)index; (void)value;
-    }
-
-    // ---- The live trace on the main window's plot boxes (box 1 or 2) --------------------
+    // Draws the slot's program again in its plot box from its block files (an empty slot
+    // gives an empty drawing).
+    virtual void RedrawPlot(int16_t slot) { (void)slot; }
+    // Closes any block file of the slot that the plot or the visual restart holds open, so
+    // that the slot's working files can be deleted.
+    virtual void ReleaseBlockFiles(int16_t slot) { (void)slot; }
 
     // The trail settings of Plot.cfg.
     struct TrailSettings {
@@ -146,9 +126,62 @@ public:
     }
 };
 
-// The installed screens, or the do-nothing default.
-ScreenServices& Screens();
-// Installs an implementation (nullptr restores the default). The caller keeps ownership.
+// The targets of the machine-state displays. A control is named by its screen's class name
+// and its own name as the screens name them ("FrontEnd", "PositionText", 1); `index` is the
+// element of a control array (counted from 1), 0 for a control that is not an array. A
+// screen that is not loaded is left alone.
+class DisplayTargetService {
+public:
+    virtual ~DisplayTargetService() = default;
+
+    // The text (caption) of a label, text box, panel or button.
+    virtual void SetControlText(const std::string& form, const std::string& control, int16_t index,
+                                const std::string& text)
+    {
+        (void)form; (void)control; (void)index; (void)text;
+    }
+    // The text of a control; empty when its screen is not loaded.
+    virtual std::string ControlText(const std::string& form, const std::string& control, int16_t index) const
+    {
+        (void)form; (void)control; (void)index;
+        return {};
+    }
+    // Back and text colours by their colour-scheme labels.
+    virtual void SetControlColours(const std::string& form, const std::string& control, int16_t index,
+                                   const std::string& backColour, const std::string& textColour)
+    {
+        (void)form; (void)control; (void)index; (void)backColour; (void)textColour;
+    }
+    virtual void SetControlVisible(const std::string& form, const std::string& control, int16_t index,
+                                   bool visible)
+    {
+        (void)form; (void)control; (void)index; (void)visible;
+    }
+    // The value of a check box: 1 ticked, 0 cleared.
+    virtual void SetControlValue(const std::string& form, const std::string& control, int16_t index,
+                                 int16_t value)
+    {
+        (void)form; (void)control; (void)index; (void)value;
+    }
+};
+
+// The roles, each the installed implementation or the do-nothing default.
+inline MessageBoxService& MessageBox() { return Hook<MessageBoxService>(); }
+inline FormLockService& FormLocks() { return Hook<FormLockService>(); }
+inline MainWindowService& MainWindowView() { return Hook<MainWindowService>(); }
+inline PlotViewService& PlotView() { return Hook<PlotViewService>(); }
+inline DisplayTargetService& DisplayTargets() { return Hook<DisplayTargetService>(); }
+
+// All the roles in one, for an implementation (the real screens, a test double) that plays
+// several of them.
+class ScreenServices : public MessageBoxService,
+                       public FormLockService,
+                       public MainWindowService,
+                       public PlotViewService,
+                       public DisplayTargetService {};
+
+// Installs `services` in every role (nullptr restores the defaults). The caller keeps
+// ownership.
 void SetScreens(ScreenServices* services);
 
 } // namespace cordalis::sys

@@ -422,7 +422,7 @@ int16_t FilterKeyAscii(int16_t keyCode, int16_t mode, std::string_view currentTe
         static_cast<int64_t>(currentText.size()) >= limit)
         accepted = false;
     if (accepted) return keyCode;
-    Screens().Beep();
+    MessageBox().Beep();
     return 0;
 }
 

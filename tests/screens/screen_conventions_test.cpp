@@ -272,15 +272,15 @@ TEST_F(ScreenConventionsTest, TheGuiFreeCodeLocksThroughTheServices)
 {
     InstallScreenServices();
     TestScreen* machine = Open("MachineForm");
-    sys::Screens().LockForms(true, "LockAllForms");
-    EXPECT_TRUE(sys::Screens().FormsLocked());
+    sys::FormLocks().LockForms(true, "LockAllForms");
+    EXPECT_TRUE(sys::FormLocks().FormsLocked());
     EXPECT_FALSE(machine->isEnabled());
-    sys::Screens().LockForms(false, "LockAllForms");
+    sys::FormLocks().LockForms(false, "LockAllForms");
     EXPECT_TRUE(machine->isEnabled());
-    EXPECT_TRUE(sys::Screens().IsFormVisible("MachineForm"));
+    EXPECT_TRUE(sys::FormLocks().IsFormVisible("MachineForm"));
     machine->hide();
-    EXPECT_FALSE(sys::Screens().IsFormVisible("MachineForm"));
-    EXPECT_FALSE(sys::Screens().IsFormVisible("LaserStatusForm"));
+    EXPECT_FALSE(sys::FormLocks().IsFormVisible("MachineForm"));
+    EXPECT_FALSE(sys::FormLocks().IsFormVisible("LaserStatusForm"));
     UninstallScreenServices();
 }
 

@@ -181,9 +181,9 @@ TEST_F(WarningFormTest, TheGuiFreeCodeReachesTheBoxThroughTheServices)
 {
     InstallScreenServices();
     AnswerModal([](platform::Form* f) { QTest::keyClick(f->focusWidget(), Qt::Key_N); });
-    EXPECT_FALSE(sys::Screens().ShowWarning("\nStop ?", sys::ButtonsNoYes, sys::IconWarning));
+    EXPECT_FALSE(sys::MessageBox().ShowWarning("\nStop ?", sys::ButtonsNoYes, sys::IconWarning));
     AnswerModal([](platform::Form* f) { QTest::keyClick(f->focusWidget(), Qt::Key_Y); });
-    EXPECT_TRUE(sys::Screens().ShowWarning("\nStop ?", sys::ButtonsNoYes, sys::IconWarning));
+    EXPECT_TRUE(sys::MessageBox().ShowWarning("\nStop ?", sys::ButtonsNoYes, sys::IconWarning));
     UninstallScreenServices();
 }
 

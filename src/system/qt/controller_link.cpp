@@ -190,7 +190,7 @@ Status DownParameters(const std::string& directory, const std::string& fileName)
     const std::string path = Trim(directory) + Trim(fileName);
     if (!platform::FileExists(path)) return {};
 
-    Screens().LockForms(true, kLockAll);
+    FormLocks().LockForms(true, kLockAll);
     PausePolling();
     RecordLastFile(path);
     auto lines = platform::ReadTextLines(path);
@@ -207,7 +207,7 @@ Status DownParameters(const std::string& directory, const std::string& fileName)
         }
     }
     (void)LogComms("DownParameters", fileName, "", false);
-    Screens().LockForms(false, kLockAll);
+    FormLocks().LockForms(false, kLockAll);
     ResumePolling();
     return lines ? Status{} : Status{lines.error()};
 }
@@ -322,7 +322,7 @@ void LockedDelay(int32_t ms)
 {
     if (ms <= 0) return;
     LinkState& link = Link();
-    Screens().LockForms(true, kLockAll);
+    FormLocks().LockForms(true, kLockAll);
     PausePolling();
 
     // The hidden list screen's timer serves the delay; a delay that starts while another one
@@ -352,7 +352,7 @@ void LockedDelay(int32_t ms)
     timer.Stop();
     timer.SetInterval(0);
 
-    Screens().LockForms(false, kLockAll);
+    FormLocks().LockForms(false, kLockAll);
     ResumePolling();
 }
 
@@ -383,7 +383,7 @@ void ReportCommsError(const std::string& text)
             const std::string message = "An error occurred while talking to TRIO !\n\nLast Comms :  " +
                                         link.LastCommand + "\n\n" + text + "\n\nShutdown Paxtel ?";
             link.ErrorQuestionShowing = true;
-            shutDown = Screens().ShowWarning(message, ButtonsCancelOk, IconWarning);
+            shutDown = MessageBox().ShowWarning(message, ButtonsCancelOk, IconWarning);
             link.ErrorQuestionShowing = false;
         }
         (void)platform::AppendTextLines(Paths().ServicePath + "Errors.txt",

@@ -34,7 +34,7 @@ float Scaled(float counts, float divisor) { return divisor != 0.0f ? counts / di
 
 void SetText(const char* form, const char* control, int16_t index, const std::string& text)
 {
-    Screens().SetControlText(form, control, index, text);
+    DisplayTargets().SetControlText(form, control, index, text);
 }
 
 // A query that tells a failed one apart from a value of 0.
@@ -55,7 +55,6 @@ void UpdatePositions()
 {
     if (!Link().LinkEnabled) return;
     DisplayState& d = Displays();
-    ScreenServices& screens = Screens();
     d.PreviousX = d.PositionX;
     d.PreviousY = d.PositionY;
     d.PreviousZ = d.PositionZ;
@@ -66,12 +65,12 @@ void UpdatePositions()
     SetText(MainWindowName, "PositionText", 2, FormatNumber(d.PositionY, 1));
     SetText(MainWindowName, "PositionText", 3, FormatNumber(d.PositionZ, 1));
 
-    if (screens.IsFormVisible("XYJogForm")) {
+    if (FormLocks().IsFormVisible("XYJogForm")) {
         SetText("XYJogForm", "PositionText", 1, FormatNumber(d.PositionX, 2));
         SetText("XYJogForm", "PositionText", 2, FormatNumber(d.PositionY, 2));
     }
 
-    if (screens.IsFormVisible("XYPositionForm")) {
+    if (FormLocks().IsFormVisible("XYPositionForm")) {
         float x = d.PositionX;
         float y = d.PositionY;
         const char* word = nullptr;
@@ -106,39 +105,38 @@ void UpdateLiveTrace()
     if (!Link().LinkEnabled || !Slot(box).Loaded) return;
     DisplayState& d = Displays();
     const PollState& poll = Poll();
-    ScreenServices& screens = Screens();
 
     if (poll.MachineRunning && !poll.WasRunning) {
         // A cycle has started: its trail starts on a clean drawing.
-        screens.RedrawPlot(box);
+        PlotView().RedrawPlot(box);
         d.CycleTime = 0.0f;
     }
     d.CycleTime = GetRspnsSngl("VR(52)", 2);
 
     if (poll.MachineRunning) {
-        const ScreenServices::TrailSettings trail = screens.PlotTrailSettings();
+        const PlotViewService::TrailSettings trail = PlotView().PlotTrailSettings();
         const bool moved = d.PositionX != d.PreviousX || d.PositionY != d.PreviousY;
-        if (trail.HeadIconOn && (moved || !screens.HeadIconVisible(box)))
-            screens.ShowHeadIcon(box, d.PositionX, d.PositionY, trail.HeadIconOn);
+        if (trail.HeadIconOn && (moved || !PlotView().HeadIconVisible(box)))
+            PlotView().ShowHeadIcon(box, d.PositionX, d.PositionY, trail.HeadIconOn);
         if (poll.Profiling && poll.WasProfiling) {
             if (moved) {
                 const int16_t width = ToInt16(trail.TrailWidth).value_or(1);
-                screens.DrawRealTimeLine(box, d.PreviousX, d.PreviousY, d.PositionX, d.PositionY,
+                PlotView().DrawRealTimeLine(box, d.PreviousX, d.PreviousY, d.PositionX, d.PositionY,
                                          "Real Time Profiling", 0, width);
             }
         } else if (trail.MoveTrailStyle >= 0 && moved) {
-            screens.DrawRealTimeLine(box, d.PreviousX, d.PreviousY, d.PositionX, d.PositionY, "Real Time Movement",
+            PlotView().DrawRealTimeLine(box, d.PreviousX, d.PreviousY, d.PositionX, d.PositionY, "Real Time Movement",
                                      trail.MoveTrailStyle, 1);
         }
-    } else if (poll.WasRunning || screens.HeadIconVisible(box)) {
-        for (int16_t b = 1; b <= 2; ++b) screens.ShowHeadIcon(b, 0.0f, 0.0f, false);
+    } else if (poll.WasRunning || PlotView().HeadIconVisible(box)) {
+        for (int16_t b = 1; b <= 2; ++b) PlotView().ShowHeadIcon(b, 0.0f, 0.0f, false);
     }
 }
 
 void UpdateMessageButton(int32_t statusWord)
 {
     Displays().WarningBit = UpdateMessageButtonColours(statusWord, Poll().FeedholdActive);
-    if (Screens().IsFormVisible("MessageForm")) {
+    if (FormLocks().IsFormVisible("MessageForm")) {
         const int32_t ioMessage = GetRspnsLng(IoMessageVariable);
         const int32_t logicBits = GetRspnsLng(LogicMessageVariable);
         RefreshMachineMessages(ioMessage, logicBits);
@@ -147,11 +145,10 @@ void UpdateMessageButton(int32_t statusWord)
 
 void ShowRunningLines(int16_t slot, int16_t block)
 {
-    ScreenServices& screens = Screens();
     const std::string blank(LineRecordLength, ' ');
     auto setLine = [&](int16_t line, const std::string& text, const char* back, const char* fore) {
-        screens.SetControlColours("ViewProgForm", "ViewProg", line, back, fore);
-        screens.SetControlText("ViewProgForm", "ViewProg", line, text);
+        DisplayTargets().SetControlColours("ViewProgForm", "ViewProg", line, back, fore);
+        DisplayTargets().SetControlText("ViewProgForm", "ViewProg", line, text);
     };
 
     const bool validSlot = slot == 1 || slot == 2;
@@ -189,7 +186,7 @@ void ShowRunningLines(int16_t slot, int16_t block)
         setLine(i, text, kTextBackground, kText);
     }
     if (file) (void)file->Close();
-    if (highlight > 0) screens.SetControlColours("ViewProgForm", "ViewProg", highlight, kText, kTextBackground);
+    if (highlight > 0) DisplayTargets().SetControlColours("ViewProgForm", "ViewProg", highlight, kText, kTextBackground);
 }
 
 void UpdateMachineForm(int32_t statusWord, bool force)
@@ -199,7 +196,7 @@ void UpdateMachineForm(int32_t statusWord, bool force)
     d.RollersOn = (statusWord & StatusRollers) != 0;
     if (d.RollersOn == d.RollersShown && !force) return;
     d.RollerClickGuard = true;
-    Screens().SetControlValue("MachineForm", "RollerButton", 0, d.RollersOn ? 1 : 0);
+    DisplayTargets().SetControlValue("MachineForm", "RollerButton", 0, d.RollersOn ? 1 : 0);
     d.RollerClickGuard = false;
     d.RollersShown = d.RollersOn;
 }
@@ -254,7 +251,7 @@ void RefreshBatchCounters()
 {
     if (!Link().LinkEnabled) return;
     // A batch screen that is not loaded is not being edited either.
-    const std::string caption = Screens().ControlText("BatchForm", "SetButton", 0);
+    const std::string caption = DisplayTargets().ControlText("BatchForm", "SetButton", 0);
     if (!caption.empty() && caption != kSetCaption) return;
     const int16_t slot = ActiveSlot();
     if (slot != 1 && slot != 2) return;
@@ -270,15 +267,14 @@ void RefreshBatchCounters()
 
 void SetupPositionDisplay()
 {
-    ScreenServices& screens = Screens();
     for (int16_t i = 1; i <= 6; ++i) {
         const bool shown = i != 4 && i != 5;
-        screens.SetControlVisible(MainWindowName, "PositionLabel", i, shown);
-        screens.SetControlVisible(MainWindowName, "PositionText", i, shown);
+        DisplayTargets().SetControlVisible(MainWindowName, "PositionLabel", i, shown);
+        DisplayTargets().SetControlVisible(MainWindowName, "PositionText", i, shown);
     }
     for (int16_t box = 1; box <= 2; ++box) {
-        screens.ShowHeadIcon(box, 0.0f, 0.0f, false);
-        screens.SetHeadIconLook(box, kRoundedSquare, "Profiler Movement Icon");
+        PlotView().ShowHeadIcon(box, 0.0f, 0.0f, false);
+        PlotView().SetHeadIconLook(box, kRoundedSquare, "Profiler Movement Icon");
     }
 }
 

@@ -97,7 +97,7 @@ void UpdateCurrentBlock(int16_t& block)
 
     PollState& p = Poll();
     const int16_t active = ProgramSlots().ActiveSlot;
-    if (Screens().IsFormVisible("ViewProgForm") && (block != p.ShownBlock || active != p.ShownSlot))
+    if (FormLocks().IsFormVisible("ViewProgForm") && (block != p.ShownBlock || active != p.ShownSlot))
         ShowRunningLines(active, block);
     p.ShownSlot = active;
     p.ShownBlock = block;
@@ -135,15 +135,14 @@ void PollController()
     UpdateCurrentBlock(p.CurrentBlock);
     UpdateMessageButton(p.StatusWord);
 
-    ScreenServices& screens = Screens();
-    if (screens.IsFormVisible("MachineForm")) UpdateMachineForm(p.StatusWord, false);
-    if (screens.IsFormVisible("LaserStatusForm")) UpdateLaserStatus();
-    if (screens.IsFormVisible("SetupForm")) ShowCycleTime();
+    if (FormLocks().IsFormVisible("MachineForm")) UpdateMachineForm(p.StatusWord, false);
+    if (FormLocks().IsFormVisible("LaserStatusForm")) UpdateLaserStatus();
+    if (FormLocks().IsFormVisible("SetupForm")) ShowCycleTime();
 
     KeepTableAhead(p.CurrentBlock, TableStreaming().LastTableRow);
 
     const bool cycleEnded = p.WasRunning && !p.MachineRunning;
-    if (screens.IsFormVisible("BatchForm") || cycleEnded) RefreshBatchCounters();
+    if (FormLocks().IsFormVisible("BatchForm") || cycleEnded) RefreshBatchCounters();
     // The controller's table of a slot is a ring of a few dozen rows: after a cycle it holds
     // the program's last rows, so the first ones go out again for the next cycle.
     if (cycleEnded) RewindTable();

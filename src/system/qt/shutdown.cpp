@@ -79,9 +79,8 @@ bool BeginOrderlyEnd(bool readService, ServiceCommand& service)
     const std::string receiveTemp = hooks.ReceiveTempPath();
     if (!receiveTemp.empty()) platform::DeleteIfExists(receiveTemp);
 
-    ScreenServices& screens = Screens();
-    screens.ReleaseBlockFiles(1);
-    screens.ReleaseBlockFiles(2);
+    PlotView().ReleaseBlockFiles(1);
+    PlotView().ReleaseBlockFiles(2);
 
     CloseTrioLink();
     hooks.UnloadMainWindow();

@@ -224,7 +224,7 @@ bool Main()
     Paths().ServicePath = std::string(kServiceDirectory) + "/";
 
     const std::string colourMessage = hooks.LoadColourScheme();
-    if (!colourMessage.empty()) Screens().ShowWarning(colourMessage, ButtonsOk, IconWarning);
+    if (!colourMessage.empty()) MessageBox().ShowWarning(colourMessage, ButtonsOk, IconWarning);
 
     StartSplashTimer();
     hooks.ShowSplash();
@@ -271,7 +271,7 @@ bool Main()
     if (Ending()) return false;
 
     const std::string plotMessage = hooks.LoadPlotSettings();
-    if (!plotMessage.empty()) Screens().ShowWarning(plotMessage, ButtonsOk, IconWarning);
+    if (!plotMessage.empty()) MessageBox().ShowWarning(plotMessage, ButtonsOk, IconWarning);
 
     LinkSlotRestore restoreLink;
     const std::array<Status, 3> restored = RestoreProgramSlots(restoreLink);
@@ -281,7 +281,7 @@ bool Main()
     for (int16_t n = 1; n <= 2; ++n) {
         const Status& slot = restored[static_cast<size_t>(n)];
         if (!slot)
-            Screens().ShowWarning("\nProgram " + IntToText(n) + " Could Not Be Restored\n\n" + slot.error().Text(),
+            MessageBox().ShowWarning("\nProgram " + IntToText(n) + " Could Not Be Restored\n\n" + slot.error().Text(),
                                   ButtonsOk, IconWarning);
     }
 

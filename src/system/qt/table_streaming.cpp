@@ -35,10 +35,10 @@ void Call(const std::function<void()>& hook)
 void SendLocked(const std::vector<std::string>& commands)
 {
     if (!Link().LinkEnabled) return;
-    Screens().LockForms(true, "LockAllForms");
+    FormLocks().LockForms(true, "LockAllForms");
     PausePolling();
     for (const std::string& command : commands) Download(command);
-    Screens().LockForms(false, "LockAllForms");
+    FormLocks().LockForms(false, "LockAllForms");
     ResumePolling();
 }
 
@@ -47,7 +47,7 @@ void PressActiveSlotButton(int16_t activeSlot)
 {
     TableStreamingState& streaming = TableStreaming();
     streaming.SlotButtonGuard = true;
-    Screens().PressProgramButton(activeSlot);
+    MainWindowView().PressProgramButton(activeSlot);
     streaming.SlotButtonGuard = false;
 }
 
@@ -61,10 +61,9 @@ void SendFirstRows(int16_t slot, bool busy)
 
 bool SwitchRefused()
 {
-    ScreenServices& screens = Screens();
-    if (screens.FormsLocked() || screens.GraphicsActive() || screens.GraphicsMode() >= 1) return true;
+    if (FormLocks().FormsLocked() || MainWindowView().GraphicsActive() || MainWindowView().GraphicsMode() >= 1) return true;
     return std::any_of(kSlotScreens.begin(), kSlotScreens.end(),
-                       [&screens](const char* name) { return screens.IsFormVisible(name); });
+                       [](const char* name) { return FormLocks().IsFormVisible(name); });
 }
 
 void SwitchTo(int16_t slot)
@@ -82,7 +81,7 @@ void SwitchTo(int16_t slot)
         Paths().DataDir = DirectoryPrefix(active.Directory);
     }
     (void)RewriteControlCfg();
-    Screens().ShowPlotBox(slots.ActiveSlot);
+    MainWindowView().ShowPlotBox(slots.ActiveSlot);
     SendFirstRows(slots.ActiveSlot, true);
     Call(hooks.RefreshRunningView);
     Download("VR(91)=" + IntToText(slots.ActiveSlot));
@@ -102,7 +101,7 @@ void SelectActiveSlot(int16_t& slot)
     if (TableStreaming().SlotButtonGuard) return;
     if (!SwitchRefused()) {
         if (HookSays(Link().Hooks.MachineRunning))
-            (void)Screens().ShowWarning("\nCan Not Change Program\nWhile Machine Is Running !", ButtonsOk,
+            (void)MessageBox().ShowWarning("\nCan Not Change Program\nWhile Machine Is Running !", ButtonsOk,
                                         IconWarning);
         else
             SwitchTo(slot);
