@@ -225,8 +225,7 @@ int16_t LineAgainstArc(const Segment& line, const ArcWalk& walk, bool lineFirst,
     const Box lineBox = Box::Of(line).Grown(Slack(std::fabs(line.x1) + std::fabs(line.y1) + std::fabs(line.x2) + std::fabs(line.y2)));
     double px = 0;
     double py = 0;
-    auto test = [&](int32_t k) {
-        const Segment chord = walk.Chord(k);
+    auto test = [&](const Segment& chord) {
         const int16_t r = lineFirst ? SegmentRule(line, chord, px, py) : SegmentRule(chord, line, px, py);
         if (r == 2 && !InsideSegmentBox(line, px, py))
             return int16_t{1};
@@ -237,14 +236,20 @@ int16_t LineAgainstArc(const Segment& line, const ArcWalk& walk, bool lineFirst,
         // group that cannot reach the line's box need not be tried.
         if (!walk.GroupBox(g).Grown(walk.Reach()).Meets(lineBox))
             continue;
+        // Each chord starts where the one before it ends: every point is worked out once.
+        Segment chord;
+        walk.Point(walk.GroupFirst(g), chord.x2, chord.y2);
         for (int32_t k = walk.GroupFirst(g); k < walk.GroupEnd(g); ++k) {
-            if (test(k) == 2) {
+            chord.x1 = chord.x2;
+            chord.y1 = chord.y2;
+            walk.Point(k + 1, chord.x2, chord.y2);
+            if (test(chord) == 2) {
                 StorePoint(px, py, p);
                 return 2;
             }
         }
     }
-    const int16_t last = test(walk.Chords() - 1);
+    const int16_t last = test(walk.Chord(walk.Chords() - 1));
     StorePoint(px, py, p);
     return last;
 }
@@ -634,8 +639,12 @@ int16_t IntersectArcArc(const BlockRecord& first, const BlockRecord& second, Poi
     for (int32_t g1 = 0; g1 < walk1.Groups(); ++g1) {
         if (!walk1.GroupBox(g1).Meets(whole2))
             continue;
+        Segment c1;
+        walk1.Point(walk1.GroupFirst(g1), c1.x2, c1.y2);
         for (int32_t k1 = walk1.GroupFirst(g1); k1 < walk1.GroupEnd(g1); ++k1) {
-            const Segment c1 = walk1.Chord(k1);
+            c1.x1 = c1.x2;
+            c1.y1 = c1.y2;
+            walk1.Point(k1 + 1, c1.x2, c1.y2);
             const Box box1 = Box::Of(c1).Grown(Slack(std::fabs(c1.x1) + std::fabs(c1.y1)));
             for (int32_t g2 = 0; g2 < walk2.Groups(); ++g2) {
                 if (!reach2[static_cast<std::size_t>(g2)].Meets(box1))
