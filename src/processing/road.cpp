@@ -82,18 +82,11 @@ const char* RoadStepName(RoadStep step)
 
 namespace {
 
+// The header as the slot takes it from its block file.
 sys::BlockFileHeader DrawingHeaderOf(const BlockRecord& record)
 {
-    const SheetHeader sheet = ReadSheetHeader(record);
-    sys::BlockFileHeader h;
-    h.Material = sheet.Material;
-    h.SheetX = sheet.SheetX;
-    h.SheetY = sheet.SheetY;
-    h.Clamps = sheet.Clamps;
-    h.KerfWidth = sheet.KerfWidth;
-    h.RecordCount = sheet.RecordCount;
-    h.Inch = sheet.Inch;
-    return h;
+    const BlockRecordBytes bytes = EncodeBlock(record);
+    return sys::BlockFileHeaderOf(std::string(bytes.begin(), bytes.end()));
 }
 
 } // namespace
