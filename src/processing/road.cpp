@@ -8,6 +8,7 @@
 #include "processing/block_sink.h"
 #include "processing/conversion.h"
 #include "processing/interpreter.h"
+#include "processing/interpreter_state.h"
 #include "system/paths.h"
 #include "system/utility.h"
 
@@ -114,6 +115,12 @@ RoadResult RunProcessingRoad(const std::string& directory, const std::string& pr
     r.ClampReport = reversed.ClampReport;
     r.LoadPointY = reversed.LoadPointY;
     r.Statistics = reversed.Statistics;
+    // A working file that could not be written is the file's fault, not the program's, and
+    // what the operator must free or mend.
+    if (const std::string& failure = Interpreter().FileFailure; !failure.empty()) {
+        Refuse(r, RoadStep::Interpretation, program, FileFailure, failure);
+        return r;
+    }
     BlockRecords& drw = interpreted.Records;
     if (r.CriticalErrors > 0) {
         // The blocks interpreted up to the end of the pass, for the record, as ever.

@@ -1,13 +1,17 @@
 #include "screens/install_screens.h"
 
+#include "files/file_handle_form.h"
 #include "files/program_form.h"
 #include "plot/plot_drawing.h"
 #include "screens/front_end.h"
 #include "screens/global_keys.h"
+#include "screens/graphics_window.h"
+#include "screens/machine_screens.h"
 #include "screens/screen_registry.h"
 #include "screens/screen_services_impl.h"
 #include "screens/shutdown_form.h"
 #include "screens/splash_form.h"
+#include "screens/status_screens.h"
 #include "system/qt/machine_displays.h"
 #include "system/qt/table_streaming.h"
 
@@ -48,6 +52,9 @@ void InstallScreens()
     RegisterScreen("SplashForm", [] { return new SplashForm; });
     RegisterScreen("ShutdownForm", [] { return new ShutdownForm; });
     files::RegisterProgramScreens();
+    RegisterStatusScreens();
+    RegisterMachineScreens();
+    files::RegisterFileScreens();
 
     GlobalKeyHooks& keys = KeyHooks();
     keys.LimitsButtonValue = [] { return ButtonValue(&FrontEnd::LimitsButton); };
@@ -61,12 +68,14 @@ void InstallScreens()
     plotHooks.SetKerfButton = [](bool ticked) { SetButtonValue(&FrontEnd::KerfButton, ticked ? 1 : 0); };
     plotHooks.ClearCycleTime = [] { sys::Displays().CycleTime = 0.0f; };
 
+    InstallGraphics();
     sys::Shutdown().hooks = &g_install.shutdownHooks;
 }
 
 void UninstallScreens()
 {
     UninstallScreenServices();
+    UninstallGraphics();
     ResetScreenRegistry();
     GlobalKeyHooks& keys = KeyHooks();
     keys.LimitsButtonValue = nullptr;

@@ -137,6 +137,7 @@ void InstallLinkHooks()
     };
     hooks.RefreshBatchCounters = RefreshBatchCounters;
     hooks.ExitToService = ExitToService;
+    InstallTableStreaming();
 }
 
 Status CheckMandatoryFile(const std::string& path, int32_t lines)
