@@ -26,13 +26,13 @@ std::string Quoted(const std::string& text)
 
 void Tell(const std::string& text)
 {
-    sys::Screens().ShowWarning(text, sys::ButtonsOk, sys::IconWarning);
+    sys::MessageBox().ShowWarning(text, sys::ButtonsOk, sys::IconWarning);
     FileHandling().LastAnswer = true;
 }
 
 bool Ask(const std::string& text)
 {
-    const bool answer = sys::Screens().ShowWarning(text, sys::ButtonsCancelOk, sys::IconWarning);
+    const bool answer = sys::MessageBox().ShowWarning(text, sys::ButtonsCancelOk, sys::IconWarning);
     FileHandling().LastAnswer = answer;
     return answer;
 }
