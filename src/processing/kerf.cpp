@@ -321,8 +321,7 @@ public:
         krw_.reserve(drw_.size() + drw_.size() / 8);
         krw_.push_back(header);
         k_ = 1;
-        ClearBlock(previousSource_);
-        ClearBlock(previousOutput_);
+        previousSource_ = 0;
         previousNumber_ = 0;
 
         for (int32_t n = 2; n <= count; ++n) {
@@ -355,8 +354,7 @@ private:
         BlockRecord output = source;
 
         if (BreaksPath(source.Code)) {
-            ClearBlock(previousSource_);
-            ClearBlock(previousOutput_);
+            previousSource_ = 0;
             previousNumber_ = 0;
         } else if (source.Code == BlockCode::LineProfile) {
             OffsetLine(output, kerf_, settings_.YAxisUp);
@@ -364,7 +362,7 @@ private:
             OffsetArc(output, kerf_, failed_, settings_.YAxisUp);
         }
 
-        if (IsProfile(previousSource_.Code) && IsProfile(source.Code)) {
+        if (previousSource_ != 0 && IsProfile(source.Code)) {
             if (std::string error = Corner(source, output); !error.empty())
                 return error;
         }
@@ -378,20 +376,23 @@ private:
         source.RecordNo = static_cast<int16_t>(k_);
 
         if (IsProfile(output.Code)) {
-            previousSource_ = source;
-            previousOutput_ = output;
+            previousSource_ = n;
             previousNumber_ = k_;
         }
         return {};
     }
 
-    // Joins the previous output element and this one where the compensation parted them.
+    // Joins the previous output element and this one where the compensation parted them. The
+    // previous elements are those already in the two files' records: a trim of the earlier
+    // element is made where it stands in base "krw".
     std::string Corner(const BlockRecord& source, BlockRecord& output)
     {
-        if (!Continuous(previousSource_, source) || AlreadyMeet(previousOutput_, output))
+        const BlockRecord& previousSource = drw_[static_cast<std::size_t>(previousSource_ - 1)];
+        BlockRecord& previousOutput = krw_[static_cast<std::size_t>(previousNumber_ - 1)];
+        if (!Continuous(previousSource, source) || AlreadyMeet(previousOutput, output))
             return {};
         PointXY p;
-        const int16_t r = IntersectElements(previousOutput_, output, p, settings_.IntersectionStep);
+        const int16_t r = IntersectElements(previousOutput, output, p, settings_.IntersectionStep);
         bool insertArc = r == 0;
         if (r == 1) {
             double d = 0;
@@ -401,14 +402,13 @@ private:
             insertArc = d > static_cast<double>(settings_.KerfGapFactor) * kerf_;
         }
         if (!insertArc) {
-            TrimToPoint(previousOutput_, p, 2);
-            krw_[static_cast<std::size_t>(previousNumber_ - 1)] = previousOutput_;
+            TrimToPoint(previousOutput, p, 2);
             TrimToPoint(output, p, 1);
             return {};
         }
         BlockRecord corner;
-        ClearCornerBlock(previousOutput_, corner);
-        MakeCornerBlock(previousOutput_, output, source.Points[1], kerf_, settings_.CornerFeedPercent, corner);
+        ClearCornerBlock(previousOutput, corner);
+        MakeCornerBlock(previousOutput, output, source.Points[1], kerf_, settings_.CornerFeedPercent, corner);
         if (k_ >= MaxBlockRecords)
             return TooManyRecords();
         ++k_;
@@ -429,8 +429,9 @@ private:
     bool tooMany_ = false;
     int32_t k_ = 0;
     bool failed_ = false;
-    BlockRecord previousSource_;
-    BlockRecord previousOutput_;
+    // The previous profile element: its record in base "drw" and that of its copy in base
+    // "krw" (0: none, the path is broken).
+    int32_t previousSource_ = 0;
     int32_t previousNumber_ = 0;
 };
 
