@@ -2,6 +2,8 @@
 
 #include "files/file_handle_form.h"
 #include "files/program_form.h"
+#include "files/program_receive.h"
+#include "files/receive_port.h"
 #include "plot/plot_drawing.h"
 #include "screens/front_end.h"
 #include "screens/global_keys.h"
@@ -12,6 +14,7 @@
 #include "screens/shutdown_form.h"
 #include "screens/splash_form.h"
 #include "screens/status_screens.h"
+#include "system/comms_settings.h"
 #include "system/qt/machine_displays.h"
 #include "system/qt/table_streaming.h"
 
@@ -39,6 +42,21 @@ void SetButtonValue(platform::CommandButton* FrontEnd::*button, int16_t value)
 
 } // namespace
 
+void ScreensShutdownHooks::CloseReceivePort()
+{
+    files::CloseReceivePort();
+}
+
+void ScreensShutdownHooks::CloseReceiveFile()
+{
+    files::CloseReceiveFile();
+}
+
+std::string ScreensShutdownHooks::ReceiveTempPath() const
+{
+    return files::Receive().ReceiveTempPath;
+}
+
 void ScreensShutdownHooks::UnloadMainWindow()
 {
     if (FrontEnd* main = MainWindow(); main && main->isVisible()) main->Unload();
@@ -55,6 +73,7 @@ void InstallScreens()
     RegisterStatusScreens();
     RegisterMachineScreens();
     files::RegisterFileScreens();
+    files::FileHandleScreenHooks().CommsAvailable = [] { return sys::Comms().CommsAvailable; };
 
     GlobalKeyHooks& keys = KeyHooks();
     keys.LimitsButtonValue = [] { return ButtonValue(&FrontEnd::LimitsButton); };
@@ -77,6 +96,7 @@ void UninstallScreens()
     UninstallScreenServices();
     UninstallGraphics();
     ResetScreenRegistry();
+    files::FileHandleScreenHooks().CommsAvailable = nullptr;
     GlobalKeyHooks& keys = KeyHooks();
     keys.LimitsButtonValue = nullptr;
     keys.SetLimitsButtonValue = nullptr;
