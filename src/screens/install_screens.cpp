@@ -4,6 +4,7 @@
 #include "files/program_form.h"
 #include "files/program_receive.h"
 #include "files/receive_port.h"
+#include "files/send_form.h"
 #include "plot/plot_drawing.h"
 #include "screens/front_end.h"
 #include "screens/global_keys.h"
@@ -73,6 +74,7 @@ void InstallScreens()
     RegisterStatusScreens();
     RegisterMachineScreens();
     files::RegisterFileScreens();
+    files::RegisterSendScreen();
     files::FileHandleScreenHooks().CommsAvailable = [] { return sys::Comms().CommsAvailable; };
 
     GlobalKeyHooks& keys = KeyHooks();
