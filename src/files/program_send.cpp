@@ -16,6 +16,8 @@ constexpr int64_t kThousandsAbove = 30000;
 constexpr int32_t kOutputLimit = 64;
 // At most this much is written per feed tick before the event loop runs again.
 constexpr int32_t kBytesPerTick = 4096;
+// Time for the driver to pass the last bytes on before the port closes.
+constexpr int kDrainMs = 50;
 
 } // namespace
 
@@ -55,6 +57,9 @@ std::string TranslateForSend(std::string_view program, bool& afterCr)
 ProgramSender::ProgramSender(QObject* parent) : QObject(parent)
 {
     feedTimer_.setInterval(1);
+    drainTimer_.setSingleShot(true);
+    drainTimer_.setInterval(kDrainMs);
+    connect(&drainTimer_, &QTimer::timeout, this, [this] { CloseAndNext(); });
     connect(&feedTimer_, &QTimer::timeout, this, [this] { Feed(); });
     connect(&port_, &platform::SerialPort::CommEvent, this, [this](int16_t code) { OnPortEvent(code); });
     connect(&port_, &platform::SerialPort::PortError, this, [this](const QString& text) {
@@ -225,7 +230,10 @@ void ProgramSender::Feed()
                 out_ = sys::Comms().EndSequence;
             } else {
                 // Everything is out of the port before it closes.
-                if (port_.OutBufferCount() == 0) CloseAndNext();
+                if (port_.OutBufferCount() == 0) {
+                    feedTimer_.stop();
+                    drainTimer_.start();
+                }
                 return;
             }
             continue;
@@ -244,6 +252,7 @@ void ProgramSender::Feed()
 void ProgramSender::CloseAndNext()
 {
     feedTimer_.stop();
+    drainTimer_.stop();
     port_.Close();
     state_ = SendIdle;
     out_.clear();

@@ -78,6 +78,7 @@ private:
 
     platform::SerialPort port_;
     QTimer feedTimer_;
+    QTimer drainTimer_;   // the last bytes leave the driver before the port closes
     std::vector<SendItem> items_;
     size_t next_ = 0;
     bool busy_ = false;
