@@ -25,6 +25,7 @@
 #include "platform/qt/serial_port.h"
 #include "support/pty_peer.h"
 #include "support/test_dir.h"
+#include "support/transfer_install.h"
 #include "system/comms_settings.h"
 #include "system/machine_messages.h"
 #include "system/paths.h"
@@ -62,23 +63,9 @@ void BM_ReceiveAtLineRate(benchmark::State& state)
     QCoreApplication app(argc, argv);
 
     test::TempDir dir;
-    const std::string root = dir.path() + "root/", programs = dir.path() + "programs/";
-    fs::create_directories(root + "Service");
-    fs::create_directories(root + "Messages/Help");
-    fs::create_directories(programs + "JOBS");
-    sys::SetInstallRoot(root);
-    sys::Paths().ServicePath = root + "Service/";
-    sys::Paths().DataRoot = programs;
-    sys::Paths().DataSubDir = "JOBS";
-    sys::CommsSettingsState& c = sys::Comms();
-    c.CommsPort = 1;
-    c.CommsAvailable = true;
-    c.CommsPortSettings = "115200,N,8,1";
-    c.EndSequence = "\x1a";
-    c.DropChars = {'\0'};
-    test::WriteBytes(root + "Ports.cfg", "COM1 : " + dir.path() + "tty\r\n******\r\n");
-    platform::SetPortsDirectory(root);
-    test::PtyPeer peer(dir.path() + "tty");
+    const test::TransferInstall install = test::SetUpTransferInstall(dir.path());
+    const std::string programs = install.programs;
+    test::PtyPeer peer(install.device);
     files::OpenReceivePort();
     if (!files::ReceivePortOpen()) {
         state.SkipWithError("the receive port did not open");

@@ -76,21 +76,15 @@ void FlushPending()
 }
 
 // Lines of received text: CR LF, a lone CR or a lone LF end a line.
-std::vector<std::string> SplitLines(const std::string& text)
+std::vector<std::string> SplitLines(std::string text)
 {
     std::vector<std::string> lines;
-    std::string line;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            lines.push_back(line);
-            line.clear();
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        } else {
-            line += c;
-        }
+    platform::TextReader reader = platform::TextReader::FromText(std::move(text));
+    while (!reader.AtEnd()) {
+        auto line = reader.ReadLine();
+        if (!line) break;
+        lines.push_back(std::move(*line));
     }
-    if (!line.empty()) lines.push_back(line);
     return lines;
 }
 

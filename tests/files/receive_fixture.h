@@ -15,6 +15,7 @@
 #include "platform/qt/serial_port.h"
 #include "support/pty_peer.h"
 #include "support/test_dir.h"
+#include "support/transfer_install.h"
 #include "system/comms_settings.h"
 #include "system/machine_messages.h"
 #include "system/paths.h"
@@ -26,24 +27,9 @@ protected:
     void SetUp() override
     {
         Reset();
-        root = dir.path() + "root/";
-        programs = dir.path() + "programs/";
-        for (const char* sub : {"Service", "Messages/Help"}) std::filesystem::create_directories(root + sub);
-        std::filesystem::create_directories(programs + "JOBS");
-        sys::SetInstallRoot(root);
-        sys::Paths().ServicePath = root + "Service/";
-        sys::Paths().DataRoot = programs;
-        sys::Paths().DataSubDir = "JOBS";
-        sys::CommsSettingsState& c = sys::Comms();
-        c.CommsPort = 1;
-        c.CommsAvailable = true;
-        c.CommsPortSettings = "115200,N,8,1";
-        c.EndSequence = "\x1a";
-        c.LineEndSequence = "\r\n";
-        c.SkipChars = {'\0'};
-        c.DropChars = {'\0'};
-        WriteBytes(root + "Ports.cfg", "COM1 : " + dir.path() + "tty\r\n******\r\n");
-        platform::SetPortsDirectory(root);
+        const TransferInstall install = SetUpTransferInstall(dir.path());
+        root = install.root;
+        programs = install.programs;
         files::SetUpReceiveState();
     }
 
