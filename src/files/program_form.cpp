@@ -1,5 +1,7 @@
 #include "files/program_form.h"
 
+#include "files/program_info_form.h"
+
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +13,7 @@
 #include "files/program_lists.h"
 #include "files/program_loading.h"
 #include "files/scoped_flag.h"
+#include "platform/file_system.h"
 #include "platform/qt/controls.h"
 #include "screens/keyboard_form.h"
 #include "screens/pad_editing.h"
@@ -54,6 +57,7 @@ void ResetProgramScreen()
 void RegisterProgramScreens()
 {
     screens::RegisterScreen("ProgramForm", [] { return new ProgramForm; });
+    RegisterProgramInfoScreens();
 }
 
 // ---- PadPictureButton ----
@@ -114,8 +118,8 @@ ProgramForm::ProgramForm() : Screen("ProgramForm")
     arial.setFamily("Arial");
     arial.setPointSize(12);
     const auto makeRow = [&](const char* labelName, const char* caption, const char* comboName, int top,
-                             QLabel*& label, ComboBox*& combo, PadPictureButton*& pad, const char* padName) {
-        label = new QLabel(QString::fromLatin1(caption), body);
+                             platform::Label*& label, ComboBox*& combo, PadPictureButton*& pad, const char* padName) {
+        label = new platform::Label(body, caption);
         label->setObjectName(labelName);
         label->setGeometry(60, top, 300, 22);
         pad = new PadPictureButton(body);
@@ -217,9 +221,24 @@ void ProgramForm::SelectButton_Click()
 {
     const QPointer<ProgramForm> self(this);
     const SelectOutcome outcome = SelectProgram(DirectoryCombo->Text(), ProgramCombo->Text());
-    if (!outcome.Loaded || !self) return;
+    if (!self) return;
+    if (!outcome.Loaded) {
+        // A directory that has gone since the lists were filled must not stay on offer: a
+        // choice of it would list another directory's programs.
+        if (!platform::IsDirectory(sys::Paths().DataRoot + sys::Trim(DirectoryCombo->Text()))) RefreshLists();
+        return;
+    }
     if (screens::ShowScreen("SetupForm")) screens::Conventions().ActiveFormName = "SetupForm";
     Unload();
+}
+
+void ProgramForm::RefreshLists()
+{
+    {
+        const ScopedFlag filling(ProgramLists().FillingLists);
+        FillDirectoryList(*DirectoryCombo, sys::Paths().DataSubDir, false, true, SelectKept);
+    }
+    DirectoryCombo_Click();
 }
 
 void ProgramForm::EditButton_Click()

@@ -57,9 +57,9 @@ public:
     ProgramForm();
 
     std::array<platform::Panel3D*, 2> ProgramPanel{};
-    QLabel* ProgramLabel = nullptr;
+    platform::Label* ProgramLabel = nullptr;
     ComboBox* ProgramCombo = nullptr;
-    QLabel* DirectoryLabel = nullptr;
+    platform::Label* DirectoryLabel = nullptr;
     ComboBox* DirectoryCombo = nullptr;
     // Elements 1 (program name) and 2 (directory); element 0 is not used.
     std::array<PadPictureButton*, 3> PadButton{};
@@ -81,6 +81,8 @@ public:
     void ExitButton_Click();
     // A directory chosen from DirectoryCombo (by the operator, or selected from code).
     void DirectoryCombo_Click();
+    // Fills the directory list again and the program list of the directory it then shows.
+    void RefreshLists();
 
 protected:
     void Open() override;
