@@ -190,9 +190,12 @@ TEST_F(SendTest, MegabyteProgramSentAndReceivedBackIntact)
     sys::Comms().StartTrigger = sys::TriggerForceOnly;
     sys::Comms().LeaderSequence.clear();
     files::ProgramSender sender;
+    std::vector<std::string> failures;
+    QObject::connect(&sender, &files::ProgramSender::Failed, [&](const QString& text) { failures.push_back(text.toStdString()); });
     sender.Start({{"MEGA", programs + "JOBS/MEGA.prg"}});
     sender.Force();
     const std::string wire = Collect(sender, 30000);
+    EXPECT_EQ(failures, std::vector<std::string>{});
     ASSERT_EQ(wire.size(), program.size() + 1);
     ASSERT_TRUE(wire == program + "\x1a");
 
