@@ -7,22 +7,25 @@
 
 #include <string>
 
+#include "files/receive_port.h"
 #include "plot/colour_scheme.h"
 #include "plot/plot_settings.h"
 #include "screens/install_screens.h"
+#include "system/comms_settings.h"
 #include "system/qt/startup.h"
 
 namespace {
 
 using namespace cordalis;
 
-// Start-up's screens. The program-transfer settings and the receive port keep the defaults
-// (nothing read, no port) until the transfer screens provide them.
+// Start-up's screens, and the program-transfer settings and receive port.
 class ApplicationStartupScreens : public sys::StartupHooks {
 public:
     std::string LoadColourScheme() override { return plot::LoadColourScheme(); }
     void ShowSplash() override { screens::ShowSplashScreen(); }
     std::string LoadPlotSettings() override { return plot::LoadPlotSettings(); }
+    platform::Status LoadCommsSettings() override { return sys::LoadCommsSettings(); }
+    void OpenReceivePort() override { files::OpenReceivePort(); }
     void ShowMainWindow() override { screens::ShowMainWindow(); }
     void PlatformMessage(const std::string& text, const std::string& title) override
     {

@@ -2,6 +2,9 @@
 
 #include "files/file_handle_form.h"
 #include "files/program_form.h"
+#include "files/program_receive.h"
+#include "files/receive_port.h"
+#include "files/send_form.h"
 #include "plot/plot_drawing.h"
 #include "screens/front_end.h"
 #include "screens/global_keys.h"
@@ -13,6 +16,7 @@
 #include "screens/shutdown_form.h"
 #include "screens/splash_form.h"
 #include "screens/status_screens.h"
+#include "system/comms_settings.h"
 #include "system/qt/machine_displays.h"
 #include "system/qt/table_streaming.h"
 
@@ -40,6 +44,21 @@ void SetButtonValue(platform::CommandButton* FrontEnd::*button, int16_t value)
 
 } // namespace
 
+void ScreensShutdownHooks::CloseReceivePort()
+{
+    files::CloseReceivePort();
+}
+
+void ScreensShutdownHooks::CloseReceiveFile()
+{
+    files::CloseReceiveFile();
+}
+
+std::string ScreensShutdownHooks::ReceiveTempPath() const
+{
+    return files::Receive().ReceiveTempPath;
+}
+
 void ScreensShutdownHooks::UnloadMainWindow()
 {
     if (FrontEnd* main = MainWindow(); main && main->isVisible()) main->Unload();
@@ -57,6 +76,8 @@ void InstallScreens()
     RegisterMachineScreens();
     RegisterRestartScreens();
     files::RegisterFileScreens();
+    files::RegisterSendScreen();
+    files::FileHandleScreenHooks().CommsAvailable = [] { return sys::Comms().CommsAvailable; };
 
     GlobalKeyHooks& keys = KeyHooks();
     keys.LimitsButtonValue = [] { return ButtonValue(&FrontEnd::LimitsButton); };
@@ -79,6 +100,7 @@ void UninstallScreens()
     UninstallScreenServices();
     UninstallGraphics();
     ResetScreenRegistry();
+    files::FileHandleScreenHooks().CommsAvailable = nullptr;
     GlobalKeyHooks& keys = KeyHooks();
     keys.LimitsButtonValue = nullptr;
     keys.SetLimitsButtonValue = nullptr;

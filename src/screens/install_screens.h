@@ -15,10 +15,12 @@
 
 namespace cordalis::screens {
 
-// The screens' side of the orderly end. The transfer side's methods stay at their defaults
-// until the transfer screens exist.
+// The screens' and the transfer side's part of the orderly end.
 class ScreensShutdownHooks : public sys::ShutdownHooks {
 public:
+    void CloseReceivePort() override;
+    void CloseReceiveFile() override;
+    std::string ReceiveTempPath() const override;
     void UnloadMainWindow() override;
 };
 
