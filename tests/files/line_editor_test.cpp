@@ -225,6 +225,7 @@ protected:
         FileHandlingTest::SetUp();
         ResetScreens();
         RegisterProgramScreens();
+        RegisterFileScreens();
     }
     void TearDown() override
     {
@@ -430,6 +431,33 @@ TEST_F(LineEditorTest, ClosingHandsTheProgramScreenBackItsList)
     EXPECT_TRUE(program->isEnabled());
     EXPECT_EQ(screens::Conventions().ActiveFormName, "ProgramForm");
     EXPECT_EQ(program->focusWidget(), program->ProgramCombo);
+}
+
+TEST_F(LineEditorTest, SetupEditsTheTransferSettings)
+{
+    test::WriteBytes(root + "Control.cms", "PORT=2\r\nBAUD=9600\r\n");
+    screens::GlobalKeyDown(platform::KeyF1 + 5);
+    FileHandleForm* menu = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        menu = qobject_cast<FileHandleForm*>(platform::FindLoadedForm("FileHandleForm"));
+        return menu && menu->Opened();
+    }));
+    Press(menu, 'U');
+    QPointer<EditProgForm> form = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        form = qobject_cast<EditProgForm*>(platform::FindLoadedForm("EditProgForm"));
+        return form && form->Opened();
+    }));
+    EXPECT_EQ(form->ProgLabel->Caption(), "RS232 Communication Settings");
+    EXPECT_EQ(Rows(form), (Strings{"PORT=2", "BAUD=9600"}));
+    EXPECT_FALSE(menu->isEnabled());
+    QTest::keyClick(form->ProgList, Qt::Key_Down);
+    AnswerPad("BAUD=19200");
+    Press(form, 'E');
+    Press(form, 'O');
+    EXPECT_TRUE(WaitFor([&] { return !form; }));
+    EXPECT_EQ(test::ReadBytes(root + "Control.cms"), "PORT=2\r\nBAUD=19200\r\n");
+    EXPECT_TRUE(menu->isEnabled());
 }
 
 TEST_F(LineEditorTest, Picture)
