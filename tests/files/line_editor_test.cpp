@@ -14,13 +14,8 @@
 #include <QPointer>
 #include <QScrollBar>
 
-#include "file_handling_fixture.h"
-#include "screens/global_keys.h"
+#include "file_screens_fixture.h"
 #include "screens/keyboard_form.h"
-#include "screens/pad_editing.h"
-#include "screens/screen_conventions.h"
-#include "screens/screen_registry.h"
-#include "screens/warning_form.h"
 
 namespace cordalis::files {
 namespace {
@@ -218,28 +213,13 @@ TEST_F(LineEditingTest, AFailedSaveLeavesTheFileAsItWasAndSaysWhy)
 
 // ---- the screen ----
 
-class LineEditorTest : public test::FileHandlingTest {
+class LineEditorTest : public test::FileScreensFixture {
 protected:
     void SetUp() override
     {
-        FileHandlingTest::SetUp();
-        ResetScreens();
+        FileScreensFixture::SetUp();
         RegisterProgramScreens();
         RegisterFileScreens();
-    }
-    void TearDown() override
-    {
-        ResetScreens();
-        FileHandlingTest::TearDown();
-    }
-    static void ResetScreens()
-    {
-        platform::ResetForms();
-        screens::ResetScreenRegistry();
-        screens::ResetConventions();
-        screens::ResetKeyHooks();
-        screens::ResetWarning();
-        screens::ResetPad();
     }
 
     EditProgForm* OpenEditor(const std::string& title, const std::string& path)
@@ -247,16 +227,7 @@ protected:
         Handover().EditTitle = title;
         Handover().EditPath = path;
         screens::ShowScreen("EditProgForm");
-        EditProgForm* form = nullptr;
-        EXPECT_TRUE(WaitFor([&] {
-            form = qobject_cast<EditProgForm*>(platform::FindLoadedForm("EditProgForm"));
-            return form && form->Opened();
-        }));
-        return form;
-    }
-    static void Press(QWidget* form, char key)
-    {
-        QTest::keyClick(form->focusWidget() ? form->focusWidget() : form, key);
+        return Opened<EditProgForm>("EditProgForm");
     }
     // The key pad opened next answers OK with `text`, or CANCEL after typing it.
     static void AnswerPad(const std::string& text, bool ok = true, std::string* shown = nullptr)
@@ -416,11 +387,8 @@ TEST_F(LineEditorTest, AnLfOnlyProgramOpensAsLines)
 TEST_F(LineEditorTest, ClosingHandsTheProgramScreenBackItsList)
 {
     screens::ShowScreen("ProgramForm");
-    ProgramForm* program = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-        program = qobject_cast<ProgramForm*>(platform::FindLoadedForm("ProgramForm"));
-        return program && program->Opened();
-    }));
+    ProgramForm* program = Opened<ProgramForm>("ProgramForm");
+    ASSERT_TRUE(program);
     QPointer<EditProgForm> form = OpenEditor("A&B", programs + "JOBS/A&B.prg");
     ASSERT_TRUE(form);
     EXPECT_EQ(form->ProgLabel->Caption(), "A&&B") << "the title's & is shown as it is";
@@ -437,17 +405,10 @@ TEST_F(LineEditorTest, SetupEditsTheTransferSettings)
 {
     test::WriteBytes(root + "Control.cms", "PORT=2\r\nBAUD=9600\r\n");
     screens::GlobalKeyDown(platform::KeyF1 + 5);
-    FileHandleForm* menu = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-        menu = qobject_cast<FileHandleForm*>(platform::FindLoadedForm("FileHandleForm"));
-        return menu && menu->Opened();
-    }));
+    FileHandleForm* menu = Opened<FileHandleForm>("FileHandleForm");
+    ASSERT_TRUE(menu);
     Press(menu, 'U');
-    QPointer<EditProgForm> form = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-        form = qobject_cast<EditProgForm*>(platform::FindLoadedForm("EditProgForm"));
-        return form && form->Opened();
-    }));
+    QPointer<EditProgForm> form = Opened<EditProgForm>("EditProgForm");
     EXPECT_EQ(form->ProgLabel->Caption(), "RS232 Communication Settings");
     EXPECT_EQ(Rows(form), (Strings{"PORT=2", "BAUD=9600"}));
     EXPECT_FALSE(menu->isEnabled());
