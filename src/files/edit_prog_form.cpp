@@ -2,6 +2,7 @@
 
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTimer>
 
 #include "files/program_form.h"
 #include "files/program_handover.h"
@@ -114,7 +115,10 @@ void EditProgForm::Open()
     ShowLines(true);
     FocusList();
     if (unreadable) {
-        sys::MessageBox().ShowWarning(NotReadText(*unreadable), sys::ButtonsOk, sys::IconWarning);
+        // Told once the screen stands open; OK will refuse to write over what it could not show.
+        QTimer::singleShot(0, this, [text = NotReadText(*unreadable)] {
+            sys::MessageBox().ShowWarning(text, sys::ButtonsOk, sys::IconWarning);
+        });
     }
 }
 

@@ -384,6 +384,21 @@ TEST_F(LineEditorTest, AnLfOnlyProgramOpensAsLines)
     EXPECT_EQ(Get("JOBS/UNIX.prg"), "G00 X0\r\nG01 X10\r\n\r\nM30\r\n");
 }
 
+TEST_F(LineEditorTest, AFileThatCannotBeReadIsNeverWrittenOver)
+{
+    std::filesystem::create_directories(programs + "JOBS/ODD.prg");
+    QPointer<EditProgForm> form = OpenEditor("ODD", programs + "JOBS/ODD.prg");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(WaitFor([&] { return box.texts.size() == 1; }));
+    EXPECT_EQ(box.texts[0].rfind("\nCan Not Read The File !\n\n", 0), 0u) << box.texts[0];
+    EXPECT_TRUE(Rows(form).empty());
+    Press(form, 'O');
+    ASSERT_EQ(box.texts.size(), 2u);
+    EXPECT_EQ(box.texts[1].rfind("\nFile Not Saved !", 0), 0u) << box.texts[1];
+    EXPECT_TRUE(form);
+    EXPECT_TRUE(std::filesystem::is_directory(programs + "JOBS/ODD.prg"));
+}
+
 TEST_F(LineEditorTest, ClosingHandsTheProgramScreenBackItsList)
 {
     screens::ShowScreen("ProgramForm");
