@@ -1,5 +1,6 @@
 #include "files/program_form.h"
 
+#include "files/edit_prog_form.h"
 #include "files/program_info_form.h"
 
 #include <QEvent>
@@ -58,6 +59,15 @@ void RegisterProgramScreens()
 {
     screens::RegisterScreen("ProgramForm", [] { return new ProgramForm; });
     RegisterProgramInfoScreens();
+    RegisterEditProgScreen();
+}
+
+void ReturnToProgramScreen()
+{
+    auto* form = qobject_cast<ProgramForm*>(platform::FindLoadedForm("ProgramForm"));
+    if (!form || !form->ProgramCombo->isVisible()) return;
+    screens::Conventions().ActiveFormName = "ProgramForm";
+    form->ProgramCombo->setFocus();
 }
 
 // ---- PadPictureButton ----

@@ -38,6 +38,9 @@ void ResetProgramScreen();
 
 // Registers "ProgramForm" with the screen registry, so that F1 and the main window open it.
 void RegisterProgramScreens();
+// A child screen of the program screen closing: when the program screen is open with its
+// program list showing, it is the working screen again and the list takes the focus.
+void ReturnToProgramScreen();
 
 // The small button beside a combo box that opens the key pad: a picture of a key pad, no
 // caption, its own colours.

@@ -1,6 +1,7 @@
 #include "platform/file_system.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -183,6 +184,12 @@ namespace {
 // Writes `bytes` (or the content of `sourceNative` when given) into a fresh temporary file
 // in `dir` and returns its path. The data are flushed to the disc before it is closed, so a
 // full or failing disc shows here and never later. On any failure the temporary file is gone.
+// "Cannot write file (File too large)": the system's reason for a failure added to the words.
+std::string WithReason(const char* words, int error)
+{
+    return error == 0 ? std::string(words) : std::string(words) + " (" + std::strerror(error) + ")";
+}
+
 Result<std::string> WriteTemporary(const std::string& dir, const std::string& shownTarget, std::string_view bytes,
                                    const std::string* sourceNative, const std::string& shownSource)
 {
@@ -198,9 +205,10 @@ Result<std::string> WriteTemporary(const std::string& dir, const std::string& sh
         temp = dir + ".~cordalis-" + suffix + ".tmp";
         out = std::fopen(temp.c_str(), "wbx");
     }
-    if (!out) return MakeFileError(FileErrorCode::CannotOpen, shownTarget, "Cannot create file");
+    if (!out) return MakeFileError(FileErrorCode::CannotOpen, shownTarget, WithReason("Cannot create file", errno));
 
     bool good = true;
+    int failure = 0;   // errno of the first failed write
     if (sourceNative) {
         std::FILE* in = std::fopen(sourceNative->c_str(), "rb");
         if (!in) {
@@ -210,7 +218,10 @@ Result<std::string> WriteTemporary(const std::string& dir, const std::string& sh
         }
         char buf[65536];
         size_t n;
-        while (good && (n = std::fread(buf, 1, sizeof buf, in)) > 0) good = std::fwrite(buf, 1, n, out) == n;
+        while (good && (n = std::fread(buf, 1, sizeof buf, in)) > 0) {
+            good = std::fwrite(buf, 1, n, out) == n;
+            if (!good) failure = errno;
+        }
         bool readFailed = std::ferror(in) != 0;
         std::fclose(in);
         if (readFailed) {
@@ -220,13 +231,18 @@ Result<std::string> WriteTemporary(const std::string& dir, const std::string& sh
         }
     } else if (!bytes.empty()) {
         good = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+        if (!good) failure = errno;
     }
-    if (good && std::fflush(out) != 0) good = false;
-    if (good && ::fsync(::fileno(out)) != 0) good = false;
-    if (std::fclose(out) != 0) good = false;
+    const auto fail = [&] {
+        good = false;
+        if (failure == 0) failure = errno;
+    };
+    if (good && std::fflush(out) != 0) fail();
+    if (good && ::fsync(::fileno(out)) != 0) fail();
+    if (std::fclose(out) != 0 && good) fail();
     if (!good) {
         std::remove(temp.c_str());
-        return MakeFileError(FileErrorCode::WriteFailed, shownTarget);
+        return MakeFileError(FileErrorCode::WriteFailed, shownTarget, WithReason("Cannot write file", failure));
     }
     return temp;
 }
@@ -246,7 +262,7 @@ Status ReplaceViaTemporary(const std::string& targetNative, const std::string& s
     fs::rename(*temp, targetNative, ec);
     if (ec) {
         std::remove(temp->c_str());
-        return MakeFileError(FileErrorCode::WriteFailed, shownTarget);
+        return MakeFileError(FileErrorCode::WriteFailed, shownTarget, WithReason("Cannot write file", ec.value()));
     }
     return {};
 }

@@ -10,7 +10,7 @@
 
 #include <QPointer>
 
-#include "file_handling_fixture.h"
+#include "file_screens_fixture.h"
 #include "list_choice.h"
 #include "screens/global_keys.h"
 #include "screens/keyboard_form.h"
@@ -27,44 +27,14 @@ using test::Choose;
 using test::Entries;
 using test::WaitFor;
 
-class FileScreensTest : public test::FileHandlingTest {
+class FileScreensTest : public test::FileScreensFixture {
 protected:
     void SetUp() override
     {
-        FileHandlingTest::SetUp();
-        ResetScreens();
+        FileScreensFixture::SetUp();
         RegisterFileScreens();
         for (const char* name : {"EditProgForm", "SendForm"})
             screens::RegisterScreen(name, [name] { return new screens::Screen(name); });
-    }
-    void TearDown() override
-    {
-        ResetScreens();
-        FileHandlingTest::TearDown();
-    }
-    static void ResetScreens()
-    {
-        platform::ResetForms();
-        screens::ResetScreenRegistry();
-        screens::ResetConventions();
-        screens::ResetKeyHooks();
-        screens::ResetWarning();
-        screens::ResetPad();
-    }
-
-    template <class T>
-    static T* Opened(const char* name)
-    {
-        T* form = nullptr;
-        EXPECT_TRUE(WaitFor([&] {
-            form = qobject_cast<T*>(platform::FindLoadedForm(name));
-            return form && form->Opened();
-        })) << name;
-        return form;
-    }
-    static void Press(QWidget* form, char key)
-    {
-        QTest::keyClick(form->focusWidget() ? form->focusWidget() : form, key);
     }
     // The screen laid out for an operation, as the menu opens it.
     FileForm* OpenFileForm(int16_t operation)

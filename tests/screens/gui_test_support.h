@@ -67,6 +67,18 @@ inline bool WaitFor(const std::function<bool()>& condition, int ms = 3000)
     return true;
 }
 
+// The loaded screen of that name once its opening step has run (waiting for it), else nullptr.
+template <class T>
+T* OpenedForm(const char* name)
+{
+    T* form = nullptr;
+    EXPECT_TRUE(WaitFor([&] {
+        form = qobject_cast<T*>(cordalis::platform::FindLoadedForm(name));
+        return form && form->Opened();
+    })) << name;
+    return form;
+}
+
 // The modal screen in front once its opening step has run, else nullptr.
 inline cordalis::platform::Form* OpenedModalForm()
 {
