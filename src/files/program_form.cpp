@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "files/program_actions.h"
+#include "files/program_choice_screen.h"
 #include "files/program_lists.h"
 #include "files/program_loading.h"
 #include "files/scoped_flag.h"
@@ -57,6 +58,7 @@ void RegisterProgramScreens()
 {
     screens::RegisterScreen("ProgramForm", [] { return new ProgramForm; });
     RegisterProgramInfoScreens();
+    RegisterProgramChoiceScreens();
 }
 
 // ---- PadPictureButton ----
