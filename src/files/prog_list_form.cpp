@@ -23,23 +23,12 @@ constexpr int kButtonHeight = 48;
 
 ProgListForm::ProgListForm() : ProgramChoiceScreen("ProgListForm")
 {
-    QFont viewFont = font();
-    viewFont.setFamily("Arial");
-    viewFont.setPointSize(12);
+    const QFont viewFont = Arial(12);
     const int frameWidth = kWidth - 2 * kMargin;
     const int frameHeight = std::max(kBodyHeight - 2 * kMargin, ViewerHeight(viewFont));
-    setFixedSize(kWidth, kTitleHeight + frameHeight + 2 * kMargin);
-    move((1024 - kWidth) / 2, std::max(0, (768 - height()) / 2));
-    ProgramPanel = MakePanels("ProgramPanel", "PROGRAMS", QRect(0, 0, kWidth, kTitleHeight),
-                              QRect(0, kTitleHeight, kWidth, height() - kTitleHeight));
-    QWidget* body = ProgramPanel[1];
-    ListsFrame = new platform::Panel3D(body);
-    ListsFrame->setObjectName("ListsFrame");
-    ListsFrame->setGeometry(kMargin, kMargin, frameWidth, frameHeight);
-
-    QFont listFont = font();
-    listFont.setFamily("Arial");
-    listFont.setPointSize(13);
+    ListsFrame = MakeLayout(ProgramPanel, "ProgramPanel", "PROGRAMS", kTitleHeight, QSize(frameWidth, frameHeight),
+                            "ListsFrame");
+    const QFont listFont = Arial(13);
     const int gap = 12;
     const int listWidth = (frameWidth - 3 * gap) / 2;
     const int listTop = 36;
@@ -60,7 +49,7 @@ ProgListForm::ProgListForm() : ProgramChoiceScreen("ProgListForm")
     ListsFrame->hide();
 
     MakeChoiceButtons(ListsFrame, buttonTop, kButtonHeight);
-    MakeViewer(body, ListsFrame, viewFont, " Program Name ");
+    MakeViewer(ProgramPanel[1], ListsFrame, viewFont, " Program Name ");
 
     connect(DirectoryList, &ListBox::Click, this, [this] { DirectoryList_Click(); });
     connect(ProgramList, &QListWidget::itemDoubleClicked, this, [this] { ProgramList_DblClick(); });

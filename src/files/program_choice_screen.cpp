@@ -20,6 +20,7 @@ using platform::CommandButton;
 
 namespace {
 
+constexpr int kMargin = 8;         // around the lists view in the body
 constexpr int kViewerCaption = 24;   // the frame's caption line
 constexpr int kViewerMargin = 8;
 
@@ -37,6 +38,29 @@ void RegisterProgramChoiceScreens()
 }
 
 ProgramChoiceScreen::ProgramChoiceScreen(const std::string& name) : Screen(name) {}
+
+platform::Panel3D* ProgramChoiceScreen::MakeLayout(std::array<platform::Panel3D*, 2>& panels,
+                                                   const std::string& arrayName, const std::string& title,
+                                                   int titleHeight, QSize frameSize, const char* frameName)
+{
+    const int width = frameSize.width() + 2 * kMargin;
+    setFixedSize(width, titleHeight + frameSize.height() + 2 * kMargin);
+    move((1024 - width) / 2, std::max(0, (768 - height()) / 2));
+    panels = MakePanels(arrayName, title, QRect(0, 0, width, titleHeight),
+                        QRect(0, titleHeight, width, height() - titleHeight));
+    auto* frame = new platform::Panel3D(panels[1]);
+    frame->setObjectName(frameName);
+    frame->setGeometry(QRect(QPoint(kMargin, kMargin), frameSize));
+    return frame;
+}
+
+QFont ProgramChoiceScreen::Arial(double points) const
+{
+    QFont f = font();
+    f.setFamily("Arial");
+    f.setPointSizeF(points);
+    return f;
+}
 
 void ProgramChoiceScreen::MakeChoiceButtons(QWidget* listsView, int top, int height)
 {

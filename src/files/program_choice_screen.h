@@ -5,6 +5,7 @@
 // screen when they close. Both lock the other screens while they are open.
 #include <QListWidget>
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -35,6 +36,15 @@ public:
 
 protected:
     explicit ProgramChoiceScreen(const std::string& name);
+
+    // The screen's size for a lists view of `frameSize` under a title panel `titleHeight`
+    // high, centred on the screen area; the title and body panels (`panels`) and the lists
+    // view (a frame named `frameName` inside the body) made.
+    platform::Panel3D* MakeLayout(std::array<platform::Panel3D*, 2>& panels, const std::string& arrayName,
+                                  const std::string& title, int titleHeight, QSize frameSize,
+                                  const char* frameName);
+    // The screen's font in Arial of that size.
+    QFont Arial(double points) const;
 
     // OK, VIEW and CANCEL along the bottom of the lists view, left to right, `top` pixels
     // down and `height` high.

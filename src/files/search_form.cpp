@@ -19,14 +19,6 @@ constexpr int kMargin = 8;
 constexpr int kBarWidth = 22;
 constexpr int kButtonHeight = 48;
 
-QFont ArialOf(const QFont& base, double points)
-{
-    QFont f = base;
-    f.setFamily("Arial");
-    f.setPointSizeF(points);
-    return f;
-}
-
 // The height of a list box that shows `rows` rows of its font.
 int ListHeight(ListBox* list, int rows)
 {
@@ -40,8 +32,8 @@ int ListHeight(ListBox* list, int rows)
 
 SearchForm::SearchForm() : ProgramChoiceScreen("SearchForm")
 {
-    const QFont listFont = ArialOf(font(), 15.75);
-    const QFont viewFont = ArialOf(font(), 14.25);
+    const QFont listFont = Arial(15.75);
+    const QFont viewFont = Arial(14.25);
 
     // The lists view: captions, the two lists with the bar, the search texts, the buttons.
     const int frameWidth = kWidth - 2 * kMargin;
@@ -60,14 +52,8 @@ SearchForm::SearchForm() : ProgramChoiceScreen("SearchForm")
     const int buttonTop = labelTop + labelHeight + 6;
     const int frameHeight = std::max(buttonTop + kButtonHeight + kMargin, ViewerHeight(viewFont));
 
-    setFixedSize(kWidth, kTitleHeight + frameHeight + 2 * kMargin);
-    move((1024 - kWidth) / 2, std::max(0, (768 - height()) / 2));
-    SearchPanel = MakePanels("SearchPanel", "SEARCH", QRect(0, 0, kWidth, kTitleHeight),
-                             QRect(0, kTitleHeight, kWidth, height() - kTitleHeight));
-    QWidget* body = SearchPanel[1];
-    SearchFrame = new platform::Panel3D(body);
-    SearchFrame->setObjectName("SearchFrame");
-    SearchFrame->setGeometry(kMargin, kMargin, frameWidth, frameHeight);
+    SearchFrame = MakeLayout(SearchPanel, "SearchPanel", "SEARCH", kTitleHeight, QSize(frameWidth, frameHeight),
+                             "SearchFrame");
 
     const int listWidth = (frameWidth - 2 * 12 - kBarWidth) / 2;
     const int left1 = 12;
@@ -96,7 +82,7 @@ SearchForm::SearchForm() : ProgramChoiceScreen("SearchForm")
     SearchLabel->setGeometry(left1, labelTop, frameWidth - 2 * left1, labelHeight);
 
     MakeChoiceButtons(SearchFrame, buttonTop, kButtonHeight);
-    MakeViewer(body, SearchFrame, viewFont, "");
+    MakeViewer(SearchPanel[1], SearchFrame, viewFont, "");
 
     for (int i = 1; i <= 2; ++i) {
         connect(SearchList[i], &ListBox::Click, this, [this, i] { SearchList_Click(i); });

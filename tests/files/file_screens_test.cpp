@@ -55,12 +55,7 @@ protected:
     template <class T>
     static T* Opened(const char* name)
     {
-        T* form = nullptr;
-        EXPECT_TRUE(WaitFor([&] {
-            form = qobject_cast<T*>(platform::FindLoadedForm(name));
-            return form && form->Opened();
-        })) << name;
-        return form;
+        return test::OpenedForm<T>(name);
     }
     static void Press(QWidget* form, char key)
     {

@@ -29,18 +29,7 @@ protected:
     ProgramForm* OpenProgramScreen()
     {
         screens::GlobalKeyDown(platform::KeyF1);
-        return Opened<ProgramForm>("ProgramForm");
-    }
-
-    template <class T>
-    static T* Opened(const char* name)
-    {
-        T* form = nullptr;
-        EXPECT_TRUE(WaitFor([&] {
-            form = qobject_cast<T*>(platform::FindLoadedForm(name));
-            return form && form->Opened();
-        })) << name;
-        return form;
+        return test::OpenedForm<ProgramForm>("ProgramForm");
     }
 
     static void Press(QWidget* form, int key)
@@ -81,7 +70,7 @@ TEST_F(ProgramChoiceScreensTest, SearchListsThePairsLinkedAndHandsTheChosenOneTo
     program->DirectoryCombo->SetText("");
     Press(program, 'R');
 
-    QPointer<SearchForm> search = Opened<SearchForm>("SearchForm");
+    QPointer<SearchForm> search = test::OpenedForm<SearchForm>("SearchForm");
     ASSERT_TRUE(search);
     EXPECT_EQ(Entries(search->SearchList[1]), (std::vector<std::string>{"px1", "PX10"}));
     EXPECT_EQ(Entries(search->SearchList[2]), (std::vector<std::string>{"Abc", "lab1"}));
@@ -150,7 +139,7 @@ TEST_F(ProgramChoiceScreensTest, SearchScrollsBothListsTogether)
     program->ProgramCombo->SetText("");
     program->DirectoryCombo->SetText("many");
     Press(program, 'R');
-    QPointer<SearchForm> search = Opened<SearchForm>("SearchForm");
+    QPointer<SearchForm> search = test::OpenedForm<SearchForm>("SearchForm");
     ASSERT_TRUE(search);
     EXPECT_EQ(platform::FromQString(search->SearchLabel->text()), "\n\n\" many \"");
     EXPECT_EQ(search->SearchBar->maximum(), 13);
@@ -180,7 +169,7 @@ TEST_F(ProgramChoiceScreensTest, ProgramListRefusesInOrderWithTheFocusOnTheListC
     QPointer<ProgramForm> program = OpenProgramScreen();
     ASSERT_TRUE(program);
     Press(program, 'L');
-    QPointer<ProgListForm> lists = Opened<ProgListForm>("ProgListForm");
+    QPointer<ProgListForm> lists = test::OpenedForm<ProgListForm>("ProgListForm");
     ASSERT_TRUE(lists);
     EXPECT_EQ(screens::Conventions().ActiveFormName, "ProgListForm");
     EXPECT_FALSE(program->isEnabled());
@@ -246,7 +235,7 @@ TEST_F(ProgramChoiceScreensTest, ProgramListOpensOnTheProgramDirectoryAndItsView
     QPointer<ProgramForm> program = OpenProgramScreen();
     ASSERT_TRUE(program);
     Press(program, 'L');
-    QPointer<ProgListForm> lists = Opened<ProgListForm>("ProgListForm");
+    QPointer<ProgListForm> lists = test::OpenedForm<ProgListForm>("ProgListForm");
     ASSERT_TRUE(lists);
     EXPECT_EQ(lists->DirectoryList->List(lists->DirectoryList->ListIndex()), "Shapes");
     EXPECT_EQ(Entries(lists->ProgramList), (std::vector<std::string>{"Circles", "Long", "Rectangle", "Slots"}));

@@ -54,12 +54,7 @@ protected:
     T* Open(const char* name)
     {
         screens::ShowScreen(name);
-        T* form = nullptr;
-        EXPECT_TRUE(WaitFor([&] {
-            form = qobject_cast<T*>(platform::FindLoadedForm(name));
-            return form && form->Opened();
-        })) << name;
-        return form;
+        return test::OpenedForm<T>(name);
     }
     static void Click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }
     // Types `text` on the number pad that the click opens and presses OK.

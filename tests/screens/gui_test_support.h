@@ -67,6 +67,19 @@ inline bool WaitFor(const std::function<bool()>& condition, int ms = 3000)
     return true;
 }
 
+// The loaded screen of that name and class once its opening step has run; nullptr (and a
+// failure) when it has not within the wait.
+template <class T>
+T* OpenedForm(const char* name)
+{
+    T* form = nullptr;
+    EXPECT_TRUE(WaitFor([&] {
+        form = qobject_cast<T*>(cordalis::platform::FindLoadedForm(name));
+        return form && form->Opened();
+    })) << name;
+    return form;
+}
+
 // The modal screen in front once its opening step has run, else nullptr.
 inline cordalis::platform::Form* OpenedModalForm()
 {

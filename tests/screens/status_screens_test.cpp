@@ -27,12 +27,7 @@ protected:
     T* Open(const char* name, Qt::Key key)
     {
         QTest::keyClick(main, key);
-        T* form = nullptr;
-        EXPECT_TRUE(WaitFor([&] {
-            form = qobject_cast<T*>(platform::FindLoadedForm(name));
-            return form && form->Opened();
-        })) << name;
-        return form;
+        return test::OpenedForm<T>(name);
     }
 
     // The poll has sent the line (the wait lets the poll timer run).
