@@ -22,6 +22,22 @@ namespace {
 
 using namespace cordalis::processing;
 
+// ---- the table of a line's code ----
+
+TEST(LineCode, HoldsWhatItsTextHolds)
+{
+    const char* codes[] = {"G01X10Y40", "G91G01G0", "IFP12=1GOTO50", "M02M0", "\xE9X1\xE9", "", "XX"};
+    const char* texts[] = {"G01", "G0", "01X", "Y40", "Y400", "GOTO", "M0", "M02", "\xE9", "X1\xE9", "X", "XX",
+                           "XXX", "", "G010"};
+    for (const char* code : codes) {
+        const LineCode table(code);
+        EXPECT_EQ(std::string_view(table), code);
+        for (const char* text : texts)
+            EXPECT_EQ(table.Holds(text), std::string_view(code).find(text) != std::string_view::npos)
+                << code << " / " << text;
+    }
+}
+
 // ---- program header ----
 
 struct HeaderCase {
@@ -544,6 +560,20 @@ TEST_F(InterpreterFixture, ASubProgramThatCannotBeWrittenRefusesTheProgram)
 
     ASSERT_TRUE(SplitSubPrograms(Base() + "cnv", SubDir()).ok());   // with room, both are there
     EXPECT_TRUE(std::filesystem::exists(SubDir() + "2.sub"));
+}
+
+// A feed, kerf width or coordinate beyond a single would reach the table as "Infinity" or a
+// clipped value, and a 300-digit one was read as 0: each is a critical error of its line.
+TEST_F(InterpreterFixture, ANumberBeyondASingleIsACriticalError)
+{
+    const std::string forty(40, '9');
+    for (const std::string& line : {"G01 X10 F" + forty + " ", "G41 K" + forty + " ", "G01 X" + std::string(300, '7') + " "}) {
+        const PassOutcome out = RunProgram({"G71 G90 ", "G00 X1 Y1 ", line, "M30 "});
+        EXPECT_EQ(out.Critical, 1) << line.substr(0, 12);
+        ASSERT_EQ(Messages(out).size(), 1u) << line.substr(0, 12);
+        EXPECT_EQ(Messages(out)[0].Text, "Number Out Of Range");
+        EXPECT_TRUE(Messages(out)[0].Critical);
+    }
 }
 
 TEST_F(InterpreterFixture, ASubProgramCallingItselfEndsInBoundedTime)

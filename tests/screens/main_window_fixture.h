@@ -144,6 +144,12 @@ protected:
         MakeInstallation(sim->LinkPath());
         LoadSample(1, "Shapes", "Rectangle");
         LoadSample(2, "Production", "Nest");
+        RunStartup();
+    }
+
+    // Start-up on the installation made, up to the opened main window with polling on.
+    void RunStartup()
+    {
         sys::Startup().hooks = &startupScreens;
         sys::Startup().SplashInterval = 100;
         ASSERT_TRUE(sys::Main()) << sys::Startup().FailureMessage;
