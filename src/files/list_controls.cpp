@@ -147,6 +147,19 @@ void ListBox::SetListIndex(int position)
     if (position >= 0) emit Click();
 }
 
+void ListBox::focusInEvent(QFocusEvent* event)
+{
+    if (currentRow() >= 0) {
+        QListWidget::focusInEvent(event);
+        return;
+    }
+    // The item view makes its first entry current when it takes the focus; undone quietly,
+    // so that no click is raised for an entry the operator did not choose.
+    const QSignalBlocker quiet(this);
+    QListWidget::focusInEvent(event);
+    if (currentRow() >= 0) selectionModel()->clearCurrentIndex();
+}
+
 // ---- MultiListBox ----
 
 MultiListBox::MultiListBox(QWidget* parent) : ListBox(parent)

@@ -58,6 +58,10 @@ public:
 signals:
     void Click();
 
+protected:
+    // Taking the focus chooses nothing: a list with no entry selected stays so.
+    void focusInEvent(QFocusEvent* event) override;
+
 private:
     bool sorted_ = false;
 };

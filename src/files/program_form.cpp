@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "files/program_actions.h"
+#include "files/program_choice_screen.h"
 #include "files/program_lists.h"
 #include "files/program_loading.h"
 #include "files/scoped_flag.h"
@@ -60,6 +61,7 @@ void RegisterProgramScreens()
     screens::RegisterScreen("ProgramForm", [] { return new ProgramForm; });
     RegisterProgramInfoScreens();
     RegisterEditProgScreen();
+    RegisterProgramChoiceScreens();
 }
 
 void ReturnToProgramScreen()
