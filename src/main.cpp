@@ -37,7 +37,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     screens::InstallScreens();
     ApplicationStartupScreens startupScreens;
-    sys::Startup().hooks = &startupScreens;
+    sys::InstallHook<sys::StartupHooks>(&startupScreens);
     if (!sys::Main()) return 1;
     return app.exec();
 }

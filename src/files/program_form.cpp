@@ -27,28 +27,15 @@ using platform::CommandButton;
 
 namespace {
 
-ProgramScreenState g_programScreen;
-
 constexpr int kWidth = 640;
 constexpr int kHeight = 300;
 constexpr int kTitleHeight = 32;
 
-template <class... Args>
-void Call(const std::function<void(Args...)>& hook, Args... args)
-{
-    if (hook) hook(args...);
-}
-
 } // namespace
-
-ProgramScreenState& ProgramScreen()
-{
-    return g_programScreen;
-}
 
 void ResetProgramScreen()
 {
-    g_programScreen = ProgramScreenState();
+    sys::InstallHook<ProgramScreenHooks>(nullptr);
 }
 
 void RegisterProgramScreens()
@@ -246,10 +233,10 @@ void ProgramForm::RestartButton_Click(int16_t index)
     if (index == 1) {
         screens::ShowScreen("BlockStartForm");
     } else {
-        const ProgramScreenHooks& hooks = ProgramScreen().Hooks;
-        Call(hooks.SetGraphicsMode, int16_t{5});
-        Call(hooks.BeginGraphicsSelect, int16_t{5});
-        if (hooks.BeginVisualRestart) hooks.BeginVisualRestart();
+        ProgramScreenHooks& hooks = sys::Hook<ProgramScreenHooks>();
+        hooks.SetGraphicsMode(5);
+        hooks.BeginGraphicsSelect(5);
+        hooks.BeginVisualRestart();
     }
     Unload();
 }

@@ -11,29 +11,27 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 
 #include "files/list_controls.h"
 #include "screens/screen.h"
+#include "system/hooks.h"
 
 class QLabel;
 
 namespace cordalis::files {
 
 // What VISUAL RESTART asks of the main window's graphics: the graphics mode set, the select
-// mode begun, and the pick of a restart block on the drawing started. The main window
-// installs them; one that is not installed does nothing.
-struct ProgramScreenHooks {
-    std::function<void(int16_t mode)> SetGraphicsMode;
-    std::function<void(int16_t mode)> BeginGraphicsSelect;
-    std::function<void()> BeginVisualRestart;
+// mode begun, and the pick of a restart block on the drawing started. A role
+// (system/hooks.h) that the graphics install; until then it does nothing.
+class ProgramScreenHooks {
+public:
+    virtual ~ProgramScreenHooks() = default;
+    virtual void SetGraphicsMode(int16_t mode) { (void)mode; }
+    virtual void BeginGraphicsSelect(int16_t mode) { (void)mode; }
+    virtual void BeginVisualRestart() {}
 };
 
-struct ProgramScreenState {
-    ProgramScreenHooks Hooks;
-};
-
-ProgramScreenState& ProgramScreen();
+// The program screen's hooks uninstalled (tests).
 void ResetProgramScreen();
 
 // Registers "ProgramForm" with the screen registry, so that F1 and the main window open it.

@@ -180,6 +180,8 @@ PlotState& Plot()
 void ResetPlot()
 {
     g_plot = PlotState{};
+    sys::InstallHook<PlotHooks>(nullptr);
+    sys::InstallHook<PlotGraphicsHooks>(nullptr);
 }
 
 PlotBoxState& PlotBox(int16_t box)
@@ -355,7 +357,7 @@ std::string BlockFilePath(int16_t box, const std::string& extension)
 void RedrawPlot(int16_t box)
 {
     DrawProgram(box);
-    if (g_plot.Hooks.ClearCycleTime) g_plot.Hooks.ClearCycleTime();
+    sys::Hook<PlotHooks>().ClearCycleTime();
 }
 
 void DrawProgram(int16_t box)

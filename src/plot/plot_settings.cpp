@@ -94,11 +94,11 @@ std::string LoadPlotSettings()
     PlotState& plot = Plot();
     plot.GraphicsButtonsBusy = true;
     plot.LimitsVisible = false;
-    if (plot.Hooks.SetLimitsButton) plot.Hooks.SetLimitsButton(false);
+    sys::Hook<PlotHooks>().SetLimitsButton(false);
     plot.KerfVisible = false;
-    if (plot.Hooks.SetKerfButton) plot.Hooks.SetKerfButton(false);
+    sys::Hook<PlotHooks>().SetKerfButton(false);
     plot.GraphicsButtonsBusy = false;
-    if (plot.Hooks.ResetGraphicsState) plot.Hooks.ResetGraphicsState();
+    sys::Hook<PlotGraphicsHooks>().ResetGraphicsState();
     return message;
 }
 

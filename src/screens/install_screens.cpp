@@ -15,12 +15,6 @@ namespace cordalis::screens {
 
 namespace {
 
-struct InstallState {
-    ScreensShutdownHooks shutdownHooks;
-};
-
-InstallState g_install;
-
 int16_t ButtonValue(platform::CommandButton* FrontEnd::*button)
 {
     FrontEnd* main = MainWindow();
@@ -32,6 +26,32 @@ void SetButtonValue(platform::CommandButton* FrontEnd::*button, int16_t value)
 {
     if (FrontEnd* main = MainWindow()) (main->*button)->SetValue(value);
 }
+
+// The main window's answers to the keys: SHOW LIMITS, SHOW KERF and the slot switch.
+class FrontEndKeyHooks : public MainWindowKeyHooks {
+public:
+    int16_t LimitsButtonValue() const override { return ButtonValue(&FrontEnd::LimitsButton); }
+    void SetLimitsButtonValue(int16_t value) override { SetButtonValue(&FrontEnd::LimitsButton, value); }
+    int16_t KerfButtonValue() const override { return ButtonValue(&FrontEnd::KerfButton); }
+    void SetKerfButtonValue(int16_t value) override { SetButtonValue(&FrontEnd::KerfButton, value); }
+    void SelectActiveSlot(int16_t slot) override { sys::SelectActiveSlot(slot); }
+};
+
+// What the main window and the displays do for the plot.
+class FrontEndPlotHooks : public plot::PlotHooks {
+public:
+    void ClearCycleTime() override { sys::Displays().CycleTime = 0.0f; }
+    void SetLimitsButton(bool ticked) override { SetButtonValue(&FrontEnd::LimitsButton, ticked ? 1 : 0); }
+    void SetKerfButton(bool ticked) override { SetButtonValue(&FrontEnd::KerfButton, ticked ? 1 : 0); }
+};
+
+struct InstallState {
+    ScreensShutdownHooks shutdownHooks;
+    FrontEndKeyHooks keyHooks;
+    FrontEndPlotHooks plotHooks;
+};
+
+InstallState g_install;
 
 } // namespace
 
@@ -49,36 +69,18 @@ void InstallScreens()
     RegisterScreen("ShutdownForm", [] { return new ShutdownForm; });
     files::RegisterProgramScreens();
 
-    GlobalKeyHooks& keys = KeyHooks();
-    keys.LimitsButtonValue = [] { return ButtonValue(&FrontEnd::LimitsButton); };
-    keys.SetLimitsButtonValue = [](int16_t value) { SetButtonValue(&FrontEnd::LimitsButton, value); };
-    keys.KerfButtonValue = [] { return ButtonValue(&FrontEnd::KerfButton); };
-    keys.SetKerfButtonValue = [](int16_t value) { SetButtonValue(&FrontEnd::KerfButton, value); };
-    keys.SelectActiveSlot = [](int16_t slot) { sys::SelectActiveSlot(slot); };
-
-    plot::PlotHooks& plotHooks = plot::Plot().Hooks;
-    plotHooks.SetLimitsButton = [](bool ticked) { SetButtonValue(&FrontEnd::LimitsButton, ticked ? 1 : 0); };
-    plotHooks.SetKerfButton = [](bool ticked) { SetButtonValue(&FrontEnd::KerfButton, ticked ? 1 : 0); };
-    plotHooks.ClearCycleTime = [] { sys::Displays().CycleTime = 0.0f; };
-
-    sys::Shutdown().hooks = &g_install.shutdownHooks;
+    sys::InstallHook<MainWindowKeyHooks>(&g_install.keyHooks);
+    sys::InstallHook<plot::PlotHooks>(&g_install.plotHooks);
+    sys::InstallHook<sys::ShutdownHooks>(&g_install.shutdownHooks);
 }
 
 void UninstallScreens()
 {
     UninstallScreenServices();
     ResetScreenRegistry();
-    GlobalKeyHooks& keys = KeyHooks();
-    keys.LimitsButtonValue = nullptr;
-    keys.SetLimitsButtonValue = nullptr;
-    keys.KerfButtonValue = nullptr;
-    keys.SetKerfButtonValue = nullptr;
-    keys.SelectActiveSlot = nullptr;
-    plot::PlotHooks& plotHooks = plot::Plot().Hooks;
-    plotHooks.SetLimitsButton = nullptr;
-    plotHooks.SetKerfButton = nullptr;
-    plotHooks.ClearCycleTime = nullptr;
-    if (sys::Shutdown().hooks == &g_install.shutdownHooks) sys::Shutdown().hooks = nullptr;
+    sys::UninstallHook<MainWindowKeyHooks>(&g_install.keyHooks);
+    sys::UninstallHook<plot::PlotHooks>(&g_install.plotHooks);
+    sys::UninstallHook<sys::ShutdownHooks>(&g_install.shutdownHooks);
 }
 
 void ShowSplashScreen()

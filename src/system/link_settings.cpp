@@ -80,17 +80,21 @@ Status ReadTrioCfg(const std::string& path, const std::vector<std::string>& line
 
 LinkState& Link() { return g_link; }
 
-void ResetLink() { g_link = LinkState{}; }
+void ResetLink()
+{
+    g_link = LinkState{};
+    InstallHook<LinkHooks>(nullptr);
+}
 
 void PausePolling()
 {
-    if (const auto& stop = Link().Hooks.StopPolling) stop(false);
+    LinkHook().StopPolling(false);
 }
 
 void ResumePolling()
 {
-    const LinkHooks& hooks = Link().Hooks;
-    if (hooks.PollingActive && hooks.PollingActive() && hooks.RestartPolling) hooks.RestartPolling(false);
+    LinkHooks& hooks = LinkHook();
+    if (hooks.PollingActive()) hooks.RestartPolling(false);
 }
 
 Status LoadLinkSettings(bool& linkFlag, bool& logFlag)

@@ -140,7 +140,7 @@ protected:
         MakeInstallation(sim->LinkPath());
         LoadSample(1, "Shapes", "Rectangle");
         LoadSample(2, "Production", "Nest");
-        sys::Startup().hooks = &startupScreens;
+        sys::InstallHook<sys::StartupHooks>(&startupScreens);
         sys::Startup().SplashInterval = 100;
         ASSERT_TRUE(sys::Main()) << sys::Startup().FailureMessage;
         ASSERT_TRUE(WaitFor([] { return screens::MainWindow() && screens::MainWindow()->Opened(); }));

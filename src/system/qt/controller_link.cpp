@@ -391,7 +391,7 @@ void ReportCommsError(const std::string& text)
                                          "Error Text :  " + text, ""});
         if (shutDown && !link.ExitRequested) {
             link.ExitRequested = true;
-            if (link.Hooks.ExitToService) link.Hooks.ExitToService();
+            LinkHook().ExitToService();
         }
     }
     link.LastCommand.clear();

@@ -23,7 +23,6 @@ namespace {
 
 struct ShutdownModule {
     ShutdownState state;
-    ShutdownHooks fallback;   // the do-nothing hooks
 };
 
 ShutdownModule g_shutdown;
@@ -41,12 +40,6 @@ void EndProcessNow(int status)
 {
     std::fflush(nullptr);
     std::_Exit(status);
-}
-
-ShutdownHooks& Hooks()
-{
-    ShutdownState& s = Shutdown();
-    return s.hooks ? *s.hooks : g_shutdown.fallback;
 }
 
 void StartProgram(const ServiceCommand& command)
@@ -73,7 +66,7 @@ bool BeginOrderlyEnd(bool readService, ServiceCommand& service)
 
     StopPolling(true);
 
-    ShutdownHooks& hooks = Hooks();
+    ShutdownHooks& hooks = Hook<ShutdownHooks>();
     hooks.CloseReceivePort();
     hooks.CloseReceiveFile();
     const std::string receiveTemp = hooks.ReceiveTempPath();
@@ -97,7 +90,11 @@ ShutdownState& Shutdown()
     return s;
 }
 
-void ResetShutdown() { g_shutdown.state = ShutdownState{}; }
+void ResetShutdown()
+{
+    g_shutdown.state = ShutdownState{};
+    InstallHook<ShutdownHooks>(nullptr);
+}
 
 std::string PowerOffCommandLine()
 {

@@ -36,10 +36,25 @@ using platform::Status;
 
 struct StartupModule {
     StartupState state;
-    StartupHooks fallback;   // the do-nothing hooks
 };
 
 StartupModule g_startup;
+
+// The link's hooks answered by the poll cycle and the orderly end.
+class PollCycleLinkHooks : public LinkHooks {
+public:
+    void StopPolling(bool clearFlag) override { sys::StopPolling(clearFlag); }
+    void RestartPolling(bool setFlag) override { sys::RestartPolling(setFlag); }
+    bool PollingActive() const override { return Poll().PollingActive; }
+    bool MachineRunning() const override { return Poll().MachineRunning; }
+    void RefreshRunningView() override
+    {
+        Poll().ShownSlot = -1;
+        Poll().ShownBlock = -1;
+    }
+    void RefreshBatchCounters() override { sys::RefreshBatchCounters(); }
+    void ExitToService() override { sys::ExitToService(); }
+};
 
 const char kControlCfg[] = "Control.cfg";
 const char kServiceDirectory[] = "Service";
@@ -111,32 +126,17 @@ StartupState& Startup() { return g_startup.state; }
 
 void ResetStartup()
 {
-    g_startup.state.hooks = nullptr;
+    InstallHook<StartupHooks>(nullptr);
     g_startup.state.SplashTimeUp = false;
     g_startup.state.SplashInterval = SplashMilliseconds;
     g_startup.state.SplashTimer.reset();
     g_startup.state.FailureMessage.clear();
 }
 
-StartupHooks& StartupScreens()
-{
-    StartupState& st = Startup();
-    return st.hooks ? *st.hooks : g_startup.fallback;
-}
-
 void InstallLinkHooks()
 {
-    LinkHooks& hooks = Link().Hooks;
-    hooks.StopPolling = StopPolling;
-    hooks.RestartPolling = RestartPolling;
-    hooks.PollingActive = [] { return Poll().PollingActive; };
-    hooks.MachineRunning = [] { return Poll().MachineRunning; };
-    hooks.RefreshRunningView = [] {
-        Poll().ShownSlot = -1;
-        Poll().ShownBlock = -1;
-    };
-    hooks.RefreshBatchCounters = RefreshBatchCounters;
-    hooks.ExitToService = ExitToService;
+    static PollCycleLinkHooks hooks;
+    InstallHook<LinkHooks>(&hooks);
 }
 
 Status CheckMandatoryFile(const std::string& path, int32_t lines)

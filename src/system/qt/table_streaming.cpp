@@ -24,13 +24,6 @@ constexpr std::array<const char*, 9> kSlotScreens = {
     "ProgramForm", "EditProgForm", "BlockStartForm", "RestartForm", "ProgListForm",
     "SearchForm",  "ViewProgForm", "SetupForm",      "BatchForm"};
 
-bool HookSays(const std::function<bool()>& hook) { return hook && hook(); }
-
-void Call(const std::function<void()>& hook)
-{
-    if (hook) hook();
-}
-
 // Commands that must reach the controller without a screen or a poll tick in between.
 void SendLocked(const std::vector<std::string>& commands)
 {
@@ -69,9 +62,9 @@ bool SwitchRefused()
 void SwitchTo(int16_t slot)
 {
     ProgramSlotsState& slots = ProgramSlots();
-    const LinkHooks& hooks = Link().Hooks;
+    LinkHooks& hooks = LinkHook();
 
-    Call(hooks.RefreshBatchCounters);
+    hooks.RefreshBatchCounters();
     (void)SaveBatchCounters(slots.ActiveSlot, Slot(slots.ActiveSlot).Counters);
 
     slots.ActiveSlot = slot == 2 ? 2 : 1;
@@ -83,7 +76,7 @@ void SwitchTo(int16_t slot)
     (void)RewriteControlCfg();
     MainWindowView().ShowPlotBox(slots.ActiveSlot);
     SendFirstRows(slots.ActiveSlot, true);
-    Call(hooks.RefreshRunningView);
+    hooks.RefreshRunningView();
     Download("VR(91)=" + IntToText(slots.ActiveSlot));
     Download("VR(87)=" + FormatNumber(active.LoadPointY, 2));
     if (MachineState().Settings.MachineTypeDigit > 0) SendStationOffsets(slots.ActiveSlot);
@@ -100,7 +93,7 @@ void SelectActiveSlot(int16_t& slot)
 {
     if (TableStreaming().SlotButtonGuard) return;
     if (!SwitchRefused()) {
-        if (HookSays(Link().Hooks.MachineRunning))
+        if (LinkHook().MachineRunning())
             (void)MessageBox().ShowWarning("\nCan Not Change Program\nWhile Machine Is Running !", ButtonsOk,
                                         IconWarning);
         else
@@ -167,7 +160,7 @@ void LinkSlotRestore::SendBatchCounters(const BatchCounters& counters) { sys::Se
 
 void LinkSlotRestore::SlotsRestored(int16_t activeSlot)
 {
-    Call(Link().Hooks.RefreshRunningView);
+    LinkHook().RefreshRunningView();
     PressActiveSlotButton(activeSlot);
 }
 

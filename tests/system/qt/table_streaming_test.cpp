@@ -171,9 +171,8 @@ TEST_F(TableStreamingTest, ASwitchSendsTheNewSlotsRowsAndValues)
 {
     StartSim();
     pollingActive = true;
-    int refreshes = 0, views = 0;
-    Link().Hooks.RefreshBatchCounters = [&] { ++refreshes; };
-    Link().Hooks.RefreshRunningView = [&] { ++views; };
+    int& refreshes = linkHooks.refreshes;
+    int& views = linkHooks.views;
     MachineState().Settings.MachineTypeDigit = 1;
     MachineState().ActiveStation.A = 1.5f;
     MachineState().ActiveStation.B = -2.25f;
