@@ -178,11 +178,7 @@ void BM_Conversion(benchmark::State& state)
 void BM_Interpretation(benchmark::State& state)
 {
     RunPass(state, [] {
-        std::string material, sheet, clamps;
-        float loadPointY = 0;
-        sys::JobStatistics statistics;
-        benchmark::DoNotOptimize(processing::ReverseProgram("Bench", "Parts", g_bench.Base, 1, material, sheet,
-                                                            clamps, loadPointY, statistics));
+        benchmark::DoNotOptimize(processing::ReverseProgram("Bench", "Parts", g_bench.Base, 1).CriticalErrors);
     });
 }
 

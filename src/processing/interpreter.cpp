@@ -39,15 +39,14 @@ void EndProgramOrRepetition()
         EndRepetition();
 }
 
-// Reads the header of the block file, lets `change` alter it and writes it back.
+// Lets `change` alter the sheet header and puts it again as record 1.
 template <typename Change>
-void RewriteHeader(BlockWindow& blocks, Change&& change)
+void RewriteHeader(Change&& change)
 {
-    auto header = blocks.Read(1);
-    if (!header)
-        return;
-    change(*header);
-    (void)blocks.Write(1, *header);
+    auto& st = Interpreter();
+    change(st.Header);
+    if (st.Blocks && !st.Blocks->Put(1, st.Header))
+        EndPassWithError(st.Code, reverse_message::BlockFileFailed);
 }
 
 void IfLine(std::string_view code)
@@ -85,14 +84,12 @@ void DecideUnits(std::string_view code)
             }
             for (float& clamp : st.Clamps)
                 clamp = static_cast<float>(clamp * InchToMm);
-            if (st.Blocks) {
-                RewriteHeader(*st.Blocks, [&](BlockRecord& header) {
-                    header.Values[1] = st.SheetX;
-                    header.Values[2] = st.SheetY;
-                    for (size_t k = 0; k < 4; ++k)
-                        header.Values[7 + k] = st.Clamps[k];
-                });
-            }
+            RewriteHeader([&](BlockRecord& header) {
+                header.Values[1] = st.SheetX;
+                header.Values[2] = st.SheetY;
+                for (size_t k = 0; k < 4; ++k)
+                    header.Values[7 + k] = st.Clamps[k];
+            });
             st.HeaderInch = true;
         }
         st.UnitsDecided = true;
@@ -277,15 +274,14 @@ void FinishPass()
 {
     auto& st = Interpreter();
     if (st.Blocks) {
-        RewriteHeader(*st.Blocks, [&](BlockRecord& header) {
-            header.Ints[1] = st.RecordCount;
-            header.Ints[2] = st.HeaderInch ? StoredTrue : StoredFalse;
-            header.Values[15] = st.KerfWidth;
-        });
-        // The last blocks and the header reach the file only now: a file that could not take
-        // them is incomplete, and the program must not pass as if it were whole.
-        const bool written = static_cast<bool>(st.Blocks->Close());
-        st.Blocks.reset();
+        st.Header.Ints[1] = st.RecordCount;
+        st.Header.Ints[2] = st.HeaderInch ? StoredTrue : StoredFalse;
+        st.Header.Values[15] = st.KerfWidth;
+        bool written = static_cast<bool>(st.Blocks->Put(1, st.Header));
+        // The last blocks and the header may reach their place only now: a file that could
+        // not take them is incomplete, and the program must not pass as if it were whole.
+        written = static_cast<bool>(st.Blocks->Finish()) && written;
+        st.Blocks = nullptr;
         if (!written) {
             st.Ended = false;   // the log only takes messages of a running pass
             EndPassWithError("", reverse_message::BlockFileFailed);
@@ -341,19 +337,24 @@ void InterpretCode(std::string_view code)
         ModalWordsAndBlocks(code);
 }
 
-int16_t ReverseProgram(const std::string& directory, const std::string& program,
-                       const std::string& base, int16_t slot, std::string& materialReport,
-                       std::string& sheetReport, std::string& clampReport, float& loadPointY,
-                       JobStatistics& statistics)
+ReverseResult ReverseProgram(const std::string& directory, const std::string& program, const std::string& base,
+                             int16_t slot)
+{
+    BlockFileSink blocks(sys::Trim(base) + "drw");
+    return ReverseProgram(directory, program, base, slot, blocks);
+}
+
+ReverseResult ReverseProgram(const std::string& directory, const std::string& program, const std::string& base,
+                             int16_t slot, BlockSink& blocks)
 {
     ResetInterpreter();
     auto& st = Interpreter();
     const auto& paths = sys::Paths();
     const auto& machine = sys::MachineState().Settings;
+    ReverseResult result;
 
     const std::string trimmedBase = sys::Trim(base);
     st.ProgramTextPath = trimmedBase + "cnv";
-    const std::string blockPath = trimmedBase + "drw";
     st.SubProgramDirectory = paths.SubProgramPaths[slot == 2 ? 2 : 1];
     SplitSubPrograms(st.ProgramTextPath, st.SubProgramDirectory);
 
@@ -365,31 +366,27 @@ int16_t ReverseProgram(const std::string& directory, const std::string& program,
 
     const ProgramHeader header = ParseProgramHeader(st.ProgramTextPath, machine.ClampCount);
     const HeaderReports reports = MakeHeaderReports(header, machine.ClampCount);
-    if (!reports.Material.empty())
-        materialReport = reports.Material;
-    sheetReport = reports.Sheet;
-    clampReport = reports.Clamps;
+    result.MaterialReport = reports.Material;
+    result.SheetReport = reports.Sheet;
+    result.ClampReport = reports.Clamps;
     st.SheetGiven = header.SheetGiven();
     st.SheetX = header.SheetX > 0 ? header.SheetX : DefaultSheetSize;
     st.SheetY = header.SheetY > 0 ? header.SheetY : DefaultSheetSize;
     for (size_t k = 0; k < 4; ++k)
         st.Clamps[k] = static_cast<float>(header.Clamps[k]);
 
-    auto blocks = BlockWindow::Open(blockPath, true);
-    st.LastBreadcrumb = blockPath;
-    if (blocks) {
-        st.Blocks = std::move(*blocks);
-        SheetHeader sheet;
-        sheet.Material = header.Material;
-        sheet.SheetX = st.SheetX;
-        sheet.SheetY = st.SheetY;
-        sheet.Clamps = st.Clamps;
-        sheet.RecordCount = 1;
-        sheet.YAxisUp = machine.YAxisUp;
-        if (!st.Blocks->Write(1, MakeHeaderRecord(sheet)))
-            EndPassWithError("", reverse_message::BlockFileFailed);
-    } else {
+    SheetHeader sheet;
+    sheet.Material = header.Material;
+    sheet.SheetX = st.SheetX;
+    sheet.SheetY = st.SheetY;
+    sheet.Clamps = st.Clamps;
+    sheet.RecordCount = 1;
+    sheet.YAxisUp = machine.YAxisUp;
+    st.Header = MakeHeaderRecord(sheet);
+    st.Blocks = &blocks;
+    if (!blocks.Put(1, st.Header)) {
         EndPassWithError("", reverse_message::BlockFileFailed);
+        st.Blocks = nullptr;
     }
 
     StartState();
@@ -402,9 +399,10 @@ int16_t ReverseProgram(const std::string& directory, const std::string& program,
     RunLineLoop();
     FinishPass();
 
-    loadPointY = st.LoadPointY;
-    statistics = st.Statistics;
-    return st.CriticalCount;
+    result.CriticalErrors = st.CriticalCount;
+    result.LoadPointY = st.LoadPointY;
+    result.Statistics = st.Statistics;
+    return result;
 }
 
 } // namespace cordalis::processing

@@ -9,20 +9,30 @@
 #include <string>
 #include <string_view>
 
+#include "processing/block_sink.h"
 #include "processing/interpreter_state.h"
 
 namespace cordalis::processing {
 
+// What a pass gives besides its blocks.
+struct ReverseResult {
+    int16_t CriticalErrors = 0;  // 0: the program may be used
+    // "Material :  ..." (empty when the program names no material), "Sheet Size :  ..." and
+    // "Clamps :  ...".
+    std::string MaterialReport;
+    std::string SheetReport;
+    std::string ClampReport;
+    float LoadPointY = 0;        // the machine's load point Y or the Y of the last M50
+    JobStatistics Statistics;    // rapid and profile lengths in mm
+};
+
 // Interprets base & "cnv" of a slot (1 or 2; it selects the slot's sub-program directory)
-// into base & "drw". Returns the number of critical errors (0: the program may be used).
-// The report texts are "Material :  ..." (set only when the program names a material),
-// "Sheet Size :  ..." and "Clamps :  ..."; `loadPointY` comes back as the machine's load
-// point Y or the Y of the program's last M50; `statistics` holds the rapid and profile
-// lengths in mm.
-int16_t ReverseProgram(const std::string& directory, const std::string& program,
-                       const std::string& base, int16_t slot, std::string& materialReport,
-                       std::string& sheetReport, std::string& clampReport, float& loadPointY,
-                       JobStatistics& statistics);
+// into `blocks`: record 1 the sheet header, then one record per block.
+ReverseResult ReverseProgram(const std::string& directory, const std::string& program, const std::string& base,
+                             int16_t slot, BlockSink& blocks);
+// The same into the slot's block file, base & "drw".
+ReverseResult ReverseProgram(const std::string& directory, const std::string& program, const std::string& base,
+                             int16_t slot);
 
 // Interprets one code (the text before "!" of a line, blanks removed, upper-cased) in the
 // running pass, in the order of the tests that decide what a line does.

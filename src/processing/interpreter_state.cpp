@@ -161,7 +161,7 @@ bool PutBlockRecord(BlockRecord& block)
     ++st.RecordCount;
     block.RecordNo = st.RecordCount;
     block.ElementB.Tag = st.RecordCount;
-    if (!st.Blocks->Write(st.RecordCount, block)) {
+    if (!st.Blocks->Put(st.RecordCount, block)) {
         EndPassWithError(st.Code, reverse_message::BlockFileFailed);
         return false;
     }

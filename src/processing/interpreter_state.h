@@ -13,8 +13,8 @@
 
 #include "platform/text_file.h"
 #include "processing/block_file.h"
-#include "processing/block_window.h"
 #include "processing/block_record.h"
+#include "processing/block_sink.h"
 #include "processing/word_reader.h"
 #include "system/program_slots.h"
 
@@ -96,9 +96,9 @@ struct InterpreterState {
     std::string ProgramTextPath;   // base "cnv"
     std::string SubProgramDirectory;
     std::string LogPath;           // ServicePath & "Reverse.txt"
-    // Base "drw", written through a window of records: a block at a time through the file
-    // would cost a seek and a write each.
-    std::optional<BlockWindow> Blocks;
+    // Where the blocks go (base "drw" for a load); none once the pass has finished with it.
+    BlockSink* Blocks = nullptr;
+    BlockRecord Header;            // record 1 as the sink last got it
     // The files the pass has read, as first read: a jump or a repetition reads its file again
     // from the start without going back to the disk.
     std::map<std::string, platform::TextReader> FileCache;

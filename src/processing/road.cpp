@@ -89,8 +89,13 @@ RoadResult RunProcessingRoad(const std::string& directory, const std::string& pr
     }
 
     r.Reached = RoadStep::Interpretation;
-    r.CriticalErrors = ReverseProgram(directory, program, base, slot, r.MaterialReport, r.SheetReport, r.ClampReport,
-                                      r.LoadPointY, r.Statistics);
+    const ReverseResult reversed = ReverseProgram(directory, program, base, slot);
+    r.CriticalErrors = reversed.CriticalErrors;
+    r.MaterialReport = reversed.MaterialReport;
+    r.SheetReport = reversed.SheetReport;
+    r.ClampReport = reversed.ClampReport;
+    r.LoadPointY = reversed.LoadPointY;
+    r.Statistics = reversed.Statistics;
     if (r.CriticalErrors > 0) {
         Refuse(r, RoadStep::Interpretation, program, ErrorsInCode);
         return r;

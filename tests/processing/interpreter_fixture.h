@@ -107,10 +107,14 @@ public:
                            const std::string& directory = "DIR")
     {
         PassOutcome out;
-        out.LoadPointY = -1;
-        out.Critical = processing::ReverseProgram(directory, program, Base(slot), static_cast<int16_t>(slot),
-                                                  out.MaterialReport, out.SheetReport, out.ClampReport,
-                                                  out.LoadPointY, out.Statistics);
+        const processing::ReverseResult r =
+            processing::ReverseProgram(directory, program, Base(slot), static_cast<int16_t>(slot));
+        out.Critical = r.CriticalErrors;
+        out.MaterialReport = r.MaterialReport;
+        out.SheetReport = r.SheetReport;
+        out.ClampReport = r.ClampReport;
+        out.LoadPointY = r.LoadPointY;
+        out.Statistics = r.Statistics;
         auto file = processing::BlockFile::Open(Base(slot) + "drw", platform::RecordMode::Read);
         if (file) {
             for (int32_t n = 1; n <= file->RecordsInFile(); ++n)

@@ -387,21 +387,34 @@ TEST_F(InterpreterFixture, AMissingProgramTextIsRefused)
 TEST_F(InterpreterFixture, ReportsTheHeaderAndTheLoadPoint)
 {
     sys::MachineState().Settings.LoadPointY = 750;
-    std::string material = "unchanged";
-    std::string sheet;
-    std::string clamps;
-    float loadY = 0;
-    JobStatistics stats;
     WriteBytes(Base() + "cnv", CrLfText({"G00 X10 ", "M50 ", "M30 "}));
-    ASSERT_EQ(ReverseProgram(" DIR ", " PROG ", " " + Base() + " ", 1, material, sheet, clamps, loadY, stats), 0);
-    EXPECT_EQ(material, "unchanged");
-    EXPECT_EQ(sheet, "Sheet Size :  0x0");
-    EXPECT_EQ(clamps, "Clamps :  0 & 0");
-    EXPECT_EQ(loadY, 750);
+    const ReverseResult r = ReverseProgram(" DIR ", " PROG ", " " + Base() + " ", 1);
+    ASSERT_EQ(r.CriticalErrors, 0);
+    EXPECT_EQ(r.MaterialReport, "");
+    EXPECT_EQ(r.SheetReport, "Sheet Size :  0x0");
+    EXPECT_EQ(r.ClampReport, "Clamps :  0 & 0");
+    EXPECT_EQ(r.LoadPointY, 750);
     const auto log = SplitLines(ReadBytes(LogPath()));
     ASSERT_EQ(log.size(), 4u);
     EXPECT_EQ(log[0], "PROGRAM   :  PROG");
     EXPECT_EQ(log[1], "DIRECTORY :  DIR");
+}
+
+TEST_F(InterpreterFixture, TheMemorySinkHoldsTheRecordsOfTheBlockFile)
+{
+    // The header changes twice (the first G70, the end of the pass); a sub-program and an
+    // invalid arc leave their marks in the records and in the log.
+    const std::vector<std::string> program = {"! SHEET : X100 Y50", "G70 ", "G00 X1 Y1 ", "G98 S5 ",
+                                              "G02 X3 Y1 R0.1 ", "G41 K0.2 ", "M30 ", "S5 ", "G01 X1 F1 ", "M02 "};
+    const PassOutcome file = RunProgram(program);
+    ASSERT_EQ(file.Critical, 1);
+
+    MemoryBlockSink memory;
+    const ReverseResult r = ReverseProgram("DIR", "TEST", Base(), 1, memory);
+    EXPECT_EQ(r.CriticalErrors, 1);
+    EXPECT_EQ(memory.Records, file.Records);
+    EXPECT_EQ(ReadSheetHeader(memory.Records.at(0)).RecordCount, 3);
+    EXPECT_EQ(SplitLines(ReadBytes(LogPath())).size(), file.Log.size());
 }
 
 TEST_F(InterpreterFixture, NestedSubProgramsTurnOnlyByTheirOwnAngle)

@@ -1,0 +1,57 @@
+#include "processing/block_sink.h"
+
+#include "processing/block_file.h"
+
+namespace cordalis::processing {
+
+using platform::FileErrorCode;
+using platform::MakeFileError;
+
+platform::Status BlockFileSink::Put(int32_t n, const BlockRecord& block)
+{
+    if (failed_)
+        return MakeFileError(FileErrorCode::NotOpen, path_);
+    if (!window_) {
+        auto opened = BlockWindow::Open(path_, true);
+        if (!opened) {
+            failed_ = true;
+            return opened.error();
+        }
+        window_ = std::move(*opened);
+    }
+    return window_->Write(n, block);
+}
+
+platform::Status BlockFileSink::Finish()
+{
+    if (!window_)
+        return failed_ ? MakeFileError(FileErrorCode::NotOpen, path_) : platform::Status{};
+    auto closed = window_->Close();
+    window_.reset();
+    return closed;
+}
+
+platform::Status MemoryBlockSink::Put(int32_t n, const BlockRecord& block)
+{
+    const auto held = static_cast<int32_t>(Records.size());
+    if (n >= 1 && n <= held) {
+        Records[static_cast<size_t>(n - 1)] = block;
+        return {};
+    }
+    if (n == held + 1 && n <= MaxBlockRecords) {
+        Records.push_back(block);
+        return {};
+    }
+    return MakeFileError(FileErrorCode::BadRecord, "memory", "Record " + std::to_string(n) + " out of order");
+}
+
+bool StopAtLineSink::IsStartLine(const WalkPlace& place) const
+{
+    if (place.MainLine != mainLine_)
+        return false;
+    if (place.Level == 0)
+        return subLine_ == 0;
+    return place.SubLine == subLine_ && (subNumber_ == 0 || place.SubNumber == subNumber_);
+}
+
+} // namespace cordalis::processing

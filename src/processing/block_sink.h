@@ -1,0 +1,84 @@
+#pragma once
+// Where the interpreter's walk puts its blocks: the slot's block file, a vector in memory, or
+// nowhere at all while the walk only runs up to a line to learn the modal state there. The
+// walk numbers the records itself (record 1 the sheet header, then one record per block) and
+// asks its sink, before each line it interprets, whether to go on.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/file_result.h"
+#include "processing/block_record.h"
+#include "processing/block_window.h"
+
+namespace cordalis::processing {
+
+// The line the walk is about to interpret, by the line counters of the sub-program stack.
+struct WalkPlace {
+    int16_t Level = 0;      // 0 in the main program
+    int16_t MainLine = 0;   // lines read from the main program
+    int16_t SubNumber = 0;  // the sub-program of the current level (0 at level 0)
+    int16_t SubLine = 0;    // lines read from the current level's file (0 at level 0)
+};
+
+class BlockSink {
+public:
+    virtual ~BlockSink() = default;
+
+    // Record n: the sheet header (n 1) first and again whenever it changes, the blocks from
+    // record 2 on, one after the other.
+    virtual platform::Status Put(int32_t n, const BlockRecord& block) = 0;
+    // The walk has ended: whatever the sink holds back reaches its place.
+    virtual platform::Status Finish() { return {}; }
+    // Asked before each line is interpreted, and once before the first line is read: false
+    // ends the walk there, with the state that the lines before it built up.
+    virtual bool Continue(const WalkPlace& /*place*/) { return true; }
+};
+
+// The block file of a slot (base "drw"), created empty when the header is first put (its path
+// recorded as the breadcrumb then) and written through a window of records.
+class BlockFileSink : public BlockSink {
+public:
+    explicit BlockFileSink(std::string path) : path_(std::move(path)) {}
+
+    platform::Status Put(int32_t n, const BlockRecord& block) override;
+    platform::Status Finish() override;
+
+private:
+    std::string path_;
+    std::optional<BlockWindow> window_;
+    bool failed_ = false;
+};
+
+// The records in memory, in record order: Records[0] is the sheet header.
+class MemoryBlockSink : public BlockSink {
+public:
+    platform::Status Put(int32_t n, const BlockRecord& block) override;
+
+    std::vector<BlockRecord> Records;
+};
+
+// Keeps no block and ends the walk at one line: line `mainLine` of the main program (0: before
+// its first line) or, inside a sub-program called from it, line `subLine` of the level running
+// sub-program `subNumber` (0: any). Line numbers alone can name two lines when one sub-program
+// calls another from the same main line; the sub-program number tells them apart.
+class StopAtLineSink : public BlockSink {
+public:
+    StopAtLineSink(int16_t mainLine, int16_t subLine, int16_t subNumber = 0)
+        : mainLine_(mainLine), subLine_(subLine), subNumber_(subNumber)
+    {
+    }
+
+    platform::Status Put(int32_t /*n*/, const BlockRecord& /*block*/) override { return {}; }
+    bool Continue(const WalkPlace& place) override { return !IsStartLine(place); }
+
+    bool IsStartLine(const WalkPlace& place) const;
+
+private:
+    int16_t mainLine_;
+    int16_t subLine_;
+    int16_t subNumber_;
+};
+
+} // namespace cordalis::processing
