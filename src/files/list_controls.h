@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "files/program_lists.h"
+#include "files/base/program_lists.h"
 
 namespace cordalis::files {
 

@@ -7,10 +7,10 @@
 #include <QPointer>
 #include <QTimer>
 
-#include "files/program_actions.h"
-#include "files/program_lists.h"
-#include "files/program_loading.h"
-#include "files/scoped_flag.h"
+#include "files/base/program_actions.h"
+#include "files/base/program_lists.h"
+#include "files/base/program_loading.h"
+#include "files/base/scoped_flag.h"
 #include "platform/qt/controls.h"
 #include "screens/keyboard_form.h"
 #include "screens/pad_editing.h"

@@ -92,6 +92,11 @@ FrontEnd* MainWindow()
     return qobject_cast<FrontEnd*>(platform::FindLoadedForm("FrontEnd"));
 }
 
+void ShowMainWindow()
+{
+    ShowScreen("FrontEnd");
+}
+
 FrontEnd::FrontEnd() : Screen("FrontEnd")
 {
     setWindowTitle(FrontEndCaption);

@@ -112,5 +112,7 @@ private:
 
 // The loaded main window; nullptr while none is loaded.
 FrontEnd* MainWindow();
+// Shows the main window (registered as "FrontEnd") without waiting for it.
+void ShowMainWindow();
 
 } // namespace cordalis::screens

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "files/program_form.h"
-#include "files/program_handover.h"
-#include "files/program_lists.h"
-#include "files/program_loading.h"
+#include "files/base/program_handover.h"
+#include "files/base/program_lists.h"
+#include "files/base/program_loading.h"
 #include "platform/file_system.h"
 #include "plot/plot_drawing.h"
 #include "processing/block_builder.h"

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "gui_test_support.h"
+#include "app/install_screens.h"
 #include "platform/drives.h"
 #include "platform/qt/event_wait.h"
 #include "platform/qt/hidden_hosts.h"
@@ -26,9 +27,9 @@
 #include "processing/road.h"
 #include "screens/front_end.h"
 #include "screens/global_keys.h"
-#include "screens/install_screens.h"
 #include "screens/screen_conventions.h"
 #include "screens/screen_registry.h"
+#include "screens/splash_form.h"
 #include "screens/warning_form.h"
 #include "support/sample_install.h"
 #include "support/sim_process.h"
@@ -76,7 +77,7 @@ protected:
             return true;
         };
         end.EndProcess = [this](int status) { ends.push_back(status); };
-        screens::InstallScreens();
+        app::InstallScreens();
     }
 
     void TearDown() override
@@ -88,7 +89,7 @@ protected:
     static void ResetAll()
     {
         platform::ResetForms();
-        screens::UninstallScreens();
+        app::UninstallScreens();
         screens::ResetConventions();
         screens::ResetKeyHooks();
         screens::ResetScreenRegistry();

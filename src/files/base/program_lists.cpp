@@ -1,4 +1,4 @@
-#include "files/program_lists.h"
+#include "files/base/program_lists.h"
 
 #include <algorithm>
 #include <vector>

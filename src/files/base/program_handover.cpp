@@ -1,4 +1,4 @@
-#include "files/program_handover.h"
+#include "files/base/program_handover.h"
 
 namespace cordalis::files {
 

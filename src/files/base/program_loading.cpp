@@ -1,7 +1,7 @@
-#include "files/program_loading.h"
+#include "files/base/program_loading.h"
 
-#include "files/operator_names.h"
-#include "files/scoped_flag.h"
+#include "files/base/operator_names.h"
+#include "files/base/scoped_flag.h"
 #include "platform/file_system.h"
 #include "plot/plot_drawing.h"
 #include "system/link_settings.h"

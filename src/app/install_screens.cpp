@@ -1,4 +1,4 @@
-#include "screens/install_screens.h"
+#include "app/install_screens.h"
 
 #include "files/program_form.h"
 #include "plot/plot_drawing.h"
@@ -9,11 +9,24 @@
 #include "screens/shutdown_form.h"
 #include "screens/splash_form.h"
 #include "system/qt/machine_displays.h"
+#include "system/qt/shutdown.h"
 #include "system/qt/table_streaming.h"
 
-namespace cordalis::screens {
+namespace cordalis::app {
+
+using namespace screens;
 
 namespace {
+
+// The screens' side of the orderly end. The transfer side's methods stay at their defaults
+// until the transfer screens exist.
+class ScreensShutdownHooks : public sys::ShutdownHooks {
+public:
+    void UnloadMainWindow() override
+    {
+        if (FrontEnd* main = MainWindow(); main && main->isVisible()) main->Unload();
+    }
+};
 
 int16_t ButtonValue(platform::CommandButton* FrontEnd::*button)
 {
@@ -55,11 +68,6 @@ InstallState g_install;
 
 } // namespace
 
-void ScreensShutdownHooks::UnloadMainWindow()
-{
-    if (FrontEnd* main = MainWindow(); main && main->isVisible()) main->Unload();
-}
-
 void InstallScreens()
 {
     InstallScreenServices();
@@ -83,14 +91,4 @@ void UninstallScreens()
     sys::UninstallHook<sys::ShutdownHooks>(&g_install.shutdownHooks);
 }
 
-void ShowSplashScreen()
-{
-    ShowScreen("SplashForm");
-}
-
-void ShowMainWindow()
-{
-    ShowScreen("FrontEnd");
-}
-
-} // namespace cordalis::screens
+} // namespace cordalis::app

@@ -7,9 +7,11 @@
 
 #include <string>
 
+#include "app/install_screens.h"
 #include "plot/colour_scheme.h"
 #include "plot/plot_settings.h"
-#include "screens/install_screens.h"
+#include "screens/front_end.h"
+#include "screens/splash_form.h"
 #include "system/qt/startup.h"
 
 namespace {
@@ -35,7 +37,7 @@ public:
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    screens::InstallScreens();
+    app::InstallScreens();
     ApplicationStartupScreens startupScreens;
     sys::InstallHook<sys::StartupHooks>(&startupScreens);
     if (!sys::Main()) return 1;
