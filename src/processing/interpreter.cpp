@@ -45,8 +45,9 @@ void RewriteHeader(Change&& change)
 {
     auto& st = Interpreter();
     change(st.Header);
-    if (st.Blocks && !st.Blocks->Put(1, st.Header))
-        EndPassWithError(st.Code, reverse_message::BlockFileFailed);
+    if (!st.Blocks) return;
+    if (auto s = st.Blocks->Put(1, st.Header); !s)
+        EndPassWithFileError(st.Code, reverse_message::BlockFileFailed, s.error());
 }
 
 void IfLine(std::string_view code)
@@ -277,20 +278,21 @@ void FinishPass()
         st.Header.Ints[1] = st.RecordCount;
         st.Header.Ints[2] = st.HeaderInch ? StoredTrue : StoredFalse;
         st.Header.Values[15] = st.KerfWidth;
-        bool written = static_cast<bool>(st.Blocks->Put(1, st.Header));
+        platform::Status closed = st.Blocks->Put(1, st.Header);
         // The last blocks and the header may reach their place only now: a file that could
         // not take them is incomplete, and the program must not pass as if it were whole.
-        written = static_cast<bool>(st.Blocks->Finish()) && written;
+        if (platform::Status finished = st.Blocks->Finish(); closed && !finished) closed = finished;
         st.Blocks = nullptr;
-        if (!written) {
+        if (!closed) {
             st.Ended = false;   // the log only takes messages of a running pass
-            EndPassWithError("", reverse_message::BlockFileFailed);
+            EndPassWithFileError("", reverse_message::BlockFileFailed, closed.error());
         }
     }
     for (SubProgramLevel& level : st.Stack.Levels)
         level.Reader.reset();
     st.FileCache.clear();
-    (void)platform::AppendTextLines(st.LogPath, {"******"});
+    if (auto s = platform::AppendTextLines(st.LogPath, {"******"}); !s)
+        KeepFileFailure(reverse_message::LogFileFailed, s.error());
 }
 
 } // namespace
@@ -356,10 +358,16 @@ ReverseResult ReverseProgram(const std::string& directory, const std::string& pr
     const std::string trimmedBase = sys::Trim(base);
     st.ProgramTextPath = trimmedBase + "cnv";
     st.SubProgramDirectory = paths.SubProgramPaths[slot == 2 ? 2 : 1];
-    SplitSubPrograms(st.ProgramTextPath, st.SubProgramDirectory);
+    const platform::Status split = SplitSubPrograms(st.ProgramTextPath, st.SubProgramDirectory);
+    if (!split)
+        KeepFileFailure(reverse_message::SubProgramFileFailed, split.error());
 
     st.LogPath = paths.ServicePath + "Reverse.txt";
-    (void)platform::WriteTextLines(st.LogPath, PassLogHeader(program, directory));
+    if (auto s = platform::WriteTextLines(st.LogPath, PassLogHeader(program, directory)); !s)
+        KeepFileFailure(reverse_message::LogFileFailed, s.error());
+    // Without its sub-programs the program would lose their parts in silence.
+    if (!split)
+        EndPassWithError("", reverse_message::SubProgramFileFailed);
 
     st.LoadPointY = machine.LoadPointY;
     sys::ClearThreeValues(st.Statistics);
@@ -384,8 +392,8 @@ ReverseResult ReverseProgram(const std::string& directory, const std::string& pr
     sheet.YAxisUp = machine.YAxisUp;
     st.Header = MakeHeaderRecord(sheet);
     st.Blocks = &blocks;
-    if (!blocks.Put(1, st.Header)) {
-        EndPassWithError("", reverse_message::BlockFileFailed);
+    if (auto s = blocks.Put(1, st.Header); !s) {
+        EndPassWithFileError("", reverse_message::BlockFileFailed, s.error());
         st.Blocks = nullptr;
     }
 

@@ -6,6 +6,14 @@
 #include "system/utility.h"
 
 namespace cordalis::processing {
+
+void KeepFileFailure(std::string_view message, const platform::FileError& cause)
+{
+    auto& st = Interpreter();
+    if (st.FileFailure.empty())
+        st.FileFailure = std::string(message) + "\n" + cause.Text();
+}
+
 namespace {
 
 InterpreterState g_interpreter;
@@ -15,9 +23,10 @@ void AppendToLog(const std::vector<std::string>& lines)
     const auto& st = Interpreter();
     if (st.LogPath.empty())
         return;
-    // A log that cannot be written loses its messages, never the count: the caller still
-    // refuses the program.
-    (void)platform::AppendTextLines(st.LogPath, lines);
+    // A log that cannot be written loses its messages, never the count; the failure refuses
+    // the program as a file error, since the operator could not read why it failed.
+    if (auto s = platform::AppendTextLines(st.LogPath, lines); !s)
+        KeepFileFailure(reverse_message::LogFileFailed, s.error());
 }
 
 void AddLength(float& total, double length)
@@ -102,6 +111,12 @@ void EndPassWithError(std::string_view code, std::string_view message)
     Interpreter().Ended = true;
 }
 
+void EndPassWithFileError(std::string_view code, std::string_view message, const platform::FileError& cause)
+{
+    KeepFileFailure(message, cause);
+    EndPassWithError(code, message);
+}
+
 WordValue Word(std::string_view code, std::string_view address)
 {
     return PassWord(code, address, Interpreter().Parameters, LogWordError);
@@ -161,8 +176,8 @@ bool PutBlockRecord(BlockRecord& block)
     ++st.RecordCount;
     block.RecordNo = st.RecordCount;
     block.ElementB.Tag = st.RecordCount;
-    if (!st.Blocks->Put(st.RecordCount, block)) {
-        EndPassWithError(st.Code, reverse_message::BlockFileFailed);
+    if (auto s = st.Blocks->Put(st.RecordCount, block); !s) {
+        EndPassWithFileError(st.Code, reverse_message::BlockFileFailed, s.error());
         return false;
     }
     return true;

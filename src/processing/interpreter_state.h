@@ -112,6 +112,10 @@ struct InterpreterState {
     bool Ended = false;            // the pass has ended (its end steps still run)
     bool LineWordError = false;    // an error of the block was logged for the current line
     std::string Code;              // the code of the line being interpreted
+    // The first write of a working file (block file, sub-program files, Reverse.txt) that
+    // failed, with its cause; empty while every write has succeeded. The program is then
+    // refused as a file error, never as an error of its code.
+    std::string FileFailure;
 };
 
 // The one interpreter state.
@@ -132,6 +136,12 @@ void Breadcrumb(const std::string& path);
 void LogReverseError(std::string_view code, std::string_view message, bool critical);
 // Logs a critical message that makes further interpretation meaningless and ends the pass.
 void EndPassWithError(std::string_view code, std::string_view message);
+// Keeps the first failed write of a working file (the message, then its cause on a line of its
+// own) without ending the pass.
+void KeepFileFailure(std::string_view message, const platform::FileError& cause);
+// A working file could not be written: the failure and its cause are kept for the refusal,
+// logged as far as the log can still be written, and the pass ends.
+void EndPassWithFileError(std::string_view code, std::string_view message, const platform::FileError& cause);
 
 // An error of the block in a word of the line: a critical message, once per line.
 void LogWordError(std::string_view code, WordError error);
@@ -212,6 +222,8 @@ inline constexpr std::string_view TooManyLines = "Too Many Lines (Limit 32767 Li
 inline constexpr std::string_view TooManyBlocks = "Too Many Blocks (Limit 32767 Records)";
 inline constexpr std::string_view TooManyErrors = "Too Many Critical Errors (Limit 32767)";
 inline constexpr std::string_view BlockFileFailed = "Block File Cannot Be Written";
+inline constexpr std::string_view SubProgramFileFailed = "Sub-Program File Cannot Be Written";
+inline constexpr std::string_view LogFileFailed = "Reverse.txt Cannot Be Written";
 } // namespace reverse_message
 
 } // namespace cordalis::processing

@@ -6,6 +6,7 @@
 #include "platform/text_file.h"
 #include "processing/conversion.h"
 #include "processing/interpreter.h"
+#include "processing/interpreter_state.h"
 #include "system/paths.h"
 #include "system/utility.h"
 
@@ -96,6 +97,12 @@ RoadResult RunProcessingRoad(const std::string& directory, const std::string& pr
     r.ClampReport = reversed.ClampReport;
     r.LoadPointY = reversed.LoadPointY;
     r.Statistics = reversed.Statistics;
+    // A working file that could not be written is the file's fault, not the program's, and
+    // what the operator must free or mend.
+    if (const std::string& failure = Interpreter().FileFailure; !failure.empty()) {
+        Refuse(r, RoadStep::Interpretation, program, FileFailure, failure);
+        return r;
+    }
     if (r.CriticalErrors > 0) {
         Refuse(r, RoadStep::Interpretation, program, ErrorsInCode);
         return r;

@@ -77,7 +77,48 @@ std::string SubProgramFilePath(const std::string& directory, int16_t number)
     return directory + sys::IntToText(number) + ".sub";
 }
 
-void SplitSubPrograms(const std::string& programTextPath, const std::string& directory)
+namespace {
+
+platform::Status WriteSubPrograms(platform::TextReader& reader, const std::string& directory)
+{
+    std::optional<platform::TextWriter> output;
+    auto close = [&]() -> platform::Status {
+        if (!output)
+            return {};
+        platform::Status closed = output->Close();
+        output.reset();
+        return closed;
+    };
+    while (auto line = reader.ReadLine()) {
+        const std::string text = sys::Trim(*line);
+        const std::string codePart = sys::TextBeforeBang(text);
+        if (codePart.find('S') != std::string::npos && codePart.find("G98") == std::string::npos) {
+            if (auto s = close(); !s)
+                return s;
+            const WordInteger n = ReadWordInteger(text, "S", WordFlavour::Marker);
+            if (!n.HasError() && !n.WordAbsent) {
+                auto writer = platform::TextWriter::Open(SubProgramFilePath(directory, n.Value),
+                                                         platform::WriteMode::Create);
+                if (!writer)
+                    return writer.error();
+                output = std::move(*writer);
+            }
+        }
+        if (output) {
+            if (auto s = output->WriteLine(text); !s)
+                return s;
+        }
+        if (codePart.find("M02") != std::string::npos) {
+            if (auto s = close(); !s)
+                return s;
+        }
+    }
+    return close();
+}
+
+} // namespace
+
+platform::Status SplitSubPrograms(const std::string& programTextPath, const std::string& directory)
 {
     // The files of an earlier program must not answer a call of this one.
     platform::DeleteMatching(directory, "*.sub");
@@ -85,26 +126,11 @@ void SplitSubPrograms(const std::string& programTextPath, const std::string& dir
     sys::RecordLastFile(programTextPath);
     auto reader = platform::TextReader::Open(programTextPath);
     if (!reader)
-        return;
-    std::optional<platform::TextWriter> output;
-    while (auto line = reader->ReadLine()) {
-        const std::string text = sys::Trim(*line);
-        const std::string codePart = sys::TextBeforeBang(text);
-        if (codePart.find('S') != std::string::npos && codePart.find("G98") == std::string::npos) {
-            output.reset();
-            const WordInteger n = ReadWordInteger(text, "S", WordFlavour::Marker);
-            if (!n.HasError() && !n.WordAbsent) {
-                auto writer = platform::TextWriter::Open(SubProgramFilePath(directory, n.Value),
-                                                         platform::WriteMode::Create);
-                if (writer)
-                    output = std::move(*writer);
-            }
-        }
-        if (output)
-            (void)output->WriteLine(text);
-        if (codePart.find("M02") != std::string::npos)
-            output.reset();
-    }
+        return {};
+    platform::Status written = WriteSubPrograms(*reader, directory);
+    if (!written)
+        platform::DeleteMatching(directory, "*.sub");
+    return written;
 }
 
 bool RewindCurrentLevel()

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_result.h"
 #include "processing/interpreter_state.h"
 
 namespace cordalis::processing {
@@ -17,8 +18,11 @@ std::string SubProgramFilePath(const std::string& directory, int16_t number);
 // Deletes every .sub file of the directory (those of an earlier program), then writes one file
 // per section of the program text: the section's lines trimmed, comments kept, from its
 // "S n" line to the line whose code holds "M02". A section whose number cannot be read is not
-// written. The sections stay in the program text as well.
-void SplitSubPrograms(const std::string& programTextPath, const std::string& directory);
+// written. The sections stay in the program text as well. Every write is checked, the close
+// included: on the first failure no .sub file is left (a short one would let a call run half
+// a sub-program) and the failure comes back. A program text that cannot be read writes nothing
+// and is no failure here: the interpreter reports it when it opens the text.
+platform::Status SplitSubPrograms(const std::string& programTextPath, const std::string& directory);
 
 // Opens a file for a level from its start (breadcrumb first); its line counter starts at 0.
 // False when the file cannot be opened.

@@ -1,6 +1,8 @@
 #include "processing/word_reader.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "system/numbers.h"
 #include "system/utility.h"
@@ -14,6 +16,32 @@ namespace {
 constexpr int MaxFunctionDepth = 100;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Every value a pass keeps ends in a single (records, rows); a larger one would become
+// infinity or a clipped value there, so it is an error of the block instead.
+bool FitsSingle(double v)
+{
+    return std::isfinite(v) && std::fabs(v) <= static_cast<double>(std::numeric_limits<float>::max());
+}
+
+// The value of a word's collected text: a failure of the arithmetic that no program can mean
+// (nesting beyond the bound, a number beyond range) is an error of the block; the others
+// leave the word without a value.
+struct Evaluated {
+    std::optional<double> Value;
+    WordError Error = WordError::None;
+};
+
+Evaluated EvaluateCollected(std::string_view text)
+{
+    const sys::ArithmeticResult r = sys::EvaluateArithmeticWithCause(text);
+    sys::Utility().EvaluateError = !r.Value.has_value();
+    if (r.Failure == sys::ArithmeticFailure::TooDeep)
+        return {std::nullopt, WordError::TooDeep};
+    if (r.Failure == sys::ArithmeticFailure::NotFinite || (r.Value && !FitsSingle(*r.Value)))
+        return {std::nullopt, WordError::NumberOutOfRange};
+    return {r.Value, WordError::None};
+}
 
 bool StartsWithAt(std::string_view text, size_t pos, std::string_view word)
 {
@@ -170,7 +198,12 @@ private:
             out.Error = collected.Error;
             return false;
         }
-        const double value = sys::EvaluateArithmetic(collected.Text).value_or(0.0);
+        const Evaluated evaluated = EvaluateCollected(collected.Text);
+        if (evaluated.Error != WordError::None) {
+            out.Error = evaluated.Error;
+            return false;
+        }
+        const double value = evaluated.Value.value_or(0.0);
         if (round) {
             const auto rounded = sys::ToInt16(value);
             if (!rounded) {
@@ -231,6 +264,8 @@ std::string WordErrorMessage(WordError error)
         return "Integer Value Out Of Range";
     case WordError::TooDeep:
         return "Expression Nested Too Deeply";
+    case WordError::NumberOutOfRange:
+        return "Number Out Of Range";
     }
     return "Invalid Word";
 }
@@ -257,13 +292,17 @@ WordValue EvaluateWordExpression(std::string_view block, std::string_view addres
         result.Value = absent;
         return result;
     }
-    const auto value = sys::EvaluateArithmetic(collected.Text);
-    if (!value) {
+    const Evaluated evaluated = EvaluateCollected(collected.Text);
+    if (evaluated.Error != WordError::None) {
+        result.Error = evaluated.Error;
+        return result;
+    }
+    if (!evaluated.Value) {
         result.NoValue = true;
         return result;
     }
-    result.Value = *value;
-    result.WordAbsent = flavour == WordFlavour::Marker && *value == AbsentMarker;
+    result.Value = *evaluated.Value;
+    result.WordAbsent = flavour == WordFlavour::Marker && result.Value == AbsentMarker;
     return result;
 }
 
@@ -276,6 +315,10 @@ WordValue ReadWordValue(std::string_view block, std::string_view address)
         return result;
     }
     result.Value = sys::Val(copied);
+    if (!FitsSingle(result.Value)) {
+        result.Value = 0;
+        result.Error = WordError::NumberOutOfRange;
+    }
     return result;
 }
 

@@ -48,7 +48,8 @@ enum class WordError : int16_t {
     ParameterNumber,  // a parameter reference with a negative number, or (marker) no number
     RoundOverflow,    // a ROUND result outside -32768 to 32767
     IntegerOverflow,  // an integer word outside -32768 to 32767
-    TooDeep,          // functions nested beyond any sensible program
+    TooDeep,          // functions or brackets nested beyond any sensible program
+    NumberOutOfRange, // a number or result that is not finite or does not fit a single
 };
 
 // Plain words for the pass logs, e.g. "Invalid Parameter Reference".
@@ -86,7 +87,7 @@ WordValue EvaluateWordExpression(std::string_view block, std::string_view addres
                                  const ParameterTable& parameters, WordFlavour flavour);
 
 // The leading number of the word (10*2 reads 10, (5) reads 0); 0 and WordAbsent when the
-// word is missing. Used for header values and controller parameter lines.
+// word is missing. A number that does not fit a single is NumberOutOfRange and reads 0. Used for header values and controller parameter lines.
 WordValue ReadWordValue(std::string_view block, std::string_view address);
 
 // An integer word: "+" passed over, only the first "-" kept, anything else ends it (G01.5

@@ -72,6 +72,8 @@ struct LinkState {
     std::deque<std::string> PendingDownloads;
     int DelayDepth = 0;                // timed delays in progress
     bool ErrorQuestionShowing = false; // the comms-error question is on screen
+    // The next exchange that finds the port closed may try to open it again (once a tick).
+    bool PortReopenDue = true;
     bool ExitRequested = false;        // the operator chose to shut down from the question
 };
 

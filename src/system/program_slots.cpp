@@ -116,6 +116,7 @@ void ClearProgramSlot(int16_t n)
     platform::DeleteMatching(Paths().RootPath, "Actvprg" + IntToText(n) + ".*");
     PlotView().RedrawPlot(n);
     MainWindowView().SetProgramButtonCaption(n, SlotButtonCaption(n));
+    Hook<SlotTableService>().SlotEmptied(n);
 }
 
 Status SetProgramDirectory(std::string_view entryText)

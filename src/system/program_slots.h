@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/file_result.h"
+#include "system/hooks.h"
 
 namespace cordalis::sys {
 
@@ -110,6 +111,15 @@ std::string SlotButtonCaption(int16_t n);
 // RootPath & "Actvprg<n>.*" is deleted, the slot's plot is redrawn and its button captioned
 // "PROGRAM n   F1(n-1)". Failures are passed over, each step going on after a failing one.
 void ClearProgramSlot(int16_t n);
+
+// What emptying a slot asks of the controller side (a role of system/hooks.h, owned by the
+// table streaming): told of each slot ClearProgramSlot has emptied, at its end, so that the
+// rows it sent the controller cannot be run any more.
+class SlotTableService {
+public:
+    virtual ~SlotTableService() = default;
+    virtual void SlotEmptied(int16_t n) { (void)n; }
+};
 
 // Makes a directory entry the current program directory (DataSubDir and DataDir): a drive
 // entry stays only while its drive is ready; a name is replaced by its spelling on disk under

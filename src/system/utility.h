@@ -7,19 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "system/arithmetic.h"
 #include "system/numbers.h"
 
 namespace cordalis::sys {
 
 // ---- Arithmetic and numbers -----------------------------------------------------------
-
-// Evaluates numbers, + - * / and brackets, strictly left to right within a bracket
-// ("3+4*2" is 14). Every other character is dropped first ("1 000" is 1000). No value on
-// unbalanced brackets, a division by exactly zero, or a text without a number. Also sets
-// the flag EvaluateError() (true when this call gave no value).
-std::optional<double> EvaluateArithmetic(std::string_view text);
-// True when the last EvaluateArithmetic gave no value.
-bool EvaluateError();
 
 // A number as text: places below 0 give the plain form (Str trimmed, "0.5", "-0.5"); places
 // 0 to 6 (more count as 6) give exactly that many decimals after rounding halves to even

@@ -167,7 +167,7 @@ TEST_F(ProgramFormTest, F1ChooseAndSelectLoadsTheProgramWhichTheControllerThenRu
     streamed.insert(streamed.end(), rows.begin(), rows.begin() + 20);
     EXPECT_EQ(TableLinesSinceMark(), streamed);
     const std::string notes = sim->Notes();
-    EXPECT_EQ(notes.find("waiting for row"), std::string::npos) << notes;
+    EXPECT_EQ(notes.find("waiting"), std::string::npos) << notes;
     EXPECT_NE(notes.find("cycle complete: end row"), std::string::npos) << notes;
 }
 

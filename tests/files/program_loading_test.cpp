@@ -153,7 +153,9 @@ TEST_F(ProgramLoadingTest, ProgramsWithCodeErrorsOrAnIllegalKerfWidthLeaveTheSlo
         EXPECT_FALSE(sys::Slot(2).Loaded);
         EXPECT_TRUE(sys::Slot(2).Name.empty());
         EXPECT_EQ(road.buttonCaptions[2], "PROGRAM 2   F11");
-        EXPECT_TRUE(SentSinceMark().empty()) << "nothing of a refused program reaches the controller";
+        // Nothing of the refused program reaches the controller, and nothing of the program
+        // before it is left there to run: the slot's first index holds the end row.
+        EXPECT_EQ(SentSinceMark(), std::vector<std::string>{"TABLE(750,-999)"});
     }
     EXPECT_TRUE(platform::FileExists(root + "Service/Reverse.txt"));
 }

@@ -58,7 +58,7 @@ protected:
     void WriteProgram(const std::vector<std::string>& cnv)
     {
         WriteBytes(Base() + "cnv", CrLfText(cnv));
-        processing::SplitSubPrograms(Base() + "cnv", SubDir());
+        ASSERT_TRUE(processing::SplitSubPrograms(Base() + "cnv", SubDir()).ok());
     }
 
     GatherState GatherAt(int16_t mainLine, int16_t subLine = 0, const std::string& text = "")

@@ -15,6 +15,7 @@
 #include "processing/program_flow.h"
 #include "processing/program_header.h"
 #include "processing/subprograms.h"
+#include "support/file_size_limit.h"
 
 namespace cordalis::test {
 namespace {
@@ -493,20 +494,56 @@ TEST_F(InterpreterFixture, CriticalErrorsStopAtTheLimitOfTheirCount)
 TEST_F(InterpreterFixture, ABlockFileThatCannotBeCompletedRefusesTheProgram)
 {
     WriteBytes(Base() + "cnv", CrLfText({"G00 X10 Y10 ", "G01 X20 ", "G01 Y20 ", "M30 "}));
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);   // a refused write fails instead
-    rlimit small = saved;
-    small.rlim_cur = 1000;   // the log fits, the four records of 516 bytes do not
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const PassOutcome out = RunOnFiles();
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    PassOutcome out;
+    {
+        const FileSizeLimit limit(1000);   // the log fits, the four records of 516 bytes do not
+        ASSERT_TRUE(limit.Active());
+        out = RunOnFiles();
+    }
 
     EXPECT_EQ(out.Critical, 1);
     ASSERT_EQ(Messages(out).size(), 1u);
     EXPECT_EQ(Messages(out)[0].Text, "Block File Cannot Be Written");
     EXPECT_EQ(out.Log.back(), "******");
+    // The road refuses it as a file error, with the file and the cause.
+    EXPECT_EQ(Interpreter().FileFailure.rfind("Block File Cannot Be Written\n", 0), 0u) << Interpreter().FileFailure;
+    EXPECT_NE(Interpreter().FileFailure.find("drw"), std::string::npos) << Interpreter().FileFailure;
+}
+
+// A sub-program file cut short by a full disk would let its calls run half their parts: the
+// split leaves no .sub file behind and the pass ends as a file error.
+TEST_F(InterpreterFixture, ASubProgramThatCannotBeWrittenRefusesTheProgram)
+{
+    std::vector<std::string> program = {"G98 S1 X10 Y10 ", "G98 S2 X50 Y10 ", "M30 ", "S1 ", "G01 X1 ", "M02 ", "S2 "};
+    for (int i = 0; i < 40; ++i)
+        program.push_back("G01 X" + std::to_string(i) + " Y" + std::to_string(i) + " ");
+    program.push_back("M02 ");
+    WriteBytes(Base() + "cnv", CrLfText(program));
+
+    platform::Status split;
+    {
+        const FileSizeLimit limit(400);   // S1 fits, S2 does not
+        ASSERT_TRUE(limit.Active());
+        split = SplitSubPrograms(Base() + "cnv", SubDir());
+    }
+    ASSERT_FALSE(split.ok());
+    EXPECT_EQ(split.error().code, platform::FileErrorCode::WriteFailed);
+    EXPECT_FALSE(std::filesystem::exists(SubDir() + "1.sub"));
+    EXPECT_FALSE(std::filesystem::exists(SubDir() + "2.sub"));
+
+    PassOutcome out;
+    {
+        const FileSizeLimit limit(400);
+        out = RunOnFiles();
+    }
+    EXPECT_GE(out.Critical, 1);
+    EXPECT_EQ(Interpreter().FileFailure.rfind("Sub-Program File Cannot Be Written\n", 0), 0u)
+        << Interpreter().FileFailure;
+    EXPECT_NE(Interpreter().FileFailure.find("2.sub"), std::string::npos) << Interpreter().FileFailure;
+    EXPECT_FALSE(std::filesystem::exists(SubDir() + "1.sub"));
+
+    ASSERT_TRUE(SplitSubPrograms(Base() + "cnv", SubDir()).ok());   // with room, both are there
+    EXPECT_TRUE(std::filesystem::exists(SubDir() + "2.sub"));
 }
 
 TEST_F(InterpreterFixture, ASubProgramCallingItselfEndsInBoundedTime)

@@ -17,6 +17,7 @@
 #include "processing/block_builder.h"
 #include "processing/interpreter_fixture.h"
 #include "processing/interpreter_state.h"
+#include "support/file_size_limit.h"
 #include "system/program_slots.h"
 #include "system/screen_services.h"
 
@@ -192,6 +193,52 @@ TEST_F(RoadTest, AMissingProgramIsRefusedAsAFileError)
     EXPECT_NE(r.RefusalText.find("Can Not Be Selected Due To A File Error !"), std::string::npos);
     EXPECT_NE(r.RefusalText.find("Nowhere.prg"), std::string::npos);
     EXPECT_FALSE(SlotFilesLeft(1));
+}
+
+// A disk that fills at any point of the road: the load is refused as a file error naming what
+// failed, or it completes whole; never a program with missing parts, never "Errors in Code".
+TEST_F(RoadTest, AFullDiskRefusesTheLoadAsAFileError)
+{
+    const RoadResult whole = LoadProgramIntoSlot(2, "Production", "Nest");
+    ASSERT_FALSE(whole.Refused) << whole.RefusalText;
+    const std::string table = ReadBytes(Base(2) + "tbl");
+    int refusals = 0;
+    for (uint64_t limit : {0, 100, 400, 1500, 4000, 12000, 40000, 120000, 400000, 4000000}) {
+        RoadResult r;
+        {
+            const FileSizeLimit full(limit);
+            ASSERT_TRUE(full.Active());
+            r = LoadProgramIntoSlot(2, "Production", "Nest");
+        }
+        SCOPED_TRACE("limit " + std::to_string(limit) + ": " + r.RefusalText);
+        if (r.Refused) {
+            ++refusals;
+            EXPECT_NE(r.RefusalText.find("\nCan Not Be Selected Due To A File Error !\n"), std::string::npos);
+            EXPECT_EQ(r.RefusalText.find("Errors in Code"), std::string::npos);
+            EXPECT_FALSE(SlotFilesLeft(2));
+        } else {
+            EXPECT_EQ(r.Table.Rows, whole.Table.Rows);
+            EXPECT_EQ(ReadBytes(Base(2) + "tbl"), table);
+        }
+    }
+    EXPECT_GE(refusals, 5);
+}
+
+// The operator is told the cause, not only Reverse.txt.
+TEST_F(RoadTest, ASubProgramFileThatCannotBeWrittenRefusesTheLoad)
+{
+    const std::string blocker = sys::Paths().SubProgramPaths[2] + "200.sub";
+    fs::create_directories(blocker);   // a directory where the file of S200 must go
+    const RoadResult r = LoadProgramIntoSlot(2, "Production", "Nest");
+    fs::remove(blocker);
+    EXPECT_TRUE(r.Refused);
+    EXPECT_EQ(r.Reached, RoadStep::Interpretation);
+    EXPECT_EQ(r.RefusalText.rfind("\nNest\nCan Not Be Selected Due To A File Error !\nSub-Program File Cannot Be Written\n", 0), 0u)
+        << r.RefusalText;
+    EXPECT_NE(r.RefusalText.find("200.sub"), std::string::npos) << r.RefusalText;
+    EXPECT_FALSE(platform::FileExists(sys::Paths().SubProgramPaths[2] + "100.sub"));
+    EXPECT_FALSE(SlotFilesLeft(2));
+    EXPECT_TRUE(sys::Slot(2).Name.empty());
 }
 
 #ifdef CORDALIS_PROCESS_PROGRAM

@@ -134,7 +134,34 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"X2*PY", Marker, WordError::ParameterNumber},
                       ErrorCase{"XROUND(40000)", Marker, WordError::RoundOverflow},
                       ErrorCase{"X1+ROUND(-32768.5-1)", Plain, WordError::RoundOverflow},
-                      ErrorCase{"XROUND(1+ROUND(P-1))", Marker, WordError::ParameterNumber}));
+                      ErrorCase{"XROUND(1+ROUND(P-1))", Marker, WordError::ParameterNumber},
+                      // A number that is not finite or does not fit a single never reaches a
+                      // record or row as infinity or a clipped value.
+                      ErrorCase{"X1234567890123456789012345678901234567890", Marker,
+                                WordError::NumberOutOfRange},
+                      ErrorCase{"X-1234567890123456789012345678901234567890", Plain,
+                                WordError::NumberOutOfRange},
+                      ErrorCase{"X100000000000000000000*100000000000000000000", Marker,
+                                WordError::NumberOutOfRange},
+                      ErrorCase{"XTRUNC(100000000000000000000*100000000000000000000)", Marker,
+                                WordError::NumberOutOfRange}));
+
+TEST(WordReader, AThreeHundredDigitNumberIsAnErrorNotZero)
+{
+    const std::string block = "G01X" + std::string(300, '7');
+    EXPECT_EQ(EvaluateWordExpression(block, "X", ParameterTable{}, WordFlavour::Marker).Error,
+              WordError::NumberOutOfRange);
+    const WordValue lead = ReadWordValue("SYS(3) " + std::string(40, '9'), "SYS(3)");
+    EXPECT_EQ(lead.Error, WordError::NumberOutOfRange);
+    EXPECT_EQ(lead.Value, 0);
+    // Brackets nest no deeper than functions do.
+    const std::string deep = "X" + std::string(101, '(') + "1" + std::string(101, ')');
+    EXPECT_EQ(EvaluateWordExpression(deep, "X", ParameterTable{}, WordFlavour::Marker).Error, WordError::TooDeep);
+    // The largest single still reads.
+    EXPECT_FALSE(EvaluateWordExpression("X340282346638528859811704183484516925440", "X", ParameterTable{},
+                                        WordFlavour::Marker)
+                     .HasError());
+}
 
 TEST(WordReader, DeeplyNestedFunctionsAreAnErrorNotACrash)
 {

@@ -45,6 +45,35 @@ TEST(EvaluateArithmetic, NoValueAndTheErrorFlag)
     EXPECT_FALSE(EvaluateError());
 }
 
+TEST(EvaluateArithmetic, NestingIsBoundedAndLongTextsTakeOnePass)
+{
+    const auto nested = [](int depth) {
+        return std::string(static_cast<size_t>(depth), '(') + "1+1" + std::string(static_cast<size_t>(depth), ')');
+    };
+    EXPECT_EQ(EvaluateArithmetic(nested(MaxBracketDepth)), 2.0);
+    const ArithmeticResult deep = EvaluateArithmeticWithCause(nested(MaxBracketDepth + 1));
+    EXPECT_EQ(deep.Value, std::nullopt);
+    EXPECT_EQ(deep.Failure, ArithmeticFailure::TooDeep);
+    EXPECT_EQ(EvaluateArithmetic(nested(80000)), std::nullopt);
+    EXPECT_TRUE(EvaluateError());
+
+    // A megabyte of bracket pairs side by side: each value takes the place of its bracket.
+    std::string wide;
+    for (int i = 0; i < 200000; ++i) wide += "+(1)";
+    EXPECT_EQ(EvaluateArithmetic(wide), 200000.0);
+
+    struct Case { const char* text; ArithmeticFailure failure; };
+    const std::string huge = std::string(400, '9');
+    const Case failures[] = {
+        {"5/0", ArithmeticFailure::DivisionByZero}, {"(1", ArithmeticFailure::Unbalanced},
+        {"1)", ArithmeticFailure::Unbalanced},      {"()", ArithmeticFailure::NoNumber},
+        {"abc", ArithmeticFailure::NoNumber},       {huge.c_str(), ArithmeticFailure::NotFinite},
+    };
+    for (const auto& c : failures) EXPECT_EQ(EvaluateArithmeticWithCause(c.text).Failure, c.failure) << c.text;
+    const std::string squared = "(" + std::string(200, '9') + ")*" + std::string(200, '9');
+    EXPECT_EQ(EvaluateArithmeticWithCause(squared).Failure, ArithmeticFailure::NotFinite);
+}
+
 TEST(FormatNumber, Places)
 {
     struct Case { double value; int16_t places; const char* text; };

@@ -2,6 +2,7 @@
 // scripts, and the program itself on a pseudo-terminal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -63,6 +64,12 @@ struct Bench {
         : controller(machine), session(controller, std::move(rules), options)
     {
         session.onLine = [this](const std::string& line) { received.push_back(line); };
+        controller.SetNotify([this](const std::string& note) { notes.push_back(note); });
+    }
+    // Whether a note starting with the text was made.
+    bool Noted(const std::string& start) const
+    {
+        return std::any_of(notes.begin(), notes.end(), [&](const std::string& n) { return n.rfind(start, 0) == 0; });
     }
 
     // Sends a line at the current time and returns what is written back by then.
@@ -99,6 +106,7 @@ struct Bench {
     Controller controller;
     Session session;
     std::vector<std::string> received;
+    std::vector<std::string> notes;
 };
 
 std::vector<Rule> Script(const std::string& text)
@@ -189,7 +197,7 @@ TEST(ControllerSimCommands, CommandWordMovesTheAxes)
 
 TEST(ControllerSimTable, RunsRowsAndEndsTheCycle)
 {
-    Bench b;
+    Bench b({}, {}, ControllerOptions{.rowMs = 20, .pressMs = 50, .traceRows = true});
     const auto lines = TableLines(1, {Move(10, 20), {1, 10, 20, 0, 0, 1000, 0}, {3, 5, -5, 5, 0, 0, 1200, 0},
                                       {5, 1, 2, 3, 4, 5, 6}, {8, 0, 1, 2, 3, 0}, End()});
     b.Send(lines, 0, lines.size());
@@ -210,13 +218,21 @@ TEST(ControllerSimTable, RunsRowsAndEndsTheCycle)
     EXPECT_DOUBLE_EQ(b.Value("MPOS AXIS(0)"), 15) << "the arc ended 5, -5 from its start";
     EXPECT_DOUBLE_EQ(b.Value("MPOS AXIS(1)"), 15);
     b.RunUntil(90);
-    EXPECT_EQ(b.Value("VR(81)"), 5) << "the second settings row is a row of its own";
+    EXPECT_EQ(b.Value("VR(81)"), 4) << "the second settings row belongs to the settings block";
     EXPECT_EQ(b.Value("VR(19)"), 0x4000) << "no profiling, cycle start let go";
     b.RunUntil(110);
     EXPECT_EQ(b.Value("VR(19)"), 0);
     EXPECT_EQ(b.Value("VR(81)"), 0);
     EXPECT_EQ(b.Value("VR(85)"), 1);
     EXPECT_NEAR(b.Value("VR(52)"), 0.1, 1e-9);
+    // Each row run is noted with its block and the line that wrote it.
+    std::vector<std::string> runs;
+    for (const std::string& note : b.notes)
+        if (note.rfind("run ", 0) == 0) runs.push_back(note);
+    ASSERT_EQ(runs.size(), 5u);
+    EXPECT_EQ(runs[0], "run block 1: " + lines[0]);
+    EXPECT_EQ(runs[3], "run block 4: " + lines[3]);
+    EXPECT_EQ(runs[4], "run block 4: " + lines[4]);
 
     // The rows were read: a second start finds nothing to run until they are sent again.
     b.session.Control("start", b.now);
@@ -280,10 +296,21 @@ TEST(ControllerSimTable, WaitsForARowThatHasNotBeenSent)
     b.RunUntil(1000);
     EXPECT_EQ(b.Value("VR(81)"), 20);
     EXPECT_EQ(b.Value("VR(19)"), 0x4000) << "still running";
+    EXPECT_TRUE(b.Noted("starved row of block 21 at TABLE(640): waiting")) << "never written there";
     b.Send(lines, 20, lines.size());
     b.RunUntil(1200);
     EXPECT_EQ(b.Value("VR(19)"), 0);
     EXPECT_EQ(b.Value("MPOS AXIS(0)"), 25);
+    EXPECT_FALSE(b.Noted("stale"));
+
+    // The second pass: the ring still holds the last pass's rows past the first 20, which are
+    // stale and are not run.
+    b.Send(lines, 0, 20);
+    b.session.Control("start", b.now);
+    b.RunUntil(b.now + 1000);
+    EXPECT_EQ(b.Value("VR(81)"), 20);
+    EXPECT_TRUE(b.Noted("stale row of block 21 at TABLE(640): waiting"));
+    EXPECT_EQ(b.Value("MPOS AXIS(0)"), 20);
 }
 
 TEST(ControllerSimTable, StopRowFeedHoldAndAbort)
@@ -315,6 +342,7 @@ TEST(ControllerSimTable, CycleStartNeedsRowsAndNoError)
     b.Ask("VR(91)=1");
     b.session.Control("start", b.now);
     EXPECT_EQ(b.Value("VR(19)"), 0x8000) << "nothing to run: only the button shows";
+    EXPECT_TRUE(b.Noted("starved row of block 1 at TABLE(500): cycle start ignored"));
     b.RunUntil(100);
     EXPECT_EQ(b.Value("VR(19)"), 0) << "the button is let go after the press time";
     b.Send(TableLines(1, {Move(1, 1), End()}), 0, 2);
@@ -511,6 +539,24 @@ TEST(ControllerSimProgram, RunsACycleOnCycleStart)
         usleep(10000);
     EXPECT_EQ(t.Exchange("? MPOS AXIS(1)"), "? MPOS AXIS(1)\r\n2.0000\r\n>>");
     EXPECT_NE(sim.Notes().find("cycle complete"), std::string::npos) << sim.Notes();
+}
+
+TEST(ControllerSimProgram, HangsUpAndComesBackWithItsState)
+{
+    cordalis::test::SimProcess sim;
+    {
+        Terminal t(sim.LinkPath());
+        EXPECT_EQ(t.Exchange("VR(5)=7"), "VR(5)=7\r\n>>");
+        sim.Control("hangup 300");
+        EXPECT_EQ(t.Exchange("? VR(5)", 200).find(">>"), std::string::npos) << "the line is down";
+    }
+    // Back at the same path on a terminal of its own, the controller as it was.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (sim.Notes().find("line back") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+        usleep(10000);
+    Terminal t(sim.LinkPath());
+    EXPECT_EQ(t.Exchange("? VR(5)"), "? VR(5)\r\n7.0000\r\n>>");
+    EXPECT_NE(sim.Notes().find("line hung up for 300 ms"), std::string::npos) << sim.Notes();
 }
 
 TEST(ControllerSimProgram, StopRemovesItsLinkAndRefusesAForeignFile)

@@ -12,7 +12,7 @@ namespace cordalis::sim {
 namespace {
 
 constexpr int kStatusVr = 19;
-constexpr int kCurrentRowVr = 81;
+constexpr int kCurrentBlockVr = 81;
 
 // The index named by a value, when it is a whole number in [0, size).
 bool IndexOf(double v, int size, int& index)
@@ -73,7 +73,8 @@ int RowLength(int code)
 } // namespace
 
 Controller::Controller(ControllerOptions options)
-    : options_(options), table_(kTableSize, 0.0), fresh_(kTableSize, false)
+    : options_(options), table_(kTableSize, 0.0), fresh_(kTableSize, false), written_(kTableSize, false),
+      lineAt_(kTableSize)
 {
     options_.rowMs = std::max<int64_t>(options_.rowMs, 1);
     options_.pressMs = std::max<int64_t>(options_.pressMs, 1);
@@ -200,7 +201,7 @@ Controller::Result Controller::Run(const std::string& line, int64_t now)
 
     Result r;
     if (ref.name == "TABLE") {
-        TableWrite(ref.args, r);
+        TableWrite(ref.args, text, r);
     } else if (ref.name == "OP" && ref.args.size() == 2) {
         outputs_[static_cast<int64_t>(ref.args[0])] = ref.args[1];
     } else if (ref.name == "VR") {
@@ -210,7 +211,7 @@ Controller::Result Controller::Run(const std::string& line, int64_t now)
     return r;
 }
 
-void Controller::TableWrite(const std::vector<double>& args, Result& result)
+void Controller::TableWrite(const std::vector<double>& args, const std::string& line, Result& result)
 {
     int index = 0;
     if (args.size() < 2) {
@@ -222,9 +223,13 @@ void Controller::TableWrite(const std::vector<double>& args, Result& result)
         return;
     }
     for (std::size_t i = 1; i < args.size(); ++i) {
-        table_[static_cast<std::size_t>(index) + i - 1] = args[i];
-        fresh_[static_cast<std::size_t>(index) + i - 1] = true;
+        const std::size_t at = static_cast<std::size_t>(index) + i - 1;
+        table_[at] = args[i];
+        fresh_[at] = true;
+        written_[at] = true;
+        lineAt_[at].clear();
     }
+    lineAt_[static_cast<std::size_t>(index)] = line;
 }
 
 Controller::Result Controller::Assign(const Reference& ref, double value, int64_t now)
@@ -307,7 +312,8 @@ void Controller::PressCycleStart(int64_t now)
     const int slot = slotWord == 2 ? 2 : 1;
     const int base = slot == 2 ? 750 : 500;
     if (!fresh_[static_cast<std::size_t>(base)]) {
-        Note("cycle start ignored: no rows waiting at TABLE(" + std::to_string(base) + ")");
+        nextBlock_ = 1;
+        NoteMissingRow(base, "cycle start ignored");
         return;
     }
     StartCycle(slot, 1, now);
@@ -320,12 +326,12 @@ void Controller::StartRestart(int slot, int block, int64_t now)
     StartCycle(slot, std::max(block, 1), now);
 }
 
-void Controller::StartCycle(int slot, int firstRow, int64_t now)
+void Controller::StartCycle(int slot, int firstBlock, int64_t now)
 {
     base_ = slot == 2 ? 750 : 500;
     limit_ = slot == 2 ? 950 : 700;
     index_ = base_;
-    nextRow_ = firstRow;
+    nextBlock_ = firstBlock;
     inRow_ = false;
     tailNext_ = false;
     stopAfterRow_ = false;
@@ -336,7 +342,7 @@ void Controller::StartCycle(int slot, int firstRow, int64_t now)
     cycle_ = Cycle::Running;
     vr_[52] = 0;
     SetStatusBits(kRunning, true);
-    Note("cycle start: slot " + std::to_string(slot) + " from row " + std::to_string(firstRow));
+    Note("cycle start: slot " + std::to_string(slot) + " from block " + std::to_string(firstBlock));
     StartRow();
 }
 
@@ -347,12 +353,12 @@ bool Controller::StartRow()
     const auto at = static_cast<std::size_t>(index_);
     if (!fresh_[at]) {
         if (!stalled_)
-            Note("waiting for row " + std::to_string(nextRow_) + " at TABLE(" + std::to_string(index_) + ")");
+            NoteMissingRow(index_, "waiting");
         stalled_ = true;
         return false;
     }
     if (stalled_)
-        Note("row " + std::to_string(nextRow_) + " arrived");
+        Note("block " + std::to_string(BlockOfNextRow()) + " arrived at TABLE(" + std::to_string(index_) + ")");
     stalled_ = false;
 
     int length = 6;
@@ -407,16 +413,33 @@ bool Controller::StartRow()
         if (code != 4 && code != 5)
             vr_[25] = table_[at + (code == 2 || code == 3 ? 6 : 5)];  // the feed, second to last
     }
+    if (options_.traceRows)
+        Note("run block " + std::to_string(BlockOfNextRow()) + ": " + lineAt_[at]);
+    // The second row of a settings block belongs to the block of the first.
+    if (!tailNext_) {
+        vr_[kCurrentBlockVr] = nextBlock_;
+        ++nextBlock_;
+    }
     tailNext_ = code == 5;
     SetStatusBits(kProfiling, profiling);
-    vr_[kCurrentRowVr] = nextRow_;
-    ++nextRow_;
     index_ += length;
     target_[0] = toX_;
     target_[1] = toY_;
     rowElapsed_ = 0;
     inRow_ = true;
     return true;
+}
+
+int Controller::BlockOfNextRow() const
+{
+    return tailNext_ ? nextBlock_ - 1 : nextBlock_;
+}
+
+void Controller::NoteMissingRow(int index, const std::string& what)
+{
+    const bool stale = written_[static_cast<std::size_t>(index)];
+    Note(std::string(stale ? "stale" : "starved") + " row of block " + std::to_string(BlockOfNextRow()) +
+         " at TABLE(" + std::to_string(index) + "): " + what);
 }
 
 void Controller::FinishRow()
@@ -437,7 +460,7 @@ void Controller::EndCycle(bool completed, const std::string& why)
     tailNext_ = false;
     cycle_ = Cycle::Idle;
     SetStatusBits(kRunning | kProfiling, false);
-    vr_[kCurrentRowVr] = 0;
+    vr_[kCurrentBlockVr] = 0;
     vr_[25] = 0;
     if (completed)
         vr_[85] += 1;

@@ -17,18 +17,23 @@
 //   VR(91) 1 or 2 and a row waiting at the slot's first index, the cycle starts: bit 14 is
 //   set and the rows run from that index. With VR(91)=3, bit 14 is set and the program
 //   waits for the start command "B" slot [fraction] "R" (the block is the fraction times
-//   100000), which runs the slot's rows from the first index, counting rows from that block.
+//   100000), which runs the slot's rows from the first index, counting blocks from that block.
 //   While a program-stop row or feed hold (bit 11) holds the cycle, cycle start resumes it
 //   and clears feed hold. With the error bit set, cycle start does nothing.
 // - Rows are read as the front end builds them: the first value is the row code (0 move,
 //   stop, dwell, load position and clamps: 7 values; 1 line: 7; 2 and 3 arcs: 8; 4 settings:
 //   2; 5 settings: 7 followed by a second row of 6; 9 others: 7; -999 the end). Each row
-//   takes the row time. VR(81) is the number of the row being executed, 1 for the first of a
-//   cycle, and 0 while no cycle runs, so that the look-ahead of the front end starts again
-//   from the first rows after a cycle.
+//   takes the row time. VR(81) is the number of the block being executed, 1 for the first of
+//   a cycle, and 0 while no cycle runs: every row is a block of its own but for a settings
+//   row of code 5 and its second row, which are one block (block n is record n + 1 of the
+//   block file the table was built from).
 // - A row runs only when it has been written since the program last read its index; until
-//   then the program waits with bit 14 still set. A front end that falls behind therefore
-//   shows as a stall, never as old rows run a second time.
+//   then the program waits with bit 14 still set, and notes the row once: "starved" when
+//   nothing was ever written there, "stale" when what is there is left over from the last
+//   pass of the ring (a real controller would run it). A front end that falls behind
+//   therefore shows as a stall and a note, never as old rows run a second time.
+// - With trace on, every row run is noted as "run block B: " and the TABLE line that wrote
+//   it, so that a test can see every row run once and in order.
 // - The end row ends the cycle: bits 14 and 21 fall, VR(81) becomes 0 and VR(85), the
 //   completed sheets, counts one up. An unknown row code sets the error bit and ends the cycle.
 // - During a row the X and Y axes move in a straight line to the row's point (moves and
@@ -56,6 +61,7 @@ namespace cordalis::sim {
 struct ControllerOptions {
     int64_t rowMs = 200;    // time of one table row
     int64_t pressMs = 300;  // how long cycle start stays held
+    bool traceRows = false; // note every row run
 };
 
 class Controller {
@@ -106,10 +112,14 @@ private:
     Result Assign(const Reference& ref, double value, int64_t now);
     void AfterVrWrite(int n, int64_t now);
     void CommandWord(int64_t command);
-    void TableWrite(const std::vector<double>& args, Result& result);
+    void TableWrite(const std::vector<double>& args, const std::string& line, Result& result);
     void StartRestart(int slot, int block, int64_t now);
-    void StartCycle(int slot, int firstRow, int64_t now);
+    void StartCycle(int slot, int firstBlock, int64_t now);
     bool StartRow();
+    // The block that the next row to be read belongs to.
+    int BlockOfNextRow() const;
+    // A row the program has to run that was not written since the ring last passed it.
+    void NoteMissingRow(int index, const std::string& what);
     void FinishRow();
     void EndCycle(bool completed, const std::string& why);
     void MoveTo(double x, double y);
@@ -123,6 +133,8 @@ private:
     std::array<double, kVrCount> vr_{};
     std::vector<double> table_;
     std::vector<bool> fresh_;                  // written since the program last read it
+    std::vector<bool> written_;                // written at all
+    std::vector<std::string> lineAt_;          // the TABLE line whose first value is here
     std::array<double, kAxisCount> pos_{};     // units
     std::array<double, kAxisCount> target_{};  // units
     std::map<std::string, double> params_;     // assigned parameters by their written form
@@ -135,7 +147,7 @@ private:
     Cycle cycle_ = Cycle::Idle;
     int base_ = 500, limit_ = 700;
     int index_ = 500;          // index of the next row to read
-    int nextRow_ = 1;          // number of the next row
+    int nextBlock_ = 1;        // number of the next block
     bool inRow_ = false;
     bool tailNext_ = false;    // the next row is the second row of a settings row
     bool stopAfterRow_ = false;

@@ -43,10 +43,11 @@ const char kUsage[] =
     "  --silent               answer nothing\n"
     "  --row-ms N             time of one table row (default 200)\n"
     "  --press-ms N           how long cycle start stays held (default 300)\n"
+    "  --trace-rows           note every table row run (its block and TABLE line)\n"
     "  --set COMMAND          run COMMAND (e.g. VR(59)=1000) before the line opens; repeatable\n"
     "SIGUSR1 presses cycle start; SIGTERM, SIGINT and SIGHUP end the simulator.\n"
     "Script rules: at MS ACTION | after \"LINE\" [+MS] ACTION | each \"LINE\" [+MS] ACTION\n"
-    "Actions: set COMMAND, start, stop, error, ok, silent, talk, delay MS, send \"TEXT\", quit\n";
+    "Actions: set COMMAND, start, stop, error, ok, silent, talk, delay MS, send \"TEXT\", hangup MS, quit\n";
 
 struct Options {
     std::string link, log, script, control;
@@ -74,6 +75,8 @@ bool ParseArguments(int argc, char** argv, Options& o)
         int64_t number = 0;
         if (a == "--silent") {
             o.session.silent = true;
+        } else if (a == "--trace-rows") {
+            o.controller.traceRows = true;
         } else if (!hasValue) {
             std::cerr << "controller-sim: " << a << (a.rfind("--", 0) == 0 ? " needs a value\n" : ": unknown option\n");
             return false;
@@ -216,15 +219,35 @@ int Run(const Options& o)
     const auto start = std::chrono::steady_clock::now();
     std::string out, controlPending;
     bool running = true;
+    int64_t reopenAt = -1;  // while the line is hung up: when it comes back
     while (running) {
         int64_t now = NowMs(start);
         session.Advance(now);
+        if (const int64_t down = session.TakeHangup(); down >= 0) {
+            link.Close();
+            out.clear();
+            reopenAt = now + down;
+            std::cerr << "controller-sim: line hung up for " << down << " ms" << std::endl;
+        }
+        if (reopenAt >= 0 && now >= reopenAt) {
+            if (!link.Open(o.link, error)) {
+                std::cerr << "controller-sim: " << error << "\n";
+                return 1;
+            }
+            reopenAt = -1;
+            std::cerr << "controller-sim: line back: " << o.link << " -> " << link.SlavePath() << std::endl;
+        }
         out += session.TakeOutput(now);
-        Flush(link.MasterFd(), out);
+        if (reopenAt >= 0)
+            out.clear();
+        else
+            Flush(link.MasterFd(), out);
         if (session.QuitRequested())
             break;
 
-        const int64_t wake = session.NextWake(now);
+        int64_t wake = session.NextWake(now);
+        if (reopenAt >= 0 && (wake < 0 || reopenAt < wake))
+            wake = reopenAt;
         const int timeout = wake < 0 ? -1 : static_cast<int>(std::max<int64_t>(wake - now, 0));
         pollfd fds[3] = {
             {signalFd, POLLIN, 0},

@@ -19,7 +19,7 @@ std::string SystemError(const std::string& what)
 
 } // namespace
 
-PtyLink::~PtyLink()
+void PtyLink::Close()
 {
     if (!linkPath_.empty()) {
         // Remove the link only while it still names this terminal.
@@ -32,6 +32,9 @@ PtyLink::~PtyLink()
         close(slave_);
     if (master_ >= 0)
         close(master_);
+    slave_ = master_ = -1;
+    linkPath_.clear();
+    slavePath_.clear();
 }
 
 bool PtyLink::Open(const std::string& linkPath, std::string& error)

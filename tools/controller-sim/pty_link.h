@@ -8,13 +8,15 @@ namespace cordalis::sim {
 class PtyLink {
 public:
     PtyLink() = default;
-    ~PtyLink();
+    ~PtyLink() { Close(); }
     PtyLink(const PtyLink&) = delete;
     PtyLink& operator=(const PtyLink&) = delete;
 
     // Opens the terminal in raw mode and links its slave at linkPath. A stale symbolic link
     // there is replaced; anything else at that path is left alone and is an error.
     bool Open(const std::string& linkPath, std::string& error);
+    // Hangs up: the link and both sides of the terminal go; Open makes a new one.
+    void Close();
     int MasterFd() const { return master_; }
     const std::string& SlavePath() const { return slavePath_; }
 

@@ -116,10 +116,10 @@ bool ParseAction(const std::string& text, Action& action, std::string& error)
         action.text = rest;
         return true;
     }
-    if (word == "delay") {
-        action.kind = Action::Delay;
+    if (word == "delay" || word == "hangup") {
+        action.kind = word == "delay" ? Action::Delay : Action::Hangup;
         if (!Milliseconds(rest, action.ms)) {
-            error = "\"delay\" needs milliseconds";
+            error = "\"" + word + "\" needs milliseconds";
             return false;
         }
         return true;

@@ -19,6 +19,8 @@
 //   delay MS        after/each: that reply comes MS late; at: every reply from then on
 //                   ("delay 0" ends it)
 //   send "TEXT"     writes TEXT to the line unasked (escapes \r \n \t \0 \\ \" \xHH)
+//   hangup MS       the line hangs up (as a pulled cable or adapter) and comes back MS later
+//                   at the same path; what was on its way is lost, the machine runs on
 //   quit            the controller goes away
 #include <cstdint>
 #include <string>
@@ -27,10 +29,10 @@
 namespace cordalis::sim {
 
 struct Action {
-    enum Kind { Set, Start, Stop, Error, Ok, Silent, Talk, Delay, Send, Quit };
+    enum Kind { Set, Start, Stop, Error, Ok, Silent, Talk, Delay, Send, Hangup, Quit };
     Kind kind = Set;
     std::string text;  // the command of set, the bytes of send
-    int64_t ms = 0;    // delay
+    int64_t ms = 0;    // delay, hangup
 
     // error, silent and delay change the reply to the line that fires them.
     bool ShapesReply() const { return kind == Error || kind == Silent || kind == Delay; }

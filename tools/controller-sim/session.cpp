@@ -111,6 +111,7 @@ void Session::RunAction(const Action& action, int64_t now)
     case Action::Talk: silent_ = false; break;
     case Action::Delay: delayMs_ = action.ms; break;
     case Action::Send: Queue(action.text, now); break;
+    case Action::Hangup: hangupMs_ = action.ms; break;
     case Action::Quit: quit_ = true; break;
     }
 }
@@ -159,6 +160,18 @@ void Session::Advance(int64_t now)
     }
     for (const Action& action : due)
         RunAction(action, now);
+}
+
+int64_t Session::TakeHangup()
+{
+    const int64_t ms = hangupMs_;
+    if (ms >= 0) {
+        output_.clear();
+        pending_.clear();
+        lastWasCr_ = false;
+    }
+    hangupMs_ = -1;
+    return ms;
 }
 
 std::string Session::TakeOutput(int64_t now)

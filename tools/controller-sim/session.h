@@ -42,6 +42,9 @@ public:
     // The next time at which something is due, or -1.
     int64_t NextWake(int64_t now) const;
     bool QuitRequested() const { return quit_; }
+    // A hang-up asked for since the last call: how long the line stays down (ms), or -1.
+    // Whatever waits to be written is dropped with the line.
+    int64_t TakeHangup();
 
     // The answer the controller gives to a line, without delay or script.
     static std::string Answer(const std::string& line, const Controller::Result& result);
@@ -62,6 +65,7 @@ private:
     bool failing_ = false;
     int64_t delayMs_ = 0;
     bool quit_ = false;
+    int64_t hangupMs_ = -1;
 };
 
 } // namespace cordalis::sim

@@ -87,10 +87,8 @@ void MakeSlotLive(int16_t n)
     plot::ViewZoomed(n) = false;
     sys::PlotView().RedrawPlot(n);
 
-    sys::TableStreamingState& streaming = sys::TableStreaming();
-    streaming.LastTableRow = 0;
-    // A table file that cannot be read sends nothing; the slot is loaded all the same.
-    (void)sys::DownloadTable(n, streaming.LastTableRow, sys::Link().InitialTableRows, true);
+    // A table file that cannot be read is reported; the slot is loaded all the same.
+    sys::StartSlotTable(n, true);
     sys::Download("VR(91)=" + sys::IntToText(n));
     sys::Download("VR(87)=" + sys::FormatNumber(slot.LoadPointY, 2));
     if (sys::MachineState().Settings.MachineTypeDigit > 0) {

@@ -270,8 +270,10 @@ void SerialPort::OnError(QSerialPort::SerialPortError error)
     lastError_ = Name() + ": " + serial_.errorString().toStdString();
     const QString text = QString::fromStdString(lastError_);
     serial_.clearError();
-    // A device that went away keeps reporting; the port is closed so that it stops.
-    if (error == QSerialPort::ResourceError)
+    // A device that went away (a pulled adapter, a peer that hung up: its reads fail with an
+    // I/O error) keeps reporting; the port is closed so that it stops, and so that its owner
+    // can see it closed and open it again.
+    if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError)
         Close();
     emit PortError(text);
 }

@@ -110,7 +110,7 @@ signals:
     // The port's event, one of the CommEvent codes above.
     void CommEvent(int16_t code);
     // The port failed while open (the device went away, a read or write error). The port is
-    // closed when the failure leaves it unusable.
+    // closed when the failure leaves it unusable (the device is gone, or reading from it fails).
     void PortError(const QString& text);
 
 private:

@@ -66,9 +66,10 @@ void CollectReply(std::string& text)
     EventWait wait(EventWait::ExcludeUserInput);
     wait.WakeOn(trio.TComm);
     wait.WakeOn(trio.OutTimer);
+    // A port that goes while the reply is awaited ends the wait: no prompt can come.
     wait.Until([&] {
         text += trio.TComm.ReadAll();
-        return HasPrompt(text) || link.ReplyTimedOut;
+        return HasPrompt(text) || link.ReplyTimedOut || !trio.TComm.IsOpen();
     });
     QObject::disconnect(timedOut);
 }
@@ -78,6 +79,7 @@ void CollectReply(std::string& text)
 void Resynchronise()
 {
     LinkState& link = Link();
+    if (!platform::TrioForm().TComm.IsOpen()) return;
     FlushTrioInput();
     SendTrioLine("");
     link.ReplyTimedOut = false;
@@ -85,6 +87,34 @@ void Resynchronise()
     std::string discarded;
     CollectReply(discarded);
     FlushTrioInput();
+}
+
+// The port is open for an exchange of `line`. A port that closed since the last exchange is
+// opened again, once between two poll ticks, and brought in step with the controller; when it
+// stays closed the failure is reported (only at the attempt to open it: the exchanges that
+// follow before the next attempt would say the same) and the exchange fails at once.
+bool PortReady(const std::string& line)
+{
+    LinkState& link = Link();
+    platform::SerialPort& port = platform::TrioForm().TComm;
+    if (port.IsOpen()) return true;
+    if (!link.PortReopenDue) return false;
+    link.PortReopenDue = false;
+    const std::string lost = port.LastError();
+    if (port.Open()) {
+        port.ClearInput();
+        port.ClearOutput();
+        // Half a line may have reached the controller before the port went.
+        Resynchronise();
+        StopOutTimer();
+        link.ReplyTimedOut = false;
+        if (port.IsOpen()) return true;
+    }
+    link.LastCommand = line;
+    std::string why = port.LastError();
+    if (!lost.empty() && lost != why) why = lost + "; " + why;
+    ReportCommsError("GetTrio Port Closed : " + why);
+    return false;
 }
 
 // Commands asked for during an exchange go out now, in the order they were asked for.
@@ -109,10 +139,12 @@ std::optional<double> QueryValue(const char* caller, const std::string& name)
     bool good = false;
     {
         ExchangeScope exchange;
-        FlushTrioInput();
-        SendTrioLine(query);
-        LockedDelay(link.ReplyDelay);
-        good = GetTrio(reply);
+        if (PortReady(query)) {
+            FlushTrioInput();
+            SendTrioLine(query);
+            LockedDelay(link.ReplyDelay);
+            good = GetTrio(reply);
+        }
         // A log that cannot be written does not make a good value wrong.
         (void)LogComms(caller, query, reply, good);
     }
@@ -160,6 +192,7 @@ void OpenTrioLink(bool& linkFlag)
     }
     port.ClearInput();
     port.ClearOutput();
+    link.PortReopenDue = true;
 
     ExchangeScope exchange;
     FlushTrioInput();
@@ -214,24 +247,28 @@ Status DownParameters(const std::string& directory, const std::string& fileName)
 
 // ---- Commands and queries ---------------------------------------------------------------
 
-void Download(const std::string& text)
+bool Download(const std::string& text)
 {
     LinkState& link = Link();
-    if (!link.LinkEnabled) return;
+    if (!link.LinkEnabled) return false;
     const std::string line = Trim(text);
     if (link.InExchange) {
         link.PendingDownloads.push_back(line);
-        return;
+        return false;
     }
+    bool good = false;
     {
         ExchangeScope exchange;
-        SendTrioLine(line);
-        LockedDelay(link.ReplyDelay);
         std::string reply;
-        const bool good = GetTrio(reply);
+        if (PortReady(line)) {
+            SendTrioLine(line);
+            LockedDelay(link.ReplyDelay);
+            good = GetTrio(reply);
+        }
         (void)LogComms("Download", line, reply, good);
     }
     SendPendingDownloads();
+    return good;
 }
 
 bool GetRspnsBln(const std::string& name)
@@ -271,6 +308,11 @@ bool ExchangeInProgress()
     return Link().InExchange;
 }
 
+void AllowPortReopen()
+{
+    Link().PortReopenDue = true;
+}
+
 // ---- The pieces of an exchange ------------------------------------------------------------
 
 void SendTrioLine(const std::string& text)
@@ -296,6 +338,14 @@ bool GetTrio(std::string& reply)
     if (link.ReplyTimeout > 0) timer.Start();
     CollectReply(reply);
     StopOutTimer();
+
+    platform::SerialPort& port = platform::TrioForm().TComm;
+    if (!HasPrompt(reply) && !link.ReplyTimedOut && !port.IsOpen()) {
+        // The port went under the exchange: the controller did not answer late, it cannot be
+        // reached. There is nothing to bring back in step until the port is open again.
+        ReportCommsError("GetTrio Port Failed : " + port.LastError());
+        return false;
+    }
 
     bool good = true;
     if (link.ReplyTimedOut) {

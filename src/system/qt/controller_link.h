@@ -13,7 +13,13 @@
 //
 // A failed exchange (time-out, or "%" in the reply) is reported: the operator is asked
 // whether to shut down and the failure is written to Errors.txt; then the link is brought
-// back in step with an empty command line. The failed command is not repeated.
+// back in step with an empty command line. The failed command is not repeated here; the
+// caller learns of the failure from the result of Download.
+//
+// A port that closes or fails under the link (the controller hangs up, an adapter is pulled)
+// is opened again at the next exchange, at most once between two poll ticks. While it stays
+// closed every exchange fails at once; the report says that the port is closed or failed,
+// once for each attempt to open it again, never that a reply timed out.
 //
 // The port, the reply time-out timer and the delay timer live on the hidden hosts
 // (platform/qt/hidden_hosts.h); the state in LinkState (system/link_settings.h).
@@ -47,7 +53,10 @@ platform::Status DownParameters(const std::string& directory, const std::string&
 // ---- Commands and queries ---------------------------------------------------------------
 
 // Sends one command line (trimmed) and waits for its reply. Nothing when the link is off.
-void Download(const std::string& text);
+// True when the controller took the line (a good reply); false when the link is off, the
+// exchange failed, or the line had to wait for an exchange under way (it goes out when that
+// one ends).
+bool Download(const std::string& text);
 
 // Ask for the value of one controller variable ("VR(19)", "MPOS AXIS(0)"). Each answers 0
 // (false) when the link is off, the exchange fails, the reply is too short or the value does
@@ -68,6 +77,10 @@ std::optional<std::string> QueryValueText(const std::string& query, const std::s
 
 // Whether an exchange is under way (the poll skips its tick then).
 bool ExchangeInProgress();
+
+// Allows the next exchange that finds the port closed one attempt to open it again. The poll
+// calls it at the start of every tick.
+void AllowPortReopen();
 
 // ---- The pieces of an exchange ------------------------------------------------------------
 

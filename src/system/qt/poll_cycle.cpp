@@ -109,6 +109,8 @@ void PollController()
     if (p.InPoll) return;
     PollScope scope;
     LinkState& link = Link();
+    // A port that closed since the last tick gets one attempt to open again in this one.
+    AllowPortReopen();
 
     // A failed status query keeps the last good word: a running machine must not look idle
     // (which would end its cycle here) because one reply was lost.

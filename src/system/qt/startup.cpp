@@ -137,6 +137,7 @@ void InstallLinkHooks()
 {
     static PollCycleLinkHooks hooks;
     InstallHook<LinkHooks>(&hooks);
+    InstallTableStreaming();
 }
 
 Status CheckMandatoryFile(const std::string& path, int32_t lines)

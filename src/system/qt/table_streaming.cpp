@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/record_file.h"
+#include "platform/text.h"
+#include "processing/block_file.h"
 #include "system/link_settings.h"
 #include "system/machine_settings.h"
 #include "system/paths.h"
@@ -18,6 +21,13 @@ namespace cordalis::sys {
 namespace {
 
 TableStreamingState g_streaming;
+
+// The table streaming's part in emptying a slot.
+class StreamingSlotService : public SlotTableService {
+public:
+    void SlotEmptied(int16_t n) override { sys::SlotEmptied(n); }
+};
+StreamingSlotService g_slotService;
 
 // Screens that work on the active slot: while one is open the slot stays as it is.
 constexpr std::array<const char*, 9> kSlotScreens = {
@@ -49,7 +59,57 @@ void SendFirstRows(int16_t slot, bool busy)
 {
     TableStreamingState& streaming = TableStreaming();
     streaming.LastTableRow = 0;
+    // The first rows take the place of an end row that was still due.
+    streaming.EndRowDue[static_cast<size_t>(slot == 2 ? 2 : 1)] = false;
     (void)DownloadTable(slot, streaming.LastTableRow, Link().InitialTableRows, busy);
+}
+
+int16_t SlotIndex(int16_t n) { return n == 2 ? 2 : 1; }
+
+// "TABLE(" index "," values ")": where the row writes; Count 0 for any other text.
+SlotTableMap::Span RowSpan(const std::string& row)
+{
+    SlotTableMap::Span span;
+    const std::string head = "TABLE(";
+    if (row.compare(0, head.size(), head) != 0 || row.back() != ')') return span;
+    const size_t comma = row.find(',', head.size());
+    if (comma == std::string::npos || comma == head.size()) return span;
+    int32_t index = 0;
+    for (size_t i = head.size(); i < comma; ++i) {
+        if (row[i] < '0' || row[i] > '9' || index > 99999) return span;
+        index = index * 10 + (row[i] - '0');
+    }
+    if (index > INT16_MAX) return span;
+    span.Index = static_cast<int16_t>(index);
+    span.Count = static_cast<int16_t>(std::count(row.begin(), row.end(), ','));
+    return span;
+}
+
+bool SpansMeet(const SlotTableMap::Span& a, const SlotTableMap::Span& b)
+{
+    return a.Index < b.Index + b.Count && b.Index < a.Index + a.Count;
+}
+
+// A row that cannot be sent is reported once, until it can be read again.
+void ReportUnreadableRow(int16_t n, int32_t row, const std::string& why)
+{
+    TableStreamingState& streaming = TableStreaming();
+    if (streaming.ReportedSlot == n && streaming.ReportedRow == row) return;
+    streaming.ReportedSlot = n;
+    streaming.ReportedRow = row;
+    ReportCommsError("Table Row Unreadable : row " + std::to_string(row) + " of " + SlotFilePath(n, "tbl") + " : " +
+                     why);
+}
+
+// The end rows of emptied slots that the controller has not yet taken.
+void SendDueEndRows()
+{
+    TableStreamingState& streaming = TableStreaming();
+    if (!Link().LinkEnabled || ExchangeInProgress()) return;
+    for (int16_t n = 1; n <= 2; ++n) {
+        bool& due = streaming.EndRowDue[static_cast<size_t>(n)];
+        if (due && Download(n == 2 ? "TABLE(750,-999)" : "TABLE(500,-999)")) due = false;
+    }
 }
 
 bool SwitchRefused()
@@ -89,6 +149,102 @@ TableStreamingState& TableStreaming() { return g_streaming; }
 
 void ResetTableStreaming() { g_streaming = TableStreamingState{}; }
 
+void InstallTableStreaming() { InstallHook<SlotTableService>(&g_slotService); }
+
+platform::Status LoadTableMap(int16_t n)
+{
+    SlotTableMap& map = TableStreaming().Maps[static_cast<size_t>(SlotIndex(n))];
+    map = SlotTableMap{};
+    map.Loaded = true;
+
+    auto blocks = processing::BlockFile::Open(SlotFilePath(n, "krw"), platform::RecordMode::Read);
+    if (!blocks) return blocks.error();
+    const int32_t records = blocks->RecordCount();
+    std::vector<int16_t> lastRows;
+    lastRows.reserve(static_cast<size_t>(std::max(records - 1, 0)));
+    for (int32_t r = 2; r <= records; ++r) {
+        auto block = blocks->Read(r);
+        if (!block) return block.error();
+        lastRows.push_back(block->TableRow);
+    }
+    (void)blocks->Close();
+
+    const std::string path = SlotFilePath(n, "tbl");
+    RecordLastFile(path);
+    auto table = platform::RecordFile::Open(path, TableRecordLength, platform::RecordMode::Read);
+    if (!table) return table.error();
+    const int32_t rows = std::min<int32_t>(table->Count(), Slot(n).TableRowCount);
+    std::vector<SlotTableMap::Span> spans;
+    spans.reserve(static_cast<size_t>(std::max(rows, 0)));
+    for (int32_t r = 1; r <= rows; ++r) {
+        auto row = table->Read(r);
+        if (!row) return row.error();
+        spans.push_back(RowSpan(platform::Trim(*row)));
+    }
+    map.BlockLastRow = std::move(lastRows);
+    map.Rows = std::move(spans);
+    return {};
+}
+
+int16_t TableRowsDue(const SlotTableMap& map, int16_t block, int16_t last, int16_t lookAhead, int16_t rowCount)
+{
+    // The executing block's rows: its first is still to be run (or running), so it and every
+    // row after it must stay where they are in the ring. Counted wide: a block or look-ahead
+    // near the top of the 16-bit range must not wrap round.
+    const auto blocks = static_cast<int32_t>(map.BlockLastRow.size());
+    int32_t firstPending = 1;
+    int32_t executingLast = 0;
+    if (block > 0 && blocks == 0) {
+        // No map: a block has at least one row, so the block number is the least it can be.
+        firstPending = block;
+        executingLast = block;
+    } else if (block > blocks) {
+        firstPending = executingLast = rowCount;
+    } else if (block > 0) {
+        executingLast = map.BlockLastRow[static_cast<size_t>(block - 1)];
+        firstPending = block > 1 ? map.BlockLastRow[static_cast<size_t>(block - 2)] + 1 : 1;
+    }
+    const int32_t wanted = std::min<int32_t>(executingLast + int32_t{lookAhead}, rowCount);
+    int32_t upTo = last;
+    const auto known = static_cast<int32_t>(map.Rows.size());
+    while (upTo < wanted) {
+        const int32_t next = upTo + 1;
+        if (next <= known) {
+            const SlotTableMap::Span& span = map.Rows[static_cast<size_t>(next - 1)];
+            // A row whose place is not known is sent only when nothing waits in the ring.
+            if (span.Count == 0 && next > firstPending) break;
+            bool meets = false;
+            for (int32_t q = next - 1; q >= std::max<int32_t>(firstPending, 1) && !meets; --q)
+                meets = SpansMeet(span, map.Rows[static_cast<size_t>(q - 1)]) ||
+                        map.Rows[static_cast<size_t>(q - 1)].Count == 0;
+            if (meets) break;
+        }
+        upTo = next;
+    }
+    return static_cast<int16_t>(std::max<int32_t>(upTo, last));
+}
+
+void StartSlotTable(int16_t n, bool busy)
+{
+    TableStreamingState& streaming = TableStreaming();
+    streaming.ReportedSlot = 0;
+    streaming.ReportedRow = 0;
+    if (platform::Status read = LoadTableMap(n); !read)
+        ReportCommsError("Table Map Unreadable : " + read.error().Text());
+    SendFirstRows(n, busy);
+}
+
+void SlotEmptied(int16_t n)
+{
+    TableStreamingState& streaming = TableStreaming();
+    const size_t slot = static_cast<size_t>(SlotIndex(n));
+    streaming.Maps[slot] = SlotTableMap{};
+    if (!streaming.RowsSent[slot]) return;
+    streaming.RowsSent[slot] = false;
+    streaming.EndRowDue[slot] = true;
+    SendDueEndRows();
+}
+
 void SelectActiveSlot(int16_t& slot)
 {
     if (TableStreaming().SlotButtonGuard) return;
@@ -105,26 +261,57 @@ void SelectActiveSlot(int16_t& slot)
 platform::Status DownloadTable(int16_t n, int16_t& last, int16_t upTo, bool busy)
 {
     if (!Link().LinkEnabled) return {};
+    n = SlotIndex(n);
     upTo = std::min(upTo, Slot(n).TableRowCount);
     if (last >= upTo) return {};
+    // A row sent now would wait behind the exchange under way, and go again at the next call.
+    if (ExchangeInProgress()) return {};
     if (busy) PausePolling();
-    auto rows = ReadTableRows(n == 2 ? 2 : 1, last + 1, upTo);
-    if (rows) {
-        for (const std::string& row : *rows) Download(row);
-        last = upTo;
+
+    TableStreamingState& streaming = TableStreaming();
+    platform::Status status;
+    const std::string path = SlotFilePath(n, "tbl");
+    RecordLastFile(path);
+    auto file = platform::RecordFile::Open(path, TableRecordLength, platform::RecordMode::Read);
+    if (!file) {
+        status = file.error();
+        ReportUnreadableRow(n, last + 1, status.error().Text());
     }
+    for (int32_t row = last + 1; file && row <= upTo; ++row) {
+        auto record = file->Read(row);
+        const std::string text = record ? platform::Trim(*record) : std::string();
+        // Only a TABLE line goes: an empty command would be taken and the row lost.
+        if (!record || RowSpan(text).Count == 0) {
+            status = record ? platform::Status{platform::MakeFileError(platform::FileErrorCode::BadRecord, path,
+                                                                               "not a TABLE line")}
+                            : platform::Status{record.error()};
+            ReportUnreadableRow(n, row, record ? "not a TABLE line: \"" + text + "\"" : record.error().Text());
+            break;
+        }
+        if (streaming.ReportedSlot == n && streaming.ReportedRow == row) streaming.ReportedRow = 0;
+        streaming.RowsSent[static_cast<size_t>(n)] = true;
+        if (!Download(text)) break;
+        last = static_cast<int16_t>(row);
+    }
+    if (file) (void)file->Close();
+
     if (busy) ResumePolling();
-    return rows ? platform::Status{} : platform::Status{rows.error()};
+    return status;
 }
 
 void KeepTableAhead(int16_t& block, int16_t& last)
 {
-    // Counted wide: a block near the top of the 16-bit range must not wrap round.
-    const int32_t wanted = int32_t{block} + Link().TableLookAhead;
-    if (wanted <= last) return;
+    SendDueEndRows();
     const int16_t active = ProgramSlots().ActiveSlot;
-    const auto upTo = static_cast<int16_t>(std::min<int32_t>(wanted, Slot(active).TableRowCount));
-    (void)DownloadTable(active, last, upTo, true);
+    const ProgramSlot& slot = Slot(active);
+    if (slot.TableRowCount <= last) return;
+    SlotTableMap& map = TableStreaming().Maps[static_cast<size_t>(SlotIndex(active))];
+    if (!map.Loaded && slot.Loaded) {
+        if (platform::Status read = LoadTableMap(active); !read)
+            ReportCommsError("Table Map Unreadable : " + read.error().Text());
+    }
+    const int16_t upTo = TableRowsDue(map, block, last, Link().TableLookAhead, slot.TableRowCount);
+    if (upTo > last) (void)DownloadTable(active, last, upTo, true);
 }
 
 void RewindTable()
@@ -151,7 +338,7 @@ void LinkSlotRestore::Download(const std::string& command) { sys::Download(comma
 
 void LinkSlotRestore::SendFirstTableRows(int16_t slot)
 {
-    SendFirstRows(slot, false);
+    StartSlotTable(slot, false);
 }
 
 void LinkSlotRestore::SendStationOffsets(int16_t slot) { sys::SendStationOffsets(slot); }

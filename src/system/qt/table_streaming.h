@@ -7,15 +7,44 @@
 // poll keeps TableLookAhead rows ready beyond the block being executed. When a cycle ends the
 // ring is rewound to the program's first rows, so that the next cycle starts from them.
 //
+// The look-ahead is counted in rows. The controller reports the block it executes (VR(81);
+// block n is record n + 1 of the block file base "krw" the table was built from), and a block
+// has one or two rows: the executing block stands for its own last row, the TableRow of its
+// record. Rows go out TableLookAhead beyond that row, never past the slot's row count, and
+// never so far that a row not yet executed would be overwritten in the slot's ring (indices
+// 500-707 or 750-957). Both are read from the slot's files into a map when its first rows are
+// sent, and kept until the slot is emptied.
+//
+// LastTableRow only passes rows the controller accepted: a row whose download fails stays the
+// next one to send and goes again at the next poll. A row that cannot be read from the table
+// file is reported (the comms question and Errors.txt), never skipped.
+//
+// A slot that is emptied after this run sent it rows (a refused load, a cleared slot) gets
+// the end row at its first index ("TABLE(500,-999)", "TABLE(750,-999)"), so that a cycle
+// start on it ends at once instead of running what the ring still holds.
+//
 // Besides the rows, a slot brings its own values to the controller: the slot number
 // ("VR(91)="), its load point Y ("VR(87)="), the batch counters ("VR(82)=" to "VR(85)=") and,
 // on machines that have them, the active station's offsets ("M848=" to "M850=").
+#include <array>
 #include <cstdint>
+#include <vector>
 
 #include "platform/file_result.h"
 #include "system/program_slots.h"
 
 namespace cordalis::sys {
+
+// Where a slot's rows are: the last row of each block and the TABLE indices of each row.
+struct SlotTableMap {
+    struct Span {
+        int16_t Index = 0;   // TABLE index of the row's first value
+        int16_t Count = 0;   // values; 0 when the row is not a TABLE line
+    };
+    bool Loaded = false;
+    std::vector<int16_t> BlockLastRow;   // [b - 1]: the TableRow of block b's record
+    std::vector<Span> Rows;              // [r - 1]: row r
+};
 
 struct TableStreamingState {
     // The highest row of the most recently sent slot's table that the controller holds; 0
@@ -23,10 +52,40 @@ struct TableStreamingState {
     int16_t LastTableRow = 0;
     // Set only while code presses a slot button, whose click handler then does nothing.
     bool SlotButtonGuard = false;
+
+    std::array<SlotTableMap, 3> Maps;     // [1] and [2]
+    std::array<bool, 3> RowsSent{};       // this run has sent rows of the slot
+    std::array<bool, 3> EndRowDue{};      // the slot was emptied and its end row is not yet in
+    // The unreadable table row last reported (slot, row): one that stays unreadable is
+    // reported once, not at every poll.
+    int16_t ReportedSlot = 0;
+    int32_t ReportedRow = 0;
 };
 
 TableStreamingState& TableStreaming();
 void ResetTableStreaming();
+
+// Makes ClearProgramSlot tell the table streaming of an emptied slot (start-up installs it).
+void InstallTableStreaming();
+
+// Reads slot n's map from its block file (base "krw") and table file. A file that cannot be
+// read comes back as an error; the map is then empty (the look-ahead falls back to counting
+// one row a block, the ring to what is known).
+platform::Status LoadTableMap(int16_t n);
+
+// The row up to which rows should have gone out with the controller executing `block`:
+// TableLookAhead rows beyond the block's last row, no further than the row count, and no row
+// whose TABLE indices meet those of a row from the executing block's first row on. Never
+// below `last`.
+int16_t TableRowsDue(const SlotTableMap& map, int16_t block, int16_t last, int16_t lookAhead, int16_t rowCount);
+
+// A slot's table from its start, as at a load and at the start-up restore: the map read
+// afresh, LastTableRow 0 and the first InitialTableRows rows sent.
+void StartSlotTable(int16_t n, bool busy);
+
+// ClearProgramSlot has emptied slot n: its map goes, and when this run sent its rows the end
+// row goes to the slot's first index (again at each poll until the controller takes it).
+void SlotEmptied(int16_t n);
 
 // Makes slot 2 (slot 2) or slot 1 (any other value) the active one. Refused without a word
 // while the screens are locked, a screen that works on a slot is open or the main window is
@@ -38,12 +97,14 @@ void ResetTableStreaming();
 void SelectActiveSlot(int16_t& slot);
 
 // Sends rows last + 1 to upTo (no further than slot n's row count) of slot n's table file and
-// advances `last`; with busy the poll timer is paused meanwhile. Nothing while the link is
-// off. A table file that cannot be read comes back as an error, with nothing sent and `last`
-// unchanged.
+// advances `last` past each row the controller takes; the first row it refuses (or that does
+// not reach it) ends the sending, and goes again at the next call. With busy the poll timer is
+// paused meanwhile. Nothing while the link is off or an exchange is under way. A row that
+// cannot be read is reported and comes back as an error; the rows before it are sent.
 platform::Status DownloadTable(int16_t n, int16_t& last, int16_t upTo, bool busy);
 
-// Once a poll: keeps TableLookAhead rows of the active slot beyond the executing block.
+// Once a poll: sends the end rows still due, then keeps the active slot's rows up to
+// TableRowsDue for the executing block.
 void KeepTableAhead(int16_t& block, int16_t& last);
 
 // When a cycle has ended and the active slot holds a program: LastTableRow back to 0 and the

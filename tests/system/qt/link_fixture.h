@@ -15,6 +15,7 @@
 #include "platform/qt/event_wait.h"
 #include "platform/qt/hidden_hosts.h"
 #include "platform/qt/serial_port.h"
+#include "processing/block_file.h"
 #include "support/sim_process.h"
 #include "system/install_root_fixture.h"
 #include "system/link_settings.h"
@@ -90,6 +91,24 @@ inline void WriteSlotTable(int16_t n, const std::vector<std::string>& lines)
     std::string bytes;
     for (const std::string& line : lines) bytes += line + std::string(80 - line.size(), ' ');
     WriteBytes(sys::SlotFilePath(n, "tbl"), bytes);
+}
+
+// Writes slot n's block file (base "krw"): the header, then one record for each block whose
+// TableRow is the block's last row.
+inline void WriteSlotBlockFile(int16_t n, const std::vector<int16_t>& lastRows)
+{
+    auto file = processing::BlockFile::Open(sys::SlotFilePath(n, "krw"), platform::RecordMode::Create);
+    ASSERT_TRUE(file.ok());
+    processing::BlockRecord header;
+    header.Ints[1] = static_cast<int16_t>(lastRows.size() + 1);
+    ASSERT_TRUE(file->Write(1, header).ok());
+    for (size_t b = 0; b < lastRows.size(); ++b) {
+        processing::BlockRecord block;
+        block.Code = 110;
+        block.TableRow = lastRows[b];
+        ASSERT_TRUE(file->Write(static_cast<int32_t>(b + 2), block).ok());
+    }
+    ASSERT_TRUE(file->Close().ok());
 }
 
 class LinkTest : public InstallRootTest {

@@ -93,7 +93,7 @@ TEST_F(PollCycleTest, StatusBitsBecomeTheMachineFlags)
 TEST_F(PollCycleTest, AProgramRunsWithItsRowsAheadAndItsEndRefreshesTheCountersAndRewindsTheTable)
 {
     StartSim({.args = {"--row-ms", "20", "--set", "VR(82)=4", "--set", "VR(83)=10", "--set", "VR(84)=3"}});
-    WriteLoadedSlot(1, 30, 60);   // several times round the slot's ring of table memory
+    WriteLoadedSlot(1, 30, 60, 59);   // several times round the slot's ring of table memory
     LoadSlotRecord(1);
     LinkState& link = Link();
     link.InitialTableRows = 20;
@@ -127,7 +127,7 @@ TEST_F(PollCycleTest, AProgramRunsWithItsRowsAheadAndItsEndRefreshesTheCountersA
     EXPECT_EQ(TableLinesReceived(), expected);
     EXPECT_EQ(TableStreaming().LastTableRow, 20);
     const std::string notes = sim->Notes();
-    EXPECT_EQ(notes.find("waiting for row"), std::string::npos) << "the controller never waited for a row\n" << notes;
+    EXPECT_EQ(notes.find("waiting"), std::string::npos) << "the controller never waited for a row\n" << notes;
     // The tick that saw the end read the counters back: the controller counted the sheet.
     EXPECT_EQ(Count(Received(), "? VR(85)"), 1u);
     const BatchCounters& c = Slot(1).Counters;

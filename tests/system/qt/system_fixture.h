@@ -202,6 +202,8 @@ protected:
                 processing::ClearBlock(block);
                 processing::SetBlockCode(block, 120);
                 block.MainLine = static_cast<int16_t>(lineStep * b);
+                // One row a block, as a table of line profiles has.
+                block.TableRow = b;
                 ASSERT_TRUE(file->Write(b + 1, block));
             }
             ASSERT_TRUE(file->Close());

@@ -1,5 +1,5 @@
 // The active slot and the streaming of its TABLE rows, against the simulated controller that
-// runs the rows from its ring of table memory and reports the executing row in VR(81).
+// runs the rows from its ring of table memory and reports the executing block in VR(81).
 #include "system/qt/table_streaming.h"
 
 #include <algorithm>
@@ -18,11 +18,15 @@ constexpr int32_t kRunning = 0x4000;
 
 class TableStreamingTest : public test::LinkTest {
 protected:
-    // Slot n loaded with a table of `rows` rows (SlotTableLines); returns the rows.
+    // Slot n loaded with a table of `rows` rows (SlotTableLines), each a block of its own but
+    // for the end row; returns the rows.
     std::vector<std::string> LoadSlot(int16_t n, int16_t rows)
     {
         const std::vector<std::string> lines = test::SlotTableLines(n, rows);
         test::WriteSlotTable(n, lines);
+        std::vector<int16_t> lastRows;
+        for (int16_t b = 1; b < rows; ++b) lastRows.push_back(b);
+        test::WriteSlotBlockFile(n, lastRows);
         ProgramSlot& slot = Slot(n);
         slot.Loaded = true;
         slot.Name = "Part" + std::to_string(n);
@@ -92,7 +96,7 @@ TEST_P(StreamingPerSlot, RowsStayExactlyTheLookAheadBeyondTheExecutingBlock)
     // Every row once, in order, none skipped; the controller never waited for one.
     EXPECT_EQ(TableLinesReceived(), table);
     const std::string notes = sim->Notes();
-    EXPECT_EQ(notes.find("waiting for row"), std::string::npos) << notes;
+    EXPECT_EQ(notes.find("waiting"), std::string::npos) << notes;
     EXPECT_NE(notes.find("cycle complete: end row"), std::string::npos) << notes;
     EXPECT_TRUE(screens.warnings.empty());
 
@@ -106,7 +110,7 @@ TEST_P(StreamingPerSlot, RowsStayExactlyTheLookAheadBeyondTheExecutingBlock)
     twice.insert(twice.end(), table.begin(), table.end());
     EXPECT_EQ(TableLinesReceived(), twice);
     const std::string after = sim->Notes();
-    EXPECT_EQ(after.find("waiting for row"), std::string::npos) << after;
+    EXPECT_EQ(after.find("waiting"), std::string::npos) << after;
     EXPECT_EQ(GetRspnsInt("VR(85)"), 2);   // two completed cycles
 }
 
@@ -262,7 +266,7 @@ TEST_F(TableStreamingTest, WithTheLinkOffNothingIsSentAndTheRowCountStays)
     EXPECT_TRUE(screens.locks.empty());
 }
 
-TEST_F(TableStreamingTest, AnUnreadableTableSendsNothing)
+TEST_F(TableStreamingTest, AnUnreadableTableSendsNothingAndSaysSo)
 {
     StartSim();
     Slot(1).Loaded = true;
@@ -271,6 +275,168 @@ TEST_F(TableStreamingTest, AnUnreadableTableSendsNothing)
     const auto status = DownloadTable(1, last, 20, false);
     EXPECT_FALSE(status.ok());
     EXPECT_EQ(last, 0);
+    EXPECT_TRUE(Received().empty());
+    ASSERT_EQ(screens.warnings.size(), 1u);
+    EXPECT_NE(screens.warnings[0].text.find("Table Row Unreadable : row 1 of "), std::string::npos)
+        << screens.warnings[0].text;
+}
+
+TEST_F(TableStreamingTest, ARowThatCannotBeReadStopsTheSendingBeforeItAndIsReportedOnce)
+{
+    StartSim();
+    std::vector<std::string> lines = LoadSlot(1, 6);
+    const std::string good3 = lines[2];
+    lines[2] = "";   // a blank record: sent, it would be an empty command and the row lost
+    test::WriteSlotTable(1, lines);
+    int16_t last = 0;
+    EXPECT_FALSE(DownloadTable(1, last, 6, false).ok());
+    EXPECT_EQ(last, 2);
+    EXPECT_FALSE(DownloadTable(1, last, 6, false).ok());
+    EXPECT_EQ(last, 2);
+    EXPECT_EQ(Received(), (std::vector<std::string>{lines[0], lines[1]}));
+    ASSERT_EQ(screens.warnings.size(), 1u) << "reported once, not at every poll";
+    EXPECT_NE(screens.warnings[0].text.find("Table Row Unreadable : row 3 of "), std::string::npos);
+    EXPECT_NE(Read("Service/Errors.txt").find("Error Text :  Table Row Unreadable : row 3 of "), std::string::npos);
+
+    // Mended, the row goes and the rest after it.
+    lines[2] = good3;
+    test::WriteSlotTable(1, lines);
+    EXPECT_TRUE(DownloadTable(1, last, 6, false).ok());
+    EXPECT_EQ(last, 6);
+    EXPECT_EQ(TableLinesReceived(), lines);
+}
+
+TEST_F(TableStreamingTest, ARowTheControllerRefusesIsSentAgainAtTheNextCall)
+{
+    const std::vector<std::string> table = test::SlotTableLines(1, 6);
+    StartSim({.script = "after \"" + table[2] + "\" error\n"});
+    LoadSlot(1, 6);
+    int16_t last = 0;
+    EXPECT_TRUE(DownloadTable(1, last, 6, false).ok());
+    EXPECT_EQ(last, 2) << "the refused row is not counted as sent";
+    ASSERT_EQ(screens.warnings.size(), 1u);
+    EXPECT_NE(screens.warnings[0].text.find("GetTrio Error : " + table[2]), std::string::npos);
+    EXPECT_TRUE(DownloadTable(1, last, 6, false).ok());
+    EXPECT_EQ(last, 6);
+    EXPECT_EQ(TableLinesReceived(), (std::vector<std::string>{table[0], table[1], table[2], table[2], table[3],
+                                                              table[4], table[5]}));
+}
+
+// A slot map of blocks of the given row counts (1 or 2), whose rows are laid out in slot n's
+// ring as the table builder lays them: one-row blocks are moves of 7 values, two-row blocks
+// settings rows of 7 and 6; the end row follows.
+SlotTableMap MapOf(int16_t n, const std::vector<int>& blockRows)
+{
+    const int base = n == 2 ? 750 : 500, limit = n == 2 ? 950 : 700;
+    SlotTableMap map;
+    map.Loaded = true;
+    int index = base;
+    const auto row = [&](int values) {
+        if (index > limit) index = base;
+        map.Rows.push_back({static_cast<int16_t>(index), static_cast<int16_t>(values)});
+        index += values;
+    };
+    for (int rows : blockRows) {
+        row(7);
+        if (rows == 2) row(6);
+        map.BlockLastRow.push_back(static_cast<int16_t>(map.Rows.size()));
+    }
+    row(1);
+    return map;
+}
+
+TEST(TableRowsDue, CountsTheLookAheadInRowsFromTheExecutingBlocksLastRow)
+{
+    // Blocks 1 to 3 moves, then 60 settings blocks of two rows, then 10 moves.
+    std::vector<int> blocks(3, 1);
+    blocks.insert(blocks.end(), 60, 2);
+    blocks.insert(blocks.end(), 10, 1);
+    const SlotTableMap map = MapOf(1, blocks);
+    const auto rowCount = static_cast<int16_t>(map.Rows.size());
+    struct Case {
+        int16_t block, last, lookAhead, due;
+    };
+    const Case cases[] = {
+        {0, 0, 15, 15},       // nothing runs yet: the first rows
+        {0, 20, 15, 20},      // never below what went
+        {3, 18, 15, 18},      // block 3 ends at row 3: 18 is enough
+        {4, 18, 15, 20},      // block 4 is rows 4 and 5
+        {10, 20, 15, 32},     // block 10 ends at row 17
+        {63, 120, 15, 138},   // the last settings block ends at row 123; the table at 134
+        {73, 130, 15, rowCount},
+        {200, 130, 15, rowCount},   // a block beyond the program: the rest of the table
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TableRowsDue(map, c.block, c.last, c.lookAhead, rowCount), std::min(c.due, rowCount))
+            << "block " << c.block;
+}
+
+TEST(TableRowsDue, NeverOverwritesARowOfTheRingNotYetRun)
+{
+    for (int16_t n : {int16_t{1}, int16_t{2}}) {
+        std::vector<int> blocks;
+        for (int b = 0; b < 150; ++b) blocks.push_back(b % 3 == 0 ? 1 : 2);
+        const SlotTableMap map = MapOf(n, blocks);
+        const auto rowCount = static_cast<int16_t>(map.Rows.size());
+        const auto meet = [&](int a, int b) {
+            const auto& x = map.Rows[static_cast<size_t>(a - 1)];
+            const auto& y = map.Rows[static_cast<size_t>(b - 1)];
+            return x.Index < y.Index + y.Count && y.Index < x.Index + x.Count;
+        };
+        for (int16_t block = 1; block <= 150; block += 7) {
+            const int first = block > 1 ? map.BlockLastRow[static_cast<size_t>(block - 2)] + 1 : 1;
+            const int16_t last = map.BlockLastRow[static_cast<size_t>(block - 1)];
+            // A look-ahead far beyond what the ring holds is cut where the ring is full.
+            const int16_t due = TableRowsDue(map, block, last, 100, rowCount);
+            ASSERT_GE(due, std::min<int>(rowCount, last + 15)) << "slot " << n << " block " << block;
+            for (int r = last + 1; r <= due; ++r)
+                for (int q = first; q < r; ++q) ASSERT_FALSE(meet(r, q)) << "row " << r << " over row " << q;
+            if (due < rowCount) {
+                bool full = false;
+                for (int q = first; q <= due; ++q) full = full || meet(due + 1, q);
+                EXPECT_TRUE(full) << "slot " << n << " block " << block << ": cut short at row " << due;
+            }
+        }
+    }
+}
+
+TEST_F(TableStreamingTest, AnEmptiedSlotWhoseRowsWentGetsTheEndRow)
+{
+    InstallTableStreaming();
+    StartSim({.script = "after \"TABLE(750,-999)\" error\n"});
+    const std::vector<std::string> one = LoadSlot(1, 5);
+    LoadSlot(2, 5);
+    int16_t last = 0;
+    ASSERT_TRUE(DownloadTable(1, last, 5, false).ok());
+    last = 0;
+    ASSERT_TRUE(DownloadTable(2, last, 2, false).ok());
+    const size_t sent = Received().size();
+
+    ClearProgramSlot(1);
+    EXPECT_EQ(Received().back(), "TABLE(500,-999)");
+    ClearProgramSlot(1);   // emptied again: its rows are out of the controller already
+    EXPECT_EQ(Received().size(), sent + 1);
+
+    // The controller refuses slot 2's end row: it goes again at the next poll.
+    ClearProgramSlot(2);
+    EXPECT_EQ(Received().size(), sent + 3);   // the end row, then the empty line that resynchronises
+    EXPECT_EQ(Received()[sent + 1], "TABLE(750,-999)");
+    EXPECT_TRUE(TableStreaming().EndRowDue[2]);
+    int16_t block = 0;
+    KeepTableAhead(block, TableStreaming().LastTableRow);
+    EXPECT_EQ(Received().size(), sent + 4);
+    EXPECT_EQ(Received().back(), "TABLE(750,-999)");
+    EXPECT_FALSE(TableStreaming().EndRowDue[2]);
+}
+
+TEST_F(TableStreamingTest, ASlotWhoseRowsNeverWentSendsNothingWhenEmptied)
+{
+    InstallTableStreaming();
+    StartSim();
+    LoadSlot(1, 5);
+    ClearProgramSlot(1);
+    ClearProgramSlot(2);
+    Pause(50);
     EXPECT_TRUE(Received().empty());
 }
 
