@@ -1,6 +1,7 @@
-// The plot's two time budgets: a full redraw of a large program must fit well inside one poll
-// interval (50 ms; the goal is a fifth of it, 10 ms), and one poll tick's live trace (a trail
-// segment and the moved head icon) must stay under 1 ms.
+// The plot's time budgets: a full redraw of a large program must fit well inside one poll
+// interval (50 ms; the goal is a fifth of it, 10 ms), one poll tick's live trace (a trail
+// segment and the moved head icon) must stay under 1 ms, and a press on the plot of a visual
+// restart (the block under the pointer found and the highlight moved to it) under 10 ms.
 //
 // The program is 30,000 cutting blocks (lines and arcs, all compensation colours) on a
 // 3000 x 1500 sheet, written to Actvprg1.drw and .krw with the block record codec.
@@ -13,12 +14,17 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "platform/qt/picture_area.h"
 #include "plot/colour_scheme.h"
+#include "plot/graphics_modes.h"
 #include "plot/plot_drawing.h"
+#include "plot/plot_mouse.h"
+#include "plot/visual_restart.h"
 #include "processing/block_file.h"
+#include "processing/geometry.h"
 #include "system/machine_settings.h"
 #include "system/paths.h"
 #include "system/program_slots.h"
@@ -82,6 +88,8 @@ int16_t WriteProgram(const std::string& path, float offset)
             y += dy;
         }
         b.Points[3] = {x + offset, y + offset, 0};
+        // The extents that the visual restart's pick searches by.
+        processing::ComputeBlockGeometry(b);
         (void)file->Write(i + 2, b);
     }
     (void)file->Close();
@@ -173,6 +181,37 @@ void TraceTicks(benchmark::State& state, bool painted)
 
 BENCHMARK_CAPTURE(TraceTicks, DrawnOnly, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(TraceTicks, Painted, true)->Unit(benchmark::kMicrosecond);
+
+// A press in the visual restart's pick: the block under the pointer is found among all the
+// program's blocks and highlighted, the one picked before drawn back in its colours.
+// `reading` drops what was kept of the block file, so that the press reads the whole file
+// again; the start of a visual restart takes that cost, before the first press.
+void PickUnderThePointer(benchmark::State& state, bool reading)
+{
+    plot::Plot().KerfVisible = false;
+    plot::RedrawPlot(1);
+    plot::Graphics().GraphicsMode = plot::ModeRestartPick;
+    // Presses on the middle points of blocks spread over the program.
+    std::vector<processing::PointXY> presses;
+    const std::vector<plot::PickEntry>& entries = plot::PickEntries(1);
+    for (size_t i = 0; i < entries.size(); i += 997) presses.push_back(entries[i].Points[1]);
+    size_t next = 0;
+    int16_t picked = 0;
+    for (auto _ : state) {
+        if (reading) plot::VisualRestart().Index = {};
+        const processing::PointXY at = presses[next++ % presses.size()];
+        plot::PlotBoxMouseDown(1, 1, 0, at.X, at.Y);
+        picked = plot::VisualRestart().RestartCurrent;
+        benchmark::DoNotOptimize(g_installation->area.Image().constBits());
+    }
+    if (picked < 2) state.SkipWithError("nothing was picked");
+    plot::Graphics().GraphicsMode = plot::ModeMenu;
+    plot::ClearVisualRestart();
+    state.counters["blocks"] = Blocks;
+}
+
+BENCHMARK_CAPTURE(PickUnderThePointer, Unchanged, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PickUnderThePointer, ReadingTheFile, true)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

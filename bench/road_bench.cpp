@@ -1,8 +1,12 @@
 // The processing road on a large program: 968 parts of 31 blocks each (30,008 blocks of
-// moves, line and arc profiles and technology settings; every outline cut with kerf). Each pass is timed on its own, the whole road as the program screen runs it, and
-// beside them the baseline of the same run: reading the program and writing as many bytes as
-// the road's working files hold. The road should stay within 5 times the baseline; BM_Road
-// reports its ratio as "x_baseline".
+// moves, line and arc profiles and technology settings; every outline cut with kerf). Each pass
+// is timed on its own as the road runs it (the blocks in memory from the interpreter on, each
+// pass writing the files it finishes), the whole road as the program screen runs it, and beside
+// them, in the same iterations, the baseline: reading the program and writing as many bytes as
+// the road's working files hold, once, as a load writes them (over the files of the load
+// before, 80 bytes a write), and the floor: the same bytes into new files, one write each.
+// Every pass reports its time as "x_baseline" and "x_floor", and the end of the run prints them
+// together; the whole road should stay within 2 times the baseline.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -17,6 +21,7 @@
 #include "platform/file_system.h"
 #include "platform/text_file.h"
 #include "processing/blend.h"
+#include "processing/block_file.h"
 #include "processing/conversion.h"
 #include "processing/interpreter.h"
 #include "processing/interpreter_state.h"
@@ -42,8 +47,21 @@ struct BenchState {
     std::string Root;
     std::string Base;
     std::vector<std::pair<std::string, std::size_t>> Sizes;   // working file, its size
-    double BaselineSeconds = 0;
+    std::string Filler;                                        // the baseline's bytes
     bool Ready = false;
+    // The blocks as the road holds them between its passes.
+    processing::BlockRecords Drawing;
+    processing::BlockRecords Kerf;
+    // Each benchmark's time per iteration and its ratio to the baseline, in the order run.
+    struct Timed {
+        std::string Name;
+        double Seconds = 0;
+        double Ratio = 0;        // to the baseline
+        double FloorRatio = 0;   // to the floor
+        double BaselineSeconds = 0;
+        double FloorSeconds = 0;
+    };
+    std::vector<Timed> Times;
 };
 BenchState g_bench;
 
@@ -96,16 +114,32 @@ std::string ProgramText()
     return text;
 }
 
-// Reads the program and writes as many bytes as the road's working files hold.
+// Reads the program and writes as many bytes as the road's working files hold, once, the way
+// a load writes them: over the files of the load before, a record of 80 bytes at a time.
 void Baseline()
 {
     const auto program = platform::ReadFileBytes(g_bench.Root + "programs/Bench/Parts.prg");
     benchmark::DoNotOptimize(program.ok());
     for (const auto& [ext, size] : g_bench.Sizes) {
         auto out = platform::TextWriter::Open(g_bench.Root + "baseline." + ext, platform::WriteMode::Create);
-        const std::string chunk(80, 'x');
+        const std::string_view chunk = std::string_view(g_bench.Filler).substr(0, 80);
         for (std::size_t written = 0; written < size; written += chunk.size())
-            (void)out->Write(std::string_view(chunk).substr(0, std::min(chunk.size(), size - written)));
+            (void)out->Write(chunk.substr(0, std::min(chunk.size(), size - written)));
+        (void)out->Close();
+    }
+}
+
+// The floor under every load: the program read, and as many bytes as the working files hold
+// written into new files, each with one write.
+void Floor()
+{
+    const auto program = platform::ReadFileBytes(g_bench.Root + "programs/Bench/Parts.prg");
+    benchmark::DoNotOptimize(program.ok());
+    for (const auto& [ext, size] : g_bench.Sizes) {
+        const std::string path = g_bench.Root + "floor." + ext;
+        platform::DeleteIfExists(path);
+        auto out = platform::TextWriter::Open(path, platform::WriteMode::Create);
+        (void)out->Write(std::string_view(g_bench.Filler).substr(0, size));
         (void)out->Close();
     }
 }
@@ -141,85 +175,142 @@ bool SetUp()
     g_bench.Base = sys::SlotBase(1);
     for (const auto& ext : WorkingFiles)
         g_bench.Sizes.emplace_back(ext, static_cast<std::size_t>(fs::file_size(g_bench.Base + ext)));
+    for (const auto& [ext, size] : g_bench.Sizes)
+        g_bench.Filler.resize(std::max(g_bench.Filler.size(), size), 'x');
+    auto drawing = processing::ReadBlockRecords(g_bench.Base + "drw");
+    auto kerf = processing::ReadBlockRecords(g_bench.Base + "krw");
+    if (!drawing || !kerf)
+        return false;
+    g_bench.Drawing = std::move(*drawing);
+    g_bench.Kerf = std::move(*kerf);
     std::fprintf(stderr, "road_bench: %d blocks, %d kerf records, %d table rows in %s\n",
                  r.Drawing.RecordCount - 1, r.KerfRecordCount - 1, r.Table.Rows, g_bench.Root.c_str());
 
-    // The baseline of this run: the best of a few.
-    double best = 1e9;
-    for (int i = 0; i < 5; ++i) {
-        const auto started = std::chrono::steady_clock::now();
-        Baseline();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
-    }
-    g_bench.BaselineSeconds = best;
     g_bench.Ready = true;
     return true;
 }
 
-// Runs `pass` in every iteration; the files it needs are those of the first whole road.
+// Runs `pass` in every iteration, each run after one of the baseline and one of the floor, so
+// that all three see the same machine; reports the pass's time per iteration and its ratios to
+// the baseline's and the floor's. The files a pass needs are those of the first whole road.
 template <class Pass>
-void RunPass(benchmark::State& state, Pass pass)
+void RunPass(benchmark::State& state, const char* name, Pass pass)
 {
     if (!SetUp()) {
         state.SkipWithError("set-up failed");
         return;
     }
-    for (auto _ : state)
-        pass();
+    auto timed = [](auto&& work) {
+        const auto started = std::chrono::steady_clock::now();
+        work();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    };
+    double seconds = 0;
+    double baseline = 0;
+    double floor = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        baseline += timed(Baseline);
+        floor += timed(Floor);
+        state.ResumeTiming();
+        seconds += timed(pass);
+    }
+    if (state.iterations() == 0 || baseline <= 0 || floor <= 0)
+        return;
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["x_baseline"] = seconds / baseline;
+    state.counters["x_floor"] = seconds / floor;
+    state.counters["baseline_ms"] = baseline / iterations * 1000;
+    state.counters["floor_ms"] = floor / iterations * 1000;
+    // The library runs a benchmark more than once while it settles the iteration count: the
+    // last run stands.
+    auto& times = g_bench.Times;
+    times.erase(std::remove_if(times.begin(), times.end(), [&](const auto& t) { return t.Name == name; }), times.end());
+    times.push_back({name, seconds / iterations, seconds / baseline, seconds / floor, baseline / iterations,
+                     floor / iterations});
 }
-
-void BM_Baseline(benchmark::State& state) { RunPass(state, Baseline); }
 
 void BM_Conversion(benchmark::State& state)
 {
-    RunPass(state, [] { benchmark::DoNotOptimize(processing::PrepareActiveProgram(g_bench.Base, 1).ok()); });
+    RunPass(state, "conversion",
+            [] { benchmark::DoNotOptimize(processing::PrepareActiveProgram(g_bench.Base, 1).ok()); });
 }
 
+// The interpreter, and its blocks read into memory, where the road takes them from.
 void BM_Interpretation(benchmark::State& state)
 {
-    RunPass(state, [] {
+    RunPass(state, "interpretation", [] {
         benchmark::DoNotOptimize(processing::ReverseProgram("Bench", "Parts", g_bench.Base, 1).CriticalErrors);
+        auto blocks = processing::ReadBlockRecords(g_bench.Base + "drw");
+        benchmark::DoNotOptimize(blocks.ok());
     });
 }
 
+// Kerf on the blocks in memory, then base "drw" written with the numbers of the copies.
 void BM_Kerf(benchmark::State& state)
 {
-    RunPass(state, [] { benchmark::DoNotOptimize(processing::ApplyKerf(g_bench.Base, 0.2f).Status); });
+    RunPass(state, "kerf", [] {
+        const auto result = processing::ApplyKerf(g_bench.Drawing, g_bench.Kerf, 0.2f, processing::KerfSettingsOfMachine());
+        benchmark::DoNotOptimize(result.Status);
+        benchmark::DoNotOptimize(processing::WriteBlockRecords(g_bench.Base + "drw", g_bench.Drawing).ok());
+    });
 }
 
 void BM_Blending(benchmark::State& state)
 {
-    RunPass(state, [] { benchmark::DoNotOptimize(processing::BlendProgram(g_bench.Base).BlocksVisited); });
+    RunPass(state, "blending", [] {
+        benchmark::DoNotOptimize(
+            processing::BlendProgram(g_bench.Kerf, processing::BlendSettingsOfMachine()).BlocksVisited);
+    });
 }
 
+// The table files, then base "krw" written whole.
 void BM_Table(benchmark::State& state)
 {
-    RunPass(state, [] { benchmark::DoNotOptimize(processing::BuildTable(1, g_bench.Base).Rows); });
+    RunPass(state, "table", [] {
+        benchmark::DoNotOptimize(processing::BuildTable(1, g_bench.Base, g_bench.Kerf).Rows);
+        benchmark::DoNotOptimize(processing::WriteBlockRecords(g_bench.Base + "krw", g_bench.Kerf).ok());
+    });
 }
 
 // The five passes in the order of the program screen's road.
 void BM_Road(benchmark::State& state)
 {
-    double seconds = 0;
-    RunPass(state, [&] {
-        const auto started = std::chrono::steady_clock::now();
+    RunPass(state, "road", [] {
         benchmark::DoNotOptimize(processing::RunProcessingRoad("Bench", "Parts", g_bench.Base, 1).Refused);
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     });
-    if (state.iterations() > 0 && g_bench.BaselineSeconds > 0) {
-        state.counters["x_baseline"] = seconds / static_cast<double>(state.iterations()) / g_bench.BaselineSeconds;
-        state.counters["baseline_ms"] = g_bench.BaselineSeconds * 1000;
-    }
 }
 
 // Everything the program screen does before it makes the slot live: the working copy, the
 // road, the slot's line records and description.
 void BM_LoadProgram(benchmark::State& state)
 {
-    RunPass(state, [] { benchmark::DoNotOptimize(processing::LoadProgramIntoSlot(1, "Bench", "Parts").Refused); });
+    RunPass(state, "load",
+            [] { benchmark::DoNotOptimize(processing::LoadProgramIntoSlot(1, "Bench", "Parts").Refused); });
+}
+
+void BM_Baseline(benchmark::State& state)
+{
+    if (!SetUp()) {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    for (auto _ : state)
+        Baseline();
+}
+
+void BM_Floor(benchmark::State& state)
+{
+    if (!SetUp()) {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    for (auto _ : state)
+        Floor();
 }
 
 BENCHMARK(BM_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Floor)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Conversion)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Interpretation)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Kerf)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -237,6 +328,14 @@ int main(int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (!g_bench.Times.empty()) {
+        std::printf("\nroad_bench: each pass against the baseline (the program read, the working files written\n"
+                    "once over those of the load before, 80 bytes a write) and the floor (the same bytes into\n"
+                    "new files, one write each), both timed in the same iterations\n");
+        for (const auto& t : g_bench.Times)
+            std::printf("  %-15s %9.2f ms  %6.2f x baseline (%.2f ms)  %6.2f x floor (%.2f ms)\n", t.Name.c_str(),
+                        t.Seconds * 1000, t.Ratio, t.BaselineSeconds * 1000, t.FloorRatio, t.FloorSeconds * 1000);
+    }
     if (!g_bench.Root.empty()) {
         std::error_code ignored;
         fs::remove_all(g_bench.Root, ignored);

@@ -1,13 +1,17 @@
 #include "app/install_screens.h"
 
+#include "files/file_handle_form.h"
 #include "files/program_form.h"
 #include "plot/plot_drawing.h"
 #include "screens/front_end.h"
 #include "screens/global_keys.h"
+#include "screens/graphics_window.h"
+#include "screens/machine_screens.h"
 #include "screens/screen_registry.h"
 #include "screens/screen_services_impl.h"
 #include "screens/shutdown_form.h"
 #include "screens/splash_form.h"
+#include "screens/status_screens.h"
 #include "system/qt/machine_displays.h"
 #include "system/qt/shutdown.h"
 #include "system/qt/table_streaming.h"
@@ -76,15 +80,20 @@ void InstallScreens()
     RegisterScreen("SplashForm", [] { return new SplashForm; });
     RegisterScreen("ShutdownForm", [] { return new ShutdownForm; });
     files::RegisterProgramScreens();
+    RegisterStatusScreens();
+    RegisterMachineScreens();
+    files::RegisterFileScreens();
 
     sys::InstallHook<MainWindowKeyHooks>(&g_install.keyHooks);
     sys::InstallHook<plot::PlotHooks>(&g_install.plotHooks);
+    InstallGraphics();
     sys::InstallHook<sys::ShutdownHooks>(&g_install.shutdownHooks);
 }
 
 void UninstallScreens()
 {
     UninstallScreenServices();
+    UninstallGraphics();
     ResetScreenRegistry();
     sys::UninstallHook<MainWindowKeyHooks>(&g_install.keyHooks);
     sys::UninstallHook<plot::PlotHooks>(&g_install.plotHooks);

@@ -81,6 +81,13 @@ void ComboBox::SetText(const std::string& text)
     setEditText(ToQString(text));
 }
 
+// ---- DropDownList ----
+
+DropDownList::DropDownList(QWidget* parent) : ComboBox(parent)
+{
+    setEditable(false);
+}
+
 // ---- ListBox ----
 
 ListBox::ListBox(QWidget* parent, bool sorted) : QListWidget(parent), sorted_(sorted)
@@ -138,6 +145,28 @@ void ListBox::SetListIndex(int position)
         if (position < 0) clearSelection();
     }
     if (position >= 0) emit Click();
+}
+
+// ---- MultiListBox ----
+
+MultiListBox::MultiListBox(QWidget* parent) : ListBox(parent)
+{
+    setSelectionMode(QAbstractItemView::MultiSelection);
+}
+
+void MultiListBox::SetListIndex(int position)
+{
+    if (position < -1 || position >= count()) return;
+    selectionModel()->setCurrentIndex(position >= 0 ? model()->index(position, 0) : QModelIndex(),
+                                      QItemSelectionModel::NoUpdate);
+}
+
+std::vector<std::string> MultiListBox::SelectedEntries() const
+{
+    std::vector<std::string> entries;
+    for (int i = 0; i < count(); ++i)
+        if (item(i)->isSelected()) entries.push_back(FromQString(item(i)->text()));
+    return entries;
 }
 
 } // namespace cordalis::files

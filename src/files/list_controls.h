@@ -6,6 +6,7 @@
 #include <QListWidget>
 
 #include <string>
+#include <vector>
 
 #include "files/base/program_lists.h"
 
@@ -33,6 +34,13 @@ signals:
     void Click();
 };
 
+// A combo box whose text is always one of its entries: a drop-down list to choose from.
+class DropDownList : public ComboBox {
+    Q_OBJECT
+public:
+    explicit DropDownList(QWidget* parent = nullptr);
+};
+
 // A list box, optionally sorting its entries as they are added (ignoring case). Selecting an
 // entry, by the operator or from code, raises Click.
 class ListBox : public QListWidget, public ListTarget {
@@ -52,6 +60,22 @@ signals:
 
 private:
     bool sorted_ = false;
+};
+
+// A list box of multiple choice: a click toggles the selection of one entry, without any
+// modifier key, and any number of entries can be selected. The current entry (the one a fill
+// makes current) is only where the list stands, not a selection: the operations act on the
+// entries the operator picked.
+class MultiListBox : public ListBox {
+    Q_OBJECT
+public:
+    explicit MultiListBox(QWidget* parent = nullptr);
+
+    // Makes the entry current without selecting it.
+    void SetListIndex(int position) override;
+
+    // The picked entries, in list order.
+    std::vector<std::string> SelectedEntries() const;
 };
 
 } // namespace cordalis::files

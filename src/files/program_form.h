@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "files/list_controls.h"
+#include "screens/front_end.h"
 #include "screens/screen.h"
 #include "system/hooks.h"
 
@@ -20,16 +21,8 @@ class QLabel;
 
 namespace cordalis::files {
 
-// What VISUAL RESTART asks of the main window's graphics: the graphics mode set, the select
-// mode begun, and the pick of a restart block on the drawing started. A role
-// (system/hooks.h) that the graphics install; until then it does nothing.
-class ProgramScreenHooks {
-public:
-    virtual ~ProgramScreenHooks() = default;
-    virtual void SetGraphicsMode(int16_t mode) { (void)mode; }
-    virtual void BeginGraphicsSelect(int16_t mode) { (void)mode; }
-    virtual void BeginVisualRestart() {}
-};
+// What VISUAL RESTART asks of the main window's graphics (screens/front_end.h).
+using screens::ProgramScreenHooks;
 
 // The program screen's hooks uninstalled (tests).
 void ResetProgramScreen();

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <random>
+
+#include <unistd.h>
 
 #include "platform/drives.h"
 #include "platform/text.h"
@@ -76,6 +79,18 @@ std::string FindIgnoringCase(const std::string& dir, const std::string& name)
 }
 
 std::string Native(std::string_view path) { return ResolvePath(path); }
+
+// A path on a drive that is not ready (nothing mounted at its mount point) is neither listed
+// nor written: what lies beneath an empty mount point belongs to another disc.
+bool OnUnreadyDrive(std::string_view path)
+{
+    return StartsWithDriveLetter(path) && !DriveReady(path);
+}
+
+FileError DriveNotReady(std::string_view path)
+{
+    return MakeFileError(FileErrorCode::NotFound, std::string(path), "Drive not ready");
+}
 
 fs::file_status StatusOf(const std::string& path)
 {
@@ -166,18 +181,13 @@ Result<std::string> ReadFileBytes(std::string_view path)
 namespace {
 
 // Writes `bytes` (or the content of `sourceNative` when given) into a fresh temporary file
-// beside `targetNative` and renames it over the target, so that the target is either the
-// old file or the complete new one.
-Status ReplaceViaTemporary(const std::string& targetNative, const std::string& shownTarget,
-                           std::string_view bytes, const std::string* sourceNative,
-                           const std::string& shownSource)
+// in `dir` and returns its path. The data are flushed to the disc before it is closed, so a
+// full or failing disc shows here and never later. On any failure the temporary file is gone.
+Result<std::string> WriteTemporary(const std::string& dir, const std::string& shownTarget, std::string_view bytes,
+                                   const std::string* sourceNative, const std::string& shownSource)
 {
-    std::string dir = ParentPath(targetNative);
     if (!dir.empty() && !fs::is_directory(StatusOf(dir))) {
         return MakeFileError(FileErrorCode::NotFound, shownTarget, "Directory not found");
-    }
-    if (fs::is_directory(StatusOf(targetNative))) {
-        return MakeFileError(FileErrorCode::CannotOpen, shownTarget, "Cannot write file, a directory has its name");
     }
     std::random_device rd;
     std::string temp;
@@ -211,18 +221,52 @@ Status ReplaceViaTemporary(const std::string& targetNative, const std::string& s
     } else if (!bytes.empty()) {
         good = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
     }
+    if (good && std::fflush(out) != 0) good = false;
+    if (good && ::fsync(::fileno(out)) != 0) good = false;
     if (std::fclose(out) != 0) good = false;
     if (!good) {
         std::remove(temp.c_str());
         return MakeFileError(FileErrorCode::WriteFailed, shownTarget);
     }
+    return temp;
+}
+
+// Replaces the target with the data by way of a temporary file beside it, so that the target
+// is either the old file or the complete new one.
+Status ReplaceViaTemporary(const std::string& targetNative, const std::string& shownTarget,
+                           std::string_view bytes, const std::string* sourceNative,
+                           const std::string& shownSource)
+{
+    if (fs::is_directory(StatusOf(targetNative))) {
+        return MakeFileError(FileErrorCode::CannotOpen, shownTarget, "Cannot write file, a directory has its name");
+    }
+    auto temp = WriteTemporary(ParentPath(targetNative), shownTarget, bytes, sourceNative, shownSource);
+    if (!temp) return temp.error();
     std::error_code ec;
-    fs::rename(temp, targetNative, ec);
+    fs::rename(*temp, targetNative, ec);
     if (ec) {
-        std::remove(temp.c_str());
+        std::remove(temp->c_str());
         return MakeFileError(FileErrorCode::WriteFailed, shownTarget);
     }
     return {};
+}
+
+// True when the two files hold the same bytes.
+bool SameContent(const std::string& a, const std::string& b)
+{
+    std::FILE* fa = std::fopen(a.c_str(), "rb");
+    std::FILE* fb = std::fopen(b.c_str(), "rb");
+    bool same = fa && fb;
+    char ba[65536], bb[65536];
+    while (same) {
+        size_t na = std::fread(ba, 1, sizeof ba, fa);
+        size_t nb = std::fread(bb, 1, sizeof bb, fb);
+        if (na != nb || std::memcmp(ba, bb, na) != 0 || std::ferror(fa) || std::ferror(fb)) same = false;
+        else if (na == 0) break;
+    }
+    if (fa) std::fclose(fa);
+    if (fb) std::fclose(fb);
+    return same;
 }
 
 } // namespace
@@ -230,6 +274,7 @@ Status ReplaceViaTemporary(const std::string& targetNative, const std::string& s
 Status WriteFileBytes(std::string_view path, std::string_view bytes)
 {
     if (path.empty()) return MakeFileError(FileErrorCode::InvalidArgument, std::string(path));
+    if (OnUnreadyDrive(path)) return DriveNotReady(path);
     return ReplaceViaTemporary(Native(path), std::string(path), bytes, nullptr, {});
 }
 
@@ -237,6 +282,7 @@ Status CopyFile(std::string_view from, std::string_view to)
 {
     const std::string shownFrom(from), shownTo(to);
     if (from.empty() || to.empty()) return MakeFileError(FileErrorCode::InvalidArgument, shownFrom);
+    if (OnUnreadyDrive(to)) return DriveNotReady(to);
     std::string source = Native(from);
     auto st = StatusOf(source);
     if (!fs::exists(st)) return MakeFileError(FileErrorCode::NotFound, shownFrom);
@@ -245,6 +291,51 @@ Status CopyFile(std::string_view from, std::string_view to)
     std::error_code ec;
     if (fs::exists(StatusOf(target)) && fs::equivalent(source, target, ec)) return {};  // onto itself
     return ReplaceViaTemporary(target, shownTo, {}, &source, shownFrom);
+}
+
+Result<std::string> StageCopy(std::string_view from, std::string_view targetDir)
+{
+    const std::string shownFrom(from), shownDir(targetDir);
+    if (from.empty() || targetDir.empty()) return MakeFileError(FileErrorCode::InvalidArgument, shownFrom);
+    if (OnUnreadyDrive(targetDir)) return DriveNotReady(targetDir);
+    std::string source = Native(from);
+    auto st = StatusOf(source);
+    if (!fs::exists(st)) return MakeFileError(FileErrorCode::NotFound, shownFrom);
+    if (!fs::is_regular_file(st)) return MakeFileError(FileErrorCode::CannotOpen, shownFrom, "Not a file");
+    auto temp = WriteTemporary(DirectoryPath(Native(targetDir)), shownDir, {}, &source, shownFrom);
+    if (!temp) return temp.error();
+    if (!SameContent(source, *temp)) {
+        std::remove(temp->c_str());
+        return MakeFileError(FileErrorCode::WriteFailed, shownDir, "The copy does not match its source");
+    }
+    return temp;
+}
+
+Status CommitStaged(const std::string& staged, std::string_view to)
+{
+    const std::string shownTo(to);
+    std::string target = ParentPath(staged) + BaseName(SlashPath(to));
+    if (fs::is_directory(StatusOf(target))) {
+        return MakeFileError(FileErrorCode::CannotOpen, shownTo, "Cannot write file, a directory has its name");
+    }
+    std::error_code ec;
+    fs::rename(staged, target, ec);
+    if (ec) return MakeFileError(FileErrorCode::WriteFailed, shownTo);
+    return {};
+}
+
+void DiscardStaged(const std::string& staged)
+{
+    std::error_code ec;
+    fs::remove(staged, ec);
+}
+
+bool SameDirectory(std::string_view a, std::string_view b)
+{
+    std::string na = Native(a), nb = Native(b);
+    if (!fs::is_directory(StatusOf(na)) || !fs::is_directory(StatusOf(nb))) return false;
+    std::error_code ec;
+    return fs::equivalent(na, nb, ec) && !ec;
 }
 
 Status DeleteFile(std::string_view path)
@@ -322,6 +413,7 @@ Result<std::vector<DirEntry>> ListDirectory(std::string_view dir, std::string_vi
                                             bool includeHidden)
 {
     const std::string shown(dir);
+    if (OnUnreadyDrive(dir)) return DriveNotReady(dir);
     std::string native = dir.empty() ? std::string(".") : Native(dir);
     auto st = StatusOf(native);
     if (!fs::exists(st)) return MakeFileError(FileErrorCode::NotFound, shown, "Directory not found");

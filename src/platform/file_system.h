@@ -7,7 +7,8 @@
 // the directory that matches ignoring case, in sorted order (FoldedLess). New files keep the
 // spelling they are given. A path that starts with a drive letter and ":" ("E:/PROGS/") is
 // mapped to the drive's mount point (platform/drives.h) first; a "\" in a path is read as "/".
-// Patterns are matched in code (MatchesPattern), never handed to a shell.
+// A drive that is not ready (nothing mounted at its mount point) is neither listed nor written
+// to. Patterns are matched in code (MatchesPattern), never handed to a shell.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -49,6 +50,18 @@ Status WriteFileBytes(std::string_view path, std::string_view bytes);
 // Copies a file, replacing the target. Written to a temporary file in the target directory
 // and renamed into place, so a failed copy never leaves a half-written target.
 Status CopyFile(std::string_view from, std::string_view to);
+// The first half of a safe copy: the source copied into a fresh hidden temporary file of
+// `targetDir`, flushed to the disc and read back against the source. Returns the temporary
+// file's path; on any failure nothing is left behind.
+Result<std::string> StageCopy(std::string_view from, std::string_view targetDir);
+// The second half: the staged file renamed to `to`'s name in its own directory (the
+// directory it was staged in), replacing a file of that exact name.
+Status CommitStaged(const std::string& staged, std::string_view to);
+// Removes a staged file that will not be committed.
+void DiscardStaged(const std::string& staged);
+// True when both paths name one existing directory, also through a link, a drive letter or
+// another spelling.
+bool SameDirectory(std::string_view a, std::string_view b);
 // Deletes one file. A symbolic link is removed itself, never followed. NotFound when absent.
 Status DeleteFile(std::string_view path);
 // Deletes the file when it exists; true when it is gone afterwards.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace cordalis::platform {
@@ -183,19 +184,41 @@ std::optional<double> LeadingNumber(std::string_view text, bool skipBlanks)
     return negative ? -value : value;
 }
 
-std::string NumberText(double value, int digits)
+void AppendNumberText(std::string& out, double value, int digits)
 {
     if (digits < 1) digits = 1;
     if (digits > 17) digits = 17;
-    if (std::isnan(value)) return " NaN";
-    if (std::isinf(value)) return value < 0 ? "-Infinity" : " Infinity";
-    if (value == 0) return " 0";   // also negative zero
+    if (std::isnan(value)) {
+        out += " NaN";
+        return;
+    }
+    if (std::isinf(value)) {
+        out += value < 0 ? "-Infinity" : " Infinity";
+        return;
+    }
+    if (value == 0) {   // also negative zero
+        out += " 0";
+        return;
+    }
 
     // The value rounded to `digits` significant digits on its exact binary expansion, an exact
-    // half to the even digit (as printf's "%.*e" does it, without its cost): d.ddddde[+-]xx.
+    // half to the even digit, as d.ddddde[+-]xx. Up to 15 digits, the shortest text that reads
+    // back as the same double is that rounding whenever it has no more digits than asked for:
+    // a normal double lies closer to it than half a step of the 15th digit, so no other value
+    // of that many digits is nearer. It is the quick way for the values the passes print,
+    // which are kept to a few decimals; any other value is rounded digit by digit.
+    const double magnitude = std::fabs(value);
     char buf[64];
-    const auto printed =
-        std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, digits - 1);
+    std::to_chars_result printed{};
+    bool shortest = false;
+    if (digits <= 15 && magnitude >= std::numeric_limits<double>::min()) {
+        printed = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific);
+        const char* e = std::find(buf, printed.ptr, 'e');
+        const auto significant = static_cast<int>(e - buf) - (e - buf > 1 ? 1 : 0);
+        shortest = significant <= digits;
+    }
+    if (!shortest)
+        printed = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, digits - 1);
     const char* e = std::find(buf, printed.ptr, 'e');
     int exponent = 0;
     if (e != printed.ptr) {
@@ -214,8 +237,7 @@ std::string NumberText(double value, int digits)
     while (count > 1 && mantissa[count - 1] == '0') --count;
     const std::string_view digitsText(mantissa, count);
 
-    std::string out(1, value < 0 ? '-' : ' ');
-    out.reserve(32);
+    out += value < 0 ? '-' : ' ';
     if (exponent < -4 || exponent >= digits) {
         out += digitsText[0];
         if (count > 1) {
@@ -223,9 +245,11 @@ std::string NumberText(double value, int digits)
             out += digitsText.substr(1);
         }
         out += exponent < 0 ? "E-" : "E+";
-        const int magnitude = exponent < 0 ? -exponent : exponent;
-        if (magnitude < 10) out += '0';
-        out += std::to_string(magnitude);
+        const int power = exponent < 0 ? -exponent : exponent;
+        if (power < 10) out += '0';
+        char powerText[8];
+        const auto end = std::to_chars(powerText, powerText + sizeof powerText, power).ptr;
+        out.append(powerText, end);
     } else if (exponent >= 0) {
         const std::size_t intLen = static_cast<std::size_t>(exponent) + 1;
         if (count <= intLen) {
@@ -241,6 +265,13 @@ std::string NumberText(double value, int digits)
         out.append(static_cast<std::size_t>(-exponent - 1), '0');
         out += digitsText;
     }
+}
+
+std::string NumberText(double value, int digits)
+{
+    std::string out;
+    out.reserve(32);
+    AppendNumberText(out, value, digits);
     return out;
 }
 

@@ -41,6 +41,9 @@ std::optional<double> LeadingNumber(std::string_view text, bool skipBlanks);
 // no "0" before the point of a value between -1 and 1 (".5", "-.25"); negative zero is "0".
 // A non-negative value gets one leading blank, a negative one "-" in that place.
 std::string NumberText(double value, int digits);
+// NumberText appended to `out`: a line composed number by number makes no text of its own
+// for each.
+void AppendNumberText(std::string& out, double value, int digits);
 
 // A number as it is printed into a text file: NumberText followed by one blank
 // (" 5 ", "-2.5 ", " .5 ").

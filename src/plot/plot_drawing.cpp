@@ -57,34 +57,17 @@ const sys::MachineSettings& Machine()
     return sys::MachineState().Settings;
 }
 
-// ---- Reading the file form ----
-
-int16_t Int16At(const uint8_t* p)
-{
-    return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
-}
-
-float FloatAt(const uint8_t* p)
-{
-    const uint32_t bits = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                          (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
 constexpr size_t PointSize = 12;  // X, Y, Z
 constexpr size_t ValueSize = 4;
 
 PointXY PointAt(const uint8_t* record, size_t k)
 {
-    const uint8_t* p = record + processing::record_offset::Points + (k - 1) * PointSize;
-    return {FloatAt(p), FloatAt(p + 4)};
+    return RecordXY(record + processing::record_offset::Points + (k - 1) * PointSize);
 }
 
 float ValueAt(const uint8_t* record, size_t k)
 {
-    return FloatAt(record + processing::record_offset::Values + (k - 1) * ValueSize);
+    return RecordFloat(record + processing::record_offset::Values + (k - 1) * ValueSize);
 }
 
 // ---- Drawing one block ----
@@ -118,7 +101,9 @@ void DrawPlotBlock(PictureArea& area, const PlotBlock& block, int16_t drawMode)
     else DrawArc(area, block, value);
 }
 
-std::optional<FileStamp> StampOf(const std::string& path)
+} // namespace
+
+std::optional<FileStamp> FileStampOf(const std::string& path)
 {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
@@ -130,6 +115,8 @@ std::optional<FileStamp> StampOf(const std::string& path)
     stamp.Changed = static_cast<int64_t>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
     return stamp;
 }
+
+namespace {
 
 // The drawn fields of every block record of the file (records 2 onwards), read in pieces
 // into `blocks` (whose memory is used again from one reading to the next).
@@ -157,7 +144,7 @@ void ReadPlotBlocks(const std::string& path, std::vector<PlotBlock>& blocks)
 void DrawBlockFile(PictureArea& area, const std::string& path, int32_t count, BlockFileCache& cache)
 {
     const std::string resolved = platform::ResolvePath(path);
-    const std::optional<FileStamp> stamp = StampOf(resolved);
+    const std::optional<FileStamp> stamp = FileStampOf(resolved);
     if (!stamp) return;
     if (cache.Path != resolved || !(cache.Stamp == *stamp)) {
         ReadPlotBlocks(resolved, cache.Blocks);
@@ -288,6 +275,25 @@ ViewWindow FullViewWindow(double aspect, float limitXMin, float limitYMin, float
     return view;
 }
 
+int16_t RecordInt16(const uint8_t* field)
+{
+    return static_cast<int16_t>(static_cast<uint16_t>(field[0] | (field[1] << 8)));
+}
+
+float RecordFloat(const uint8_t* field)
+{
+    const uint32_t bits = static_cast<uint32_t>(field[0]) | (static_cast<uint32_t>(field[1]) << 8) |
+                          (static_cast<uint32_t>(field[2]) << 16) | (static_cast<uint32_t>(field[3]) << 24);
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+PointXY RecordXY(const uint8_t* field)
+{
+    return {RecordFloat(field), RecordFloat(field + 4)};
+}
+
 PlotBlock PlotBlockOf(const BlockRecord& block)
 {
     PlotBlock p;
@@ -309,11 +315,11 @@ PlotBlock PlotBlockFromBytes(const uint8_t* record)
 {
     namespace at = processing::record_offset;
     PlotBlock p;
-    p.Code = Int16At(record + at::Code);
-    p.SkipLevel = Int16At(record + at::SkipLevel);
-    p.Side = Int16At(record + at::Side);
-    p.ElementCode = Int16At(record + at::ElementA + processing::element_offset::Code);
-    p.Joined = Int16At(record + at::Joined) != 0;
+    p.Code = RecordInt16(record + at::Code);
+    p.SkipLevel = RecordInt16(record + at::SkipLevel);
+    p.Side = RecordInt16(record + at::Side);
+    p.ElementCode = RecordInt16(record + at::ElementA + processing::element_offset::Code);
+    p.Joined = RecordInt16(record + at::Joined) != 0;
     p.Start = PointAt(record, 1);
     p.End = PointAt(record, 3);
     p.Centre = PointAt(record, 4);

@@ -86,6 +86,8 @@ struct FileStamp {
 // The drawn fields of a block file's records, kept from one drawing to the next while the
 // file's stamp stays the same, so that a redraw of an unchanged program (zoom, pan, a cycle
 // start) does not read the file again.
+// The stamp of an existing regular file; none otherwise.
+std::optional<FileStamp> FileStampOf(const std::string& path);
 struct BlockFileCache {
     std::string Path;
     FileStamp Stamp;
@@ -156,6 +158,11 @@ struct ViewWindow {
 // X and high Y. A ratio that is not a positive number counts as 1.
 ViewWindow FullViewWindow(double aspect, float limitXMin, float limitYMin, float sheetX, float sheetY,
                           bool yAxisUp);
+
+// Fields of a record's 516-byte file form, little-endian as block files hold them.
+int16_t RecordInt16(const uint8_t* field);
+float RecordFloat(const uint8_t* field);
+processing::PointXY RecordXY(const uint8_t* field);  // X, then Y
 
 PlotBlock PlotBlockOf(const processing::BlockRecord& block);
 // The same fields straight from a record's 516-byte file form.

@@ -1,6 +1,6 @@
 #include "processing/blend.h"
 
-#include "processing/block_window.h"
+#include "processing/block_file.h"
 #include "system/machine_settings.h"
 #include "system/utility.h"
 
@@ -116,33 +116,47 @@ BlendResult BlendProgram(std::string_view base) { return BlendProgram(base, Blen
 BlendResult BlendProgram(std::string_view base, const BlendSettings& settings)
 {
     BlendResult result;
-    auto file = BlockWindow::Open(sys::Trim(base) + "krw", false);
-    if (!file) {
-        result.Error = file.error().Text();
+    const std::string path = sys::Trim(base) + "krw";
+    auto blocks = ReadBlockRecords(path);
+    if (!blocks) {
+        result.Error = blocks.error().Text();
         return result;
     }
-    auto header = file->Read(1);
-    if (!header) {
-        result.Error = header.error().Text();
+    const BlockRecords before = *blocks;
+    result = BlendProgram(*blocks, settings);
+    // A file whose flags were right already stays as it is on disk.
+    if (!result.Completed() || *blocks == before)
+        return result;
+    if (auto s = WriteBlockRecords(path, *blocks); !s)
+        result.Error = s.error().Text();
+    return result;
+}
+
+BlendResult BlendProgram(BlockRecords& blocks, const BlendSettings& settings)
+{
+    BlendResult result;
+    if (blocks.empty()) {
+        result.Error = "The block file holds no header record";
         return result;
     }
-    const int32_t count = header->Ints[1];
+    const int32_t count = blocks.front().Ints[1];
+    if (count > static_cast<int32_t>(blocks.size())) {
+        result.Error = "Record " + std::to_string(blocks.size() + 1) + " not in the block file (" +
+                       std::to_string(blocks.size()) + " records)";
+        return result;
+    }
 
     JoinState state;
     bool joined = false;
     ResetJoinState(state, joined);
     for (int32_t r = 2; r <= count; ++r) {
-        auto block = file->Read(r);
-        if (!block) {
-            result.Error = block.error().Text();
-            return result;
-        }
+        BlockRecord& block = blocks[static_cast<std::size_t>(r - 1)];
         joined = false;
-        switch (block->Code) {
-        case BlockCode::LineProfile: BlendLine(state, *block, joined, settings); break;
-        case BlockCode::ArcProfile: BlendArc(state, *block, joined, settings); break;
-        case BlockCode::Move: BlendMove(state, *block, joined); break;
-        case BlockCode::Reposition: BlendReposition(state, *block, joined); break;
+        switch (block.Code) {
+        case BlockCode::LineProfile: BlendLine(state, block, joined, settings); break;
+        case BlockCode::ArcProfile: BlendArc(state, block, joined, settings); break;
+        case BlockCode::Move: BlendMove(state, block, joined); break;
+        case BlockCode::Reposition: BlendReposition(state, block, joined); break;
         case BlockCode::Dwell:
         case BlockCode::ProgramStop:
         case BlockCode::FlipRotate:
@@ -151,17 +165,8 @@ BlendResult BlendProgram(std::string_view base, const BlendSettings& settings)
         default: break;  // Cancel Offsets, Settings: the chain goes on past them
         }
         ++result.BlocksVisited;
-        // A record whose flag is already right stays as it is on disk.
-        if (block->Joined != joined) {
-            block->Joined = joined;
-            if (auto s = file->Write(r, *block); !s) {
-                result.Error = s.error().Text();
-                return result;
-            }
-        }
+        block.Joined = joined;
     }
-    if (auto s = file->Close(); !s)
-        result.Error = s.error().Text();
     return result;
 }
 

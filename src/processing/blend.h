@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "processing/block_file.h"
 #include "processing/block_record.h"
 
 namespace cordalis::processing {
@@ -48,8 +49,12 @@ struct BlendResult {
 
 // Rewrites Joined of every block of base & "krw" (base is trimmed first). The pass state
 // starts cleared, so nothing of an earlier program carries over.
+// The file is read whole and written whole once its flags are set.
 BlendResult BlendProgram(std::string_view base);
 BlendResult BlendProgram(std::string_view base, const BlendSettings& settings);
+// The pass on the records of base "krw" held in memory (record 1 the header); no file is
+// touched.
+BlendResult BlendProgram(BlockRecords& blocks, const BlendSettings& settings);
 
 // Every field of the state to 0.
 void ClearJoinState(JoinState& state);

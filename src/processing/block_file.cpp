@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/file_system.h"
+#include "platform/text_file.h"
 #include "system/utility.h"
 
 namespace cordalis::processing {
@@ -44,6 +46,53 @@ platform::Status BlockFile::Write(int32_t n, const BlockRecord& block)
                                  std::to_string(MaxBlockRecords) + " records of a block file");
     const BlockRecordBytes bytes = EncodeBlock(block);
     return file_.Write(n, std::string(bytes.begin(), bytes.end()));
+}
+
+platform::Result<BlockRecords> ReadBlockRecords(const std::string& path)
+{
+    sys::RecordLastFile(path);
+    auto bytes = platform::ReadFileBytes(path);
+    if (!bytes)
+        return bytes.error();
+    BlockRecords records(bytes->size() / BlockRecordSize);
+    BlockRecordBytes record{};
+    for (std::size_t n = 0; n < records.size(); ++n) {
+        std::copy_n(bytes->data() + n * BlockRecordSize, BlockRecordSize, reinterpret_cast<char*>(record.data()));
+        records[n] = DecodeBlock(record);
+    }
+    return records;
+}
+
+platform::Status WriteBlockRecords(const std::string& path, const BlockRecords& records)
+{
+    if (records.size() > static_cast<std::size_t>(MaxBlockRecords))
+        return MakeFileError(FileErrorCode::BadRecord, path,
+                             std::to_string(records.size()) + " records are beyond the limit of " +
+                                 std::to_string(MaxBlockRecords) + " records of a block file");
+    sys::RecordLastFile(path);
+    // A new file in place of the old one rather than the old one cut to nothing: the file
+    // system need not then push the new content to disk when the file is closed.
+    platform::DeleteIfExists(path);
+    auto file = platform::TextWriter::Open(path, platform::WriteMode::Create);
+    if (!file)
+        return file.error();
+    // Records go out in runs: one write for many records, without holding the whole file
+    // twice in memory.
+    constexpr std::size_t RunRecords = 128;
+    std::string run;
+    run.reserve(RunRecords * BlockRecordSize);
+    for (std::size_t n = 0; n < records.size(); ++n) {
+        const BlockRecordBytes bytes = EncodeBlock(records[n]);
+        run.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        if (run.size() == RunRecords * BlockRecordSize || n + 1 == records.size()) {
+            if (auto s = file->Write(run); !s) {
+                (void)file->Close();
+                return s;
+            }
+            run.clear();
+        }
+    }
+    return file->Close();
 }
 
 platform::Result<SheetHeader> ReadBlockFileHeader(const std::string& path)

@@ -3,6 +3,7 @@
 // fixed records of 516 bytes, record n at byte (n - 1) x 516, record 1 the sheet header.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/record_file.h"
 #include "processing/block_record.h"
@@ -50,6 +51,20 @@ private:
     explicit BlockFile(platform::RecordFile file) : file_(std::move(file)) {}
     platform::RecordFile file_;
 };
+
+// The records of a block file held in memory, record n at index n - 1 (the header first): the
+// form in which the passes of a load hand their blocks on, each file being read or written
+// whole, once.
+using BlockRecords = std::vector<BlockRecord>;
+
+// Every whole record of the file, read at once. The breadcrumb names the file first; a
+// partial last record is left out, as a file of records holds it.
+platform::Result<BlockRecords> ReadBlockRecords(const std::string& path);
+// The records as the whole new content of the file, written in order, a run of records at a
+// time. The breadcrumb names the file first. A write or close that fails is an error: the
+// file is then incomplete. More records than a block file can number are refused (BadRecord)
+// before anything is written.
+platform::Status WriteBlockRecords(const std::string& path, const BlockRecords& records);
 
 // Record 1 of a block file as the sheet header. An error when the file cannot be opened or
 // holds no whole record.

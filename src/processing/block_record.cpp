@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <type_traits>
 
 #include "platform/text.h"
 #include "system/machine_settings.h"
@@ -18,12 +19,11 @@ public:
     void Int16(std::size_t at, int16_t v) { Unsigned(at, static_cast<uint16_t>(v), 2); }
     void Int32(std::size_t at, int32_t v) { Unsigned(at, static_cast<uint32_t>(v), 4); }
     void Float(std::size_t at, float v) { Unsigned(at, std::bit_cast<uint32_t>(v), 4); }
-    // As FixedText lays the text out, without making the padded copy.
-    void Text(std::size_t at, const std::string& text, std::size_t width)
+    // A field holds its text already cut and padded to the width of the file form.
+    template <std::size_t N>
+    void Text(std::size_t at, const TextField<N>& text)
     {
-        const std::size_t kept = std::min(text.size(), width);
-        std::memcpy(bytes_.data() + at, text.data(), kept);
-        std::fill_n(bytes_.begin() + static_cast<std::ptrdiff_t>(at + kept), width - kept, static_cast<uint8_t>(' '));
+        std::memcpy(bytes_.data() + at, text.data(), N);
     }
 
 private:
@@ -47,10 +47,10 @@ public:
     int16_t Int16(std::size_t at) const { return static_cast<int16_t>(static_cast<uint16_t>(Unsigned(at, 2))); }
     int32_t Int32(std::size_t at) const { return static_cast<int32_t>(Unsigned(at, 4)); }
     float Float(std::size_t at) const { return std::bit_cast<float>(Unsigned(at, 4)); }
-    // Into a field that already holds a text, so that its storage is used again.
-    void Text(std::size_t at, std::size_t width, std::string& text) const
+    template <std::size_t N>
+    void Text(std::size_t at, TextField<N>& text) const
     {
-        text.assign(reinterpret_cast<const char*>(bytes_.data() + at), width);
+        text = std::string_view(reinterpret_cast<const char*>(bytes_.data() + at), N);
     }
 
 private:
@@ -75,8 +75,8 @@ void EncodeElement(ByteWriter& out, std::size_t base, const BlockElement& e)
 {
     namespace o = element_offset;
     out.Int16(base + o::Code, e.Code);
-    out.Text(base + o::Kind, e.Kind, ElementKindWidth);
-    out.Text(base + o::Name, e.Name, ElementNameWidth);
+    out.Text(base + o::Kind, e.Kind);
+    out.Text(base + o::Name, e.Name);
     for (std::size_t k = 1; k <= e.Sizes.size(); ++k)
         out.Float(base + o::Sizes + 4 * (k - 1), e.Sizes[k]);
     out.Int16(base + o::StationNumber, e.StationNumber);
@@ -91,8 +91,8 @@ void DecodeElement(const ByteReader& in, std::size_t base, BlockElement& e)
 {
     namespace o = element_offset;
     e.Code = in.Int16(base + o::Code);
-    in.Text(base + o::Kind, ElementKindWidth, e.Kind);
-    in.Text(base + o::Name, ElementNameWidth, e.Name);
+    in.Text(base + o::Kind, e.Kind);
+    in.Text(base + o::Name, e.Name);
     for (std::size_t k = 1; k <= e.Sizes.size(); ++k)
         e.Sizes[k] = in.Float(base + o::Sizes + 4 * (k - 1));
     e.StationNumber = in.Int16(base + o::StationNumber);
@@ -121,10 +121,13 @@ static_assert(record_offset::ElementA + BlockElementSize == record_offset::Eleme
 static_assert(record_offset::ElementB + BlockElementSize == record_offset::Feed);
 static_assert(record_offset::Settings + 24 * 4 == record_offset::Joined);
 static_assert(record_offset::Joined + 2 == BlockRecordSize);
+// A record is one flat value, its texts held in place: the passes copy and store blocks by the
+// ten thousand.
+static_assert(std::is_trivially_copyable_v<BlockRecord>);
 
 } // namespace
 
-std::string BlockCodeName(int16_t code)
+std::string_view BlockCodeName(int16_t code)
 {
     switch (code) {
     case BlockCode::Sheet: return "Sheet";
@@ -143,7 +146,7 @@ std::string BlockCodeName(int16_t code)
     }
 }
 
-std::string FixedText(const std::string& text, std::size_t width)
+std::string FixedText(std::string_view text, std::size_t width)
 {
     std::string fixed(width, ' ');
     text.copy(fixed.data(), width);
@@ -163,8 +166,8 @@ BlockRecordBytes EncodeBlock(const BlockRecord& b)
     BlockRecordBytes bytes{};
     ByteWriter out(bytes);
     out.Int16(o::Code, b.Code);
-    out.Text(o::Name, b.Name, BlockNameWidth);
-    out.Text(o::Text, b.Text, BlockTextWidth);
+    out.Text(o::Name, b.Name);
+    out.Text(o::Text, b.Text);
     out.Int16(o::MainLine, b.MainLine);
     out.Int16(o::SubNumber, b.SubNumber);
     out.Int16(o::SubLine, b.SubLine);
@@ -202,8 +205,8 @@ BlockRecord DecodeBlock(const BlockRecordBytes& bytes)
     const ByteReader in(bytes);
     BlockRecord b;
     b.Code = in.Int16(o::Code);
-    in.Text(o::Name, BlockNameWidth, b.Name);
-    in.Text(o::Text, BlockTextWidth, b.Text);
+    in.Text(o::Name, b.Name);
+    in.Text(o::Text, b.Text);
     b.MainLine = in.Int16(o::MainLine);
     b.SubNumber = in.Int16(o::SubNumber);
     b.SubLine = in.Int16(o::SubLine);
@@ -235,24 +238,18 @@ BlockRecord DecodeBlock(const BlockRecordBytes& bytes)
 
 void ClearElement(BlockElement& element) { element = BlockElement{}; }
 
-void ClearBlock(BlockRecord& block)
-{
-    // Copied from an empty record, the text fields keep their storage (a fresh record would
-    // allocate four texts for every block a pass writes).
-    static const BlockRecord empty;
-    block = empty;
-}
+void ClearBlock(BlockRecord& block) { block = BlockRecord{}; }
 
 void CopyElement(const BlockElement& source, BlockElement& destination) { destination = source; }
 
 void CopyBlock(const BlockRecord& source, BlockRecord& destination) { destination = source; }
 
-void SetStationElement(BlockElement& element, const std::string& stationName, StationRef station)
+void SetStationElement(BlockElement& element, std::string_view stationName, StationRef station)
 {
     ClearElement(element);
     element.Code = -1;
-    element.Kind = std::string(1, 'P');
-    element.Name = FixedText(stationName, ElementNameWidth);
+    element.Kind = "P";
+    element.Name = stationName;
     element.StationNumber = station.Number;
     element.StationKind = station.Kind;
     element.Tag = 1;
@@ -267,14 +264,14 @@ void SetStationElement(BlockElement& element)
 void SetBlockCode(BlockRecord& block, int16_t code)
 {
     block.Code = code;
-    block.Name = FixedText(BlockCodeName(code), BlockNameWidth);
+    block.Name = BlockCodeName(code);
 }
 
 BlockRecord MakeHeaderRecord(const SheetHeader& sheet)
 {
     BlockRecord header;
     SetBlockCode(header, BlockCode::Sheet);
-    header.Text = FixedText(sheet.Material, BlockTextWidth);
+    header.Text = sheet.Material;
     header.Values[1] = sheet.SheetX;
     header.Values[2] = sheet.SheetY;
     for (std::size_t k = 0; k < sheet.Clamps.size(); ++k)
@@ -289,7 +286,7 @@ BlockRecord MakeHeaderRecord(const SheetHeader& sheet)
 SheetHeader ReadSheetHeader(const BlockRecord& header)
 {
     SheetHeader sheet;
-    sheet.Material = platform::Trim(header.Text);
+    sheet.Material = platform::Trim(header.Text.view());
     sheet.SheetX = header.Values[1];
     sheet.SheetY = header.Values[2];
     for (std::size_t k = 0; k < sheet.Clamps.size(); ++k)

@@ -4,10 +4,13 @@
 // Every pass after the interpreter exchanges blocks through block files (Actvprg<n>.drw and
 // .krw), so the file form below is a contract: field after field, packed, little-endian,
 // written and read byte by byte so that the bytes never depend on the compiler's layout.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <ostream>
 #include <string>
+#include <string_view>
 
 namespace cordalis::processing {
 
@@ -59,7 +62,7 @@ struct BlockCode {
 
 // The name literal stored beside a code ("Sheet", "Line Profile", ...); empty for a code the
 // system never writes.
-std::string BlockCodeName(int16_t code);
+std::string_view BlockCodeName(int16_t code);
 
 // Widths of the fixed texts in the file form.
 inline constexpr std::size_t ElementKindWidth = 1;
@@ -68,12 +71,49 @@ inline constexpr std::size_t BlockNameWidth = 18;
 inline constexpr std::size_t BlockTextWidth = 72;
 
 // The text cut to the width or padded on the right with blanks, as a fixed text field holds it.
-std::string FixedText(const std::string& text, std::size_t width);
+std::string FixedText(std::string_view text, std::size_t width);
+
+// A fixed text field of N characters held in place: a text assigned to it is cut to N or
+// padded with blanks, as the file form stores it, and it reads back as its N characters with
+// their blanks. Records hold their texts this way so that a record is one flat value: a pass
+// copies, clears and stores blocks by the ten thousand without a text on the heap.
+template <std::size_t N>
+class TextField {
+public:
+    TextField() { chars_.fill(' '); }
+    explicit TextField(std::string_view text) { Assign(text); }
+
+    TextField& operator=(std::string_view text) { return Assign(text); }
+    TextField& operator=(const std::string& text) { return Assign(text); }
+    TextField& operator=(const char* text) { return Assign(text); }
+
+    std::string_view view() const { return {chars_.data(), N}; }
+    operator std::string_view() const { return view(); }
+    std::string str() const { return std::string(view()); }
+    const char* data() const { return chars_.data(); }
+    static constexpr std::size_t size() { return N; }
+    char operator[](std::size_t i) const { return chars_[i]; }
+
+    bool operator==(const TextField&) const = default;
+    friend bool operator==(const TextField& field, std::string_view text) { return field.view() == text; }
+    friend std::ostream& operator<<(std::ostream& out, const TextField& field) { return out << field.view(); }
+    friend std::string operator+(std::string left, const TextField& field) { return left.append(field.view()); }
+
+private:
+    TextField& Assign(std::string_view text)
+    {
+        const std::size_t kept = std::min(text.size(), N);
+        std::copy_n(text.data(), kept, chars_.data());
+        std::fill(chars_.begin() + static_cast<std::ptrdiff_t>(kept), chars_.end(), ' ');
+        return *this;
+    }
+    std::array<char, N> chars_;
+};
 
 struct BlockElement {
     int16_t Code = 0;
-    std::string Kind = FixedText("", ElementKindWidth);
-    std::string Name = FixedText("", ElementNameWidth);
+    TextField<ElementKindWidth> Kind;
+    TextField<ElementNameWidth> Name;
     OneBased<float, 4> Sizes;
     int16_t StationNumber = 0;
     int16_t StationKind = 0;
@@ -85,8 +125,8 @@ struct BlockElement {
 
 struct BlockRecord {
     int16_t Code = 0;
-    std::string Name = FixedText("", BlockNameWidth);
-    std::string Text = FixedText("", BlockTextWidth);
+    TextField<BlockNameWidth> Name;
+    TextField<BlockTextWidth> Text;
     int16_t MainLine = 0;
     int16_t SubNumber = 0;
     int16_t SubLine = 0;
@@ -184,7 +224,7 @@ struct StationRef {
     int16_t Kind = 0;
 };
 // The same for a given station.
-void SetStationElement(BlockElement& element, const std::string& stationName, StationRef station);
+void SetStationElement(BlockElement& element, std::string_view stationName, StationRef station);
 
 // Sets Code and the matching Name literal.
 void SetBlockCode(BlockRecord& block, int16_t code);

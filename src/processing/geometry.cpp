@@ -116,7 +116,7 @@ void ElementStep(BlockElement& element)
 
 void ClearArcOrStationAngles(BlockElement& element)
 {
-    if (!element.Kind.empty() && (element.Kind[0] == 'P' || element.Kind[0] == 'A')) {
+    if (element.Kind[0] == 'P' || element.Kind[0] == 'A') {
         element.AngleA = 0;
         element.AngleB = 0;
     }

@@ -8,7 +8,6 @@
 
 #include "platform/file_system.h"
 #include "processing/block_file.h"
-#include "processing/block_window.h"
 #include "processing/geometry.h"
 #include "system/machine_settings.h"
 #include "system/numbers.h"
@@ -299,26 +298,23 @@ std::string TooManyRecordsText()
 
 class KerfPass {
 public:
-    KerfPass(float kerfWidth, const KerfSettings& settings) : kerf_(kerfWidth), settings_(settings) {}
-
-    KerfResult Run(const std::string& base)
+    KerfPass(BlockRecords& drw, BlockRecords& krw, float kerfWidth, const KerfSettings& settings)
+        : drw_(drw), krw_(krw), kerf_(kerfWidth), settings_(settings)
     {
-        KerfResult result;
-        auto drw = BlockWindow::Open(base + "drw", false);
-        if (!drw)
-            return Failed(drw.error().Text());
-        auto krw = BlockWindow::Open(base + "krw", true);
-        if (!krw)
-            return Failed(krw.error().Text());
-        drw_ = &*drw;
-        krw_ = &*krw;
+    }
 
-        auto header = drw_->Read(1);
-        if (!header)
-            return Failed(header.error().Text());
-        const int32_t count = header->Ints[1];
-        if (auto s = krw_->Write(1, *header); !s)
-            return Failed(s.error().Text());
+    KerfResult Run()
+    {
+        krw_.clear();
+        if (drw_.empty())
+            return Failed("The block file holds no header record");
+        BlockRecord header = drw_.front();
+        const int32_t count = header.Ints[1];
+        if (count > static_cast<int32_t>(drw_.size()))
+            return Failed("Record " + std::to_string(drw_.size() + 1) + " not in the block file (" +
+                          std::to_string(drw_.size()) + " records)");
+        krw_.reserve(drw_.size() + drw_.size() / 8);
+        krw_.push_back(header);
         k_ = 1;
         ClearBlock(previousSource_);
         ClearBlock(previousOutput_);
@@ -329,15 +325,8 @@ public:
                 return Failed(error);
         }
 
-        header->Ints[1] = static_cast<int16_t>(k_);
-        if (auto s = krw_->Write(1, *header); !s)
-            return Failed(s.error().Text());
-        const auto closedKrw = krw_->Close();
-        const auto closedDrw = drw_->Close();
-        if (!closedKrw)
-            return Failed(closedKrw.error().Text());
-        if (!closedDrw)
-            return Failed(closedDrw.error().Text());
+        krw_.front().Ints[1] = static_cast<int16_t>(k_);
+        KerfResult result;
         result.Status = failed_ ? StoredTrue : StoredFalse;
         result.RecordCount = static_cast<int16_t>(k_);
         return result;
@@ -357,12 +346,8 @@ private:
     // Record n of base "drw": its copy (and any corner arc before it) into base "krw".
     std::string Step(int32_t n)
     {
-        auto read = drw_->Read(n);
-        if (!read)
-            return read.error().Text();
-        BlockRecord& source = *read;
-        BlockRecord output;
-        CopyBlock(source, output);
+        BlockRecord& source = drw_[static_cast<std::size_t>(n - 1)];
+        BlockRecord output = source;
 
         if (BreaksPath(source.Code)) {
             ClearBlock(previousSource_);
@@ -384,11 +369,8 @@ private:
         ++k_;
         output.RecordNo = static_cast<int16_t>(n);
         output.ElementB.Tag = k_;
-        if (auto s = krw_->Write(k_, output); !s)
-            return s.error().Text();
+        krw_.push_back(output);
         source.RecordNo = static_cast<int16_t>(k_);
-        if (auto s = drw_->Write(n, source); !s)
-            return s.error().Text();
 
         if (IsProfile(output.Code)) {
             previousSource_ = source;
@@ -415,8 +397,7 @@ private:
         }
         if (!insertArc) {
             TrimToPoint(previousOutput_, p, 2);
-            if (auto s = krw_->Write(previousNumber_, previousOutput_); !s)
-                return s.error().Text();
+            krw_[static_cast<std::size_t>(previousNumber_ - 1)] = previousOutput_;
             TrimToPoint(output, p, 1);
             return {};
         }
@@ -426,8 +407,7 @@ private:
         if (k_ >= MaxBlockRecords)
             return TooManyRecords();
         ++k_;
-        if (auto s = krw_->Write(k_, corner); !s)
-            return s.error().Text();
+        krw_.push_back(corner);
         return {};
     }
 
@@ -437,11 +417,11 @@ private:
         return TooManyRecordsText();
     }
 
+    BlockRecords& drw_;
+    BlockRecords& krw_;
     float kerf_;
     KerfSettings settings_;
     bool tooMany_ = false;
-    BlockWindow* drw_ = nullptr;
-    BlockWindow* krw_ = nullptr;
     int32_t k_ = 0;
     bool failed_ = false;
     BlockRecord previousSource_;
@@ -471,8 +451,32 @@ KerfResult ApplyKerf(std::string_view base, float kerfWidth, const KerfSettings&
 {
     const std::string trimmed = sys::Trim(base);
     platform::DeleteIfExists(trimmed + "krw");
-    KerfPass pass(kerfWidth, settings);
-    return pass.Run(trimmed);
+    auto drw = ReadBlockRecords(trimmed + "drw");
+    if (!drw) {
+        KerfResult failed;
+        failed.Error = drw.error().Text();
+        return failed;
+    }
+    BlockRecords krw;
+    KerfResult result = ApplyKerf(*drw, krw, kerfWidth, settings);
+    if (result.Completed())
+        result.Error = WriteKerfFiles(trimmed, *drw, krw);
+    return result;
+}
+
+KerfResult ApplyKerf(BlockRecords& drw, BlockRecords& krw, float kerfWidth, const KerfSettings& settings)
+{
+    KerfPass pass(drw, krw, kerfWidth, settings);
+    return pass.Run();
+}
+
+std::string WriteKerfFiles(const std::string& base, const BlockRecords& drw, const BlockRecords& krw)
+{
+    if (auto s = WriteBlockRecords(base + "drw", drw); !s)
+        return s.error().Text();
+    if (auto s = WriteBlockRecords(base + "krw", krw); !s)
+        return s.error().Text();
+    return {};
 }
 
 void OffsetLine(BlockRecord& block, float kerfWidth, int16_t yAxisUp)

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "processing/block_file.h"
 #include "processing/block_record.h"
 
 namespace cordalis::processing {
@@ -39,9 +40,16 @@ struct KerfResult {
     bool Completed() const { return Error.empty(); }
 };
 
-// Runs the pass on base & "drw" (base is trimmed first) with the machine's settings.
+// Runs the pass on base & "drw" (base is trimmed first) with the machine's settings: the file
+// is read whole, and base "drw" (with the new record numbers) and base "krw" are each written
+// whole once the pass is through. A pass that cannot complete leaves base "krw" missing.
 KerfResult ApplyKerf(std::string_view base, float kerfWidth);
 KerfResult ApplyKerf(std::string_view base, float kerfWidth, const KerfSettings& settings);
+// The pass on blocks held in memory: `drw` (record 1 the header) gets the RecordNo of every
+// block's copy, `krw` is filled with the compensated program. No file is touched.
+KerfResult ApplyKerf(BlockRecords& drw, BlockRecords& krw, float kerfWidth, const KerfSettings& settings);
+// base "drw" and base "krw" written whole from the pass's records; the error text, or empty.
+std::string WriteKerfFiles(const std::string& base, const BlockRecords& drw, const BlockRecords& krw);
 
 // Moves a Line Profile block by the kerf width to its side; a block without a side (0) is
 // left as it is.

@@ -4,6 +4,7 @@
 
 #include "platform/file_system.h"
 #include "platform/text_file.h"
+#include "processing/block_file.h"
 #include "processing/conversion.h"
 #include "processing/interpreter.h"
 #include "processing/interpreter_state.h"
@@ -79,6 +80,28 @@ const char* RoadStepName(RoadStep step)
     return "";
 }
 
+namespace {
+
+sys::BlockFileHeader DrawingHeaderOf(const BlockRecord& record)
+{
+    const SheetHeader sheet = ReadSheetHeader(record);
+    sys::BlockFileHeader h;
+    h.Material = sheet.Material;
+    h.SheetX = sheet.SheetX;
+    h.SheetY = sheet.SheetY;
+    h.Clamps = sheet.Clamps;
+    h.KerfWidth = sheet.KerfWidth;
+    h.RecordCount = sheet.RecordCount;
+    h.Inch = sheet.Inch;
+    return h;
+}
+
+} // namespace
+
+// The blocks of the load stay in memory from the interpreter to the table: each pass works on
+// them there, and each block file is written once, whole, by the last pass that changes it
+// (base "drw" by kerf, base "krw" by the table builder). Where the road stops early, the files
+// are as the passes up to that point leave them.
 RoadResult RunProcessingRoad(const std::string& directory, const std::string& program, const std::string& base,
                              int16_t slot)
 {
@@ -107,41 +130,59 @@ RoadResult RunProcessingRoad(const std::string& directory, const std::string& pr
         Refuse(r, RoadStep::Interpretation, program, ErrorsInCode);
         return r;
     }
-    const auto drawing = sys::ReadBlockFileHeader(base + "drw");
-    if (!drawing) {
-        RefuseFailedPass(r, RoadStep::Interpretation, program, drawing.error());
+    auto read = ReadBlockRecords(base + "drw");
+    if (!read) {
+        RefuseFailedPass(r, RoadStep::Interpretation, program, read.error());
         return r;
     }
-    r.Drawing = *drawing;
+    BlockRecords& drw = *read;
+    if (drw.empty()) {
+        RefuseFailedPass(r, RoadStep::Interpretation, program,
+                         platform::MakeFileError(platform::FileErrorCode::ReadFailed, base + "drw"));
+        return r;
+    }
+    r.Drawing = DrawingHeaderOf(drw.front());
 
     r.Reached = RoadStep::Kerf;
-    r.Kerf = ApplyKerf(base, r.Drawing.KerfWidth);
+    platform::DeleteIfExists(base + "krw");
+    BlockRecords krw;
+    r.Kerf = ApplyKerf(drw, krw, r.Drawing.KerfWidth, KerfSettingsOfMachine());
     if (!r.Kerf.Completed()) {
         RefuseFailedPass(r, RoadStep::Kerf, program, r.Kerf.Error, r.Kerf.Critical);
         return r;
     }
     if (r.Kerf.Status != 0) {
-        Refuse(r, RoadStep::Kerf, program, IllegalKerfWidth);
+        // The compensated program is complete all the same; it stays for the operator to see.
+        if (std::string error = WriteKerfFiles(base, drw, krw); !error.empty())
+            RefuseFailedPass(r, RoadStep::Kerf, program, error, false);
+        else
+            Refuse(r, RoadStep::Kerf, program, IllegalKerfWidth);
+        return r;
+    }
+    // Every block of the drawing now names its copy: base "drw" is final.
+    if (auto s = WriteBlockRecords(base + "drw", drw); !s) {
+        RefuseFailedPass(r, RoadStep::Kerf, program, s.error());
         return r;
     }
 
     r.Reached = RoadStep::Blending;
-    r.Blend = BlendProgram(base);
+    sys::RecordLastFile(base + "krw");
+    r.Blend = BlendProgram(krw, BlendSettingsOfMachine());
     if (!r.Blend.Completed()) {
         RefuseFailedPass(r, RoadStep::Blending, program, r.Blend.Error, false);
         return r;
     }
-    const auto kerfHeader = sys::ReadBlockFileHeader(base + "krw");
-    if (!kerfHeader) {
-        RefuseFailedPass(r, RoadStep::Blending, program, kerfHeader.error());
-        return r;
-    }
-    r.KerfRecordCount = kerfHeader->RecordCount;
+    r.KerfRecordCount = krw.front().Ints[1];
 
     r.Reached = RoadStep::Table;
-    r.Table = BuildTable(slot, base);
+    r.Table = BuildTable(slot, base, krw);
+    const auto written = WriteBlockRecords(base + "krw", krw);
     if (!r.Table.Completed()) {
         RefuseFailedPass(r, RoadStep::Table, program, r.Table.Error, r.Table.Critical);
+        return r;
+    }
+    if (!written) {
+        RefuseFailedPass(r, RoadStep::Table, program, written.error());
         return r;
     }
     r.Reached = RoadStep::Done;

@@ -1,10 +1,10 @@
 #include "processing/table_builder.h"
 
-#include <initializer_list>
+#include <charconv>
 
 #include "platform/file_system.h"
 #include "platform/text_file.h"
-#include "processing/block_window.h"
+#include "processing/block_file.h"
 #include "system/numbers.h"
 #include "system/utility.h"
 
@@ -28,11 +28,6 @@ constexpr int16_t EndOfTable = -999;
 constexpr float NoShift = 0.0f;
 constexpr float ShiftBase = 6.0f;
 
-// One value of a line as text: integers as their digits, measured values in their plain form
-// ("0.25", "-0.25", "1000").
-std::string Int(int32_t v) { return sys::LongToText(v); }
-std::string Measure(double v) { return sys::FormatNumber(v, -1); }
-std::string Single(float v) { return sys::FormatNumber(v, -1); }
 double R(float v, int places) { return sys::Round(v, places); }
 double R4(float v) { return R(v, 4); }
 
@@ -49,63 +44,84 @@ struct TableBuildState {
     int16_t RowSkip = 0;
 };
 
+// One value of a line, composed into the line where it stands: integers as their digits,
+// measured values in their plain form ("0.25", "-0.25", "1000"), a double with its 15 digits
+// and a single with its 7.
+struct Int {
+    int32_t Value;
+};
+struct Measure {
+    double Value;
+};
+struct Single {
+    float Value;
+};
+
+// Bytes gathered for one of the table files and written a run at a time.
+class RunWriter {
+public:
+    static constexpr std::size_t RunBytes = 64 * 1024;
+
+    explicit RunWriter(platform::TextWriter& file) : file_(file) { run_.reserve(RunBytes + 2 * TableRecordLength); }
+
+    std::string& run() { return run_; }
+    platform::Status Flush(bool always)
+    {
+        if (run_.empty() || (!always && run_.size() < RunBytes))
+            return {};
+        auto s = file_.Write(run_);
+        run_.clear();
+        return s;
+    }
+
+private:
+    platform::TextWriter& file_;
+    std::string run_;
+};
+
 class TableBuilder {
 public:
-    TableBuilder(int16_t slot, const std::string& base) : base_(base)
+    TableBuilder(int16_t slot, platform::TextWriter& tbl, platform::TextWriter& tbx) : tbl_(tbl), tbx_(tbx)
     {
         const TableRing ring = TableRingOf(slot);
         state_.TableStartIndex = ring.Start;
         state_.TableLimitIndex = ring.Limit;
         state_.TableIndex = ring.Start;
+        line_.reserve(2 * TableRecordLength);
     }
 
-    TableResult Run()
+    // Every block's rows, then the end row; the table files hold every row written when this
+    // returns, and the rows must not be used unless the error text is empty.
+    std::string Build(BlockRecords& blocks)
     {
-        TableResult result;
-        result.Error = Build();
-        result.Critical = critical_;
-        result.Rows = state_.TableRowCount;
-        return result;
+        std::string error = WriteBlocks(blocks);
+        if (error.empty())
+            error = WriteTableEnd();
+        for (RunWriter* w : {&tbx_, &tbl_}) {
+            if (auto s = w->Flush(true); !s && error.empty())
+                error = s.error().Text();
+        }
+        return error;
     }
+
+    int16_t Rows() const { return state_.TableRowCount; }
+    bool Critical() const { return critical_; }
 
 private:
-    std::string Build()
+    std::string WriteBlocks(BlockRecords& blocks)
     {
-        platform::DeleteIfExists(base_ + "tbl");
-        auto tbl = platform::TextWriter::Open(base_ + "tbl", platform::WriteMode::Create);
-        if (!tbl)
-            return tbl.error().Text();
-        auto tbx = platform::TextWriter::Open(base_ + "tbx", platform::WriteMode::Create);
-        if (!tbx)
-            return tbx.error().Text();
-        auto krw = BlockWindow::Open(base_ + "krw", false);
-        if (!krw)
-            return krw.error().Text();
-        tbl_ = &*tbl;
-        tbx_ = &*tbx;
-
-        auto header = krw->Read(1);
-        if (!header)
-            return header.error().Text();
-        const int32_t count = header->Ints[1];
+        if (blocks.empty())
+            return "The block file holds no header record";
+        const int32_t count = blocks.front().Ints[1];
+        if (count > static_cast<int32_t>(blocks.size()))
+            return "Record " + std::to_string(blocks.size() + 1) + " not in the block file (" +
+                   std::to_string(blocks.size()) + " records)";
         for (int32_t r = 2; r <= count; ++r) {
-            auto block = krw->Read(r);
-            if (!block)
-                return block.error().Text();
-            if (std::string error = WriteBlock(*block); !error.empty())
+            BlockRecord& block = blocks[static_cast<std::size_t>(r - 1)];
+            if (std::string error = WriteBlock(block); !error.empty())
                 return "Block record " + std::to_string(r) + ": " + error;
-            block->TableRow = state_.TableRowCount;
-            if (auto s = krw->Write(r, *block); !s)
-                return s.error().Text();
+            block.TableRow = state_.TableRowCount;
         }
-        if (auto s = krw->Close(); !s)
-            return s.error().Text();
-        if (std::string error = WriteTableEnd(); !error.empty())
-            return error;
-        if (auto s = tbl_->Close(); !s)
-            return s.error().Text();
-        if (auto s = tbx_->Close(); !s)
-            return s.error().Text();
         return {};
     }
 
@@ -130,30 +146,32 @@ private:
     // ---- The rows --------------------------------------------------------------------
 
     // A row at the last point, where the head stands: its code and action, feed and skip level.
-    std::string PointRow(int16_t code, const std::string& action)
+    template <typename Action>
+    std::string PointRow(int16_t code, Action action)
     {
-        return WriteLine({Int(code), Single(state_.LastX), Single(state_.LastY), Single(state_.LastZ), action, Feed(),
-                          Skip()});
+        return WriteLine(Int{code}, Single{state_.LastX}, Single{state_.LastY}, Single{state_.LastZ}, action, Feed(),
+                         Skip());
     }
 
     std::string WriteTableMove(const BlockRecord& b)
     {
         const double x = R4(b.Points[3].X);
         const double y = R4(b.Points[3].Y);
-        std::string error = WriteLine({Int(RowPoint), Measure(x), Measure(y), Single(state_.LastZ), Int(0), Feed(), Skip()});
+        std::string error =
+            WriteLine(Int{RowPoint}, Measure{x}, Measure{y}, Single{state_.LastZ}, Int{0}, Feed(), Skip());
         MoveTo(x, y);
         return error;
     }
 
-    std::string WriteTableStop(const BlockRecord&) { return PointRow(RowPoint, Int(StopAction)); }
+    std::string WriteTableStop(const BlockRecord&) { return PointRow(RowPoint, Int{StopAction}); }
 
-    std::string WriteTableDwell(const BlockRecord& b) { return PointRow(RowPoint, Measure(R(b.Values[1], 2))); }
+    std::string WriteTableDwell(const BlockRecord& b) { return PointRow(RowPoint, Measure{R(b.Values[1], 2)}); }
 
     // A line row carries the line's start; its end is where the head is afterwards.
     std::string WriteTableLine(const BlockRecord& b)
     {
-        std::string error = WriteLine({Int(RowLine), Measure(R4(b.Points[5].X)), Measure(R4(b.Points[5].Y)),
-                                       Single(state_.LastZ), Joined(b), Feed(), Skip()});
+        std::string error = WriteLine(Int{RowLine}, Measure{R4(b.Points[5].X)}, Measure{R4(b.Points[5].Y)},
+                                      Single{state_.LastZ}, Joined(b), Feed(), Skip());
         MoveTo(R4(b.Points[6].X), R4(b.Points[6].Y));
         return error;
     }
@@ -168,18 +186,18 @@ private:
         const double endY = R4(b.Points[3].Y);
         const double startX = R4(b.Points[1].X);
         const double startY = R4(b.Points[1].Y);
-        auto offset = [](double to, double from) { return Measure(sys::Round(to - from, 4)); };
-        std::string error = WriteLine({Int(b.Values[11] < 0 ? RowArcCw : RowArcCcw), offset(endX, startX),
-                                       offset(endY, startY), offset(R4(b.Points[4].X), startX),
-                                       offset(R4(b.Points[4].Y), startY), Joined(b), Feed(), Skip()});
+        auto offset = [](double to, double from) { return Measure{sys::Round(to - from, 4)}; };
+        std::string error = WriteLine(Int{b.Values[11] < 0 ? RowArcCw : RowArcCcw}, offset(endX, startX),
+                                      offset(endY, startY), offset(R4(b.Points[4].X), startX),
+                                      offset(R4(b.Points[4].Y), startY), Joined(b), Feed(), Skip());
         MoveTo(endX, endY);
         return error;
     }
 
     std::string WriteTableLoad(const BlockRecord& b)
     {
-        std::string error = WriteLine({Int(RowPoint), Measure(R(b.Points[4].X, 3)), Measure(R(b.Points[4].Y, 3)),
-                                       Single(state_.LastZ), Int(0), Feed(), Skip()});
+        std::string error = WriteLine(Int{RowPoint}, Measure{R(b.Points[4].X, 3)}, Measure{R(b.Points[4].Y, 3)},
+                                      Single{state_.LastZ}, Int{0}, Feed(), Skip());
         state_.LastX = b.Points[4].X;
         state_.LastY = b.Points[4].Y;
         return error;
@@ -187,7 +205,7 @@ private:
 
     std::string WriteTableClamps(const BlockRecord& b)
     {
-        return PointRow(RowPoint, Int(b.Ints[1] != 0 ? ClampsAndPark : ClampsOnly));
+        return PointRow(RowPoint, Int{b.Ints[1] != 0 ? ClampsAndPark : ClampsOnly});
     }
 
     // G30 sends no setting; G31 and G32 send T1 to T6 in one line and T8 and four values of
@@ -196,27 +214,27 @@ private:
     {
         const auto& t = b.Settings;
         if (b.Ints[1] <= 0)
-            return WriteLine({Int(RowNoSettings), Skip()});
-        std::string error = WriteLine({Int(RowSettings), Measure(R4(t[1])), Measure(R4(t[2])), Measure(R4(t[3])),
-                                       Measure(R4(t[4])), Measure(R4(t[5])), Measure(R4(t[6]))});
+            return WriteLine(Int{RowNoSettings}, Skip());
+        std::string error = WriteLine(Int{RowSettings}, Measure{R4(t[1])}, Measure{R4(t[2])}, Measure{R4(t[3])},
+                                      Measure{R4(t[4])}, Measure{R4(t[5])}, Measure{R4(t[6])});
         if (!error.empty())
             return error;
         if (t[13] <= NoShift || t[10] != 0)
-            return WriteLine({Measure(R4(t[8])), Single(t[10]), Measure(R4(t[11])), Measure(R4(t[12])),
-                              Measure(R4(t[14])), Skip()});
-        return WriteLine({Measure(R4(t[8])), Single(t[13] + ShiftBase), Measure(R4(t[14])), Measure(R4(t[15])),
-                          Measure(R4(t[16])), Skip()});
+            return WriteLine(Measure{R4(t[8])}, Single{t[10]}, Measure{R4(t[11])}, Measure{R4(t[12])},
+                             Measure{R4(t[14])}, Skip());
+        return WriteLine(Measure{R4(t[8])}, Single{t[13] + ShiftBase}, Measure{R4(t[14])}, Measure{R4(t[15])},
+                         Measure{R4(t[16])}, Skip());
     }
 
-    std::string WriteTableOther(const BlockRecord&) { return PointRow(RowOther, Int(OtherAction)); }
+    std::string WriteTableOther(const BlockRecord&) { return PointRow(RowOther, Int{OtherAction}); }
 
-    std::string WriteTableEnd() { return WriteLine({Int(EndOfTable)}); }
+    std::string WriteTableEnd() { return WriteLine(Int{EndOfTable}); }
 
     // ---- Lines -----------------------------------------------------------------------
 
-    std::string Feed() const { return Single(state_.RowFeed); }
-    std::string Skip() const { return Int(state_.RowSkip); }
-    static std::string Joined(const BlockRecord& b) { return Int(b.Joined ? StoredTrue : StoredFalse); }
+    Single Feed() const { return Single{state_.RowFeed}; }
+    Int Skip() const { return Int{state_.RowSkip}; }
+    static Int Joined(const BlockRecord& b) { return Int{b.Joined ? StoredTrue : StoredFalse}; }
 
     void MoveTo(double x, double y)
     {
@@ -224,38 +242,54 @@ private:
         state_.LastY = static_cast<float>(y);
     }
 
-    // One line of n values at the next index of the ring, to both table files.
-    std::string WriteLine(std::initializer_list<std::string> values)
+    void Append(Int v)
+    {
+        char digits[16];
+        line_.append(digits, std::to_chars(digits, digits + sizeof digits, v.Value).ptr);
+    }
+    void Append(Measure v) { sys::AppendPlainNumber(line_, v.Value, 15); }
+    void Append(Single v) { sys::AppendPlainNumber(line_, static_cast<double>(v.Value), 7); }
+
+    // One line of n values at the next index of the ring, to both table files. The line is
+    // composed in the one buffer that every line uses.
+    template <typename... Values>
+    std::string WriteLine(Values... values)
     {
         if (state_.TableIndex > state_.TableLimitIndex)
             state_.TableIndex = state_.TableStartIndex;
-        std::string line = "TABLE(" + Int(state_.TableIndex);
-        for (const auto& v : values)
-            line += "," + v;
-        line += ")";
+        line_.assign("TABLE(");
+        Append(Int{state_.TableIndex});
+        ((line_ += ',', Append(values)), ...);
+        line_ += ')';
         // A cut line would send the controller other numbers than the program's.
-        if (line.size() > TableRecordLength) {
+        if (line_.size() > TableRecordLength) {
             critical_ = true;
-            return "The table line " + line + " is longer than " + std::to_string(TableRecordLength) + " characters";
+            return "The table line " + line_ + " is longer than " + std::to_string(TableRecordLength) + " characters";
         }
         if (state_.TableRowCount >= MaxTableRows) {
             critical_ = true;
             return "The program needs more than " + std::to_string(MaxTableRows) + " table rows";
         }
-        if (auto s = tbx_->WriteLine(line); !s)
-            return s.error().Text();
+        std::string& text = tbx_.run();
+        text += line_;
+        text += "\r\n";
         ++state_.TableRowCount;
-        if (auto s = tbl_->Write(sys::PadRight(line, static_cast<int32_t>(TableRecordLength))); !s)
-            return s.error().Text();
-        state_.TableIndex = static_cast<int16_t>(state_.TableIndex + static_cast<int16_t>(values.size()));
+        std::string& record = tbl_.run();
+        record += line_;
+        record.append(TableRecordLength - line_.size(), ' ');
+        for (RunWriter* w : {&tbx_, &tbl_}) {
+            if (auto s = w->Flush(false); !s)
+                return s.error().Text();
+        }
+        state_.TableIndex = static_cast<int16_t>(state_.TableIndex + static_cast<int16_t>(sizeof...(values)));
         return {};
     }
 
-    std::string base_;
+    RunWriter tbl_;
+    RunWriter tbx_;
     TableBuildState state_;
+    std::string line_;
     bool critical_ = false;
-    platform::TextWriter* tbl_ = nullptr;
-    platform::TextWriter* tbx_ = nullptr;
 };
 
 } // namespace
@@ -269,8 +303,51 @@ TableRing TableRingOf(int16_t slot)
 
 TableResult BuildTable(int16_t slot, std::string_view base)
 {
-    TableBuilder builder(slot, sys::Trim(base));
-    return builder.Run();
+    const std::string trimmed = sys::Trim(base);
+    auto blocks = ReadBlockRecords(trimmed + "krw");
+    if (!blocks) {
+        // Without blocks the table files are made all the same, empty.
+        BlockRecords none;
+        TableResult result = BuildTable(slot, trimmed, none);
+        result.Error = blocks.error().Text();
+        result.Critical = false;
+        return result;
+    }
+    TableResult result = BuildTable(slot, trimmed, *blocks);
+    if (result.Completed()) {
+        if (auto s = WriteBlockRecords(trimmed + "krw", *blocks); !s)
+            result.Error = s.error().Text();
+    }
+    return result;
+}
+
+TableResult BuildTable(int16_t slot, std::string_view base, BlockRecords& blocks)
+{
+    const std::string trimmed = sys::Trim(base);
+    TableResult result;
+    platform::DeleteIfExists(trimmed + "tbl");
+    auto tbl = platform::TextWriter::Open(trimmed + "tbl", platform::WriteMode::Create);
+    if (!tbl) {
+        result.Error = tbl.error().Text();
+        return result;
+    }
+    // A new text file in place of the old one (as base "tbl" and the block files are), which
+    // spares the file system a flush to disk when it is closed.
+    platform::DeleteIfExists(trimmed + "tbx");
+    auto tbx = platform::TextWriter::Open(trimmed + "tbx", platform::WriteMode::Create);
+    if (!tbx) {
+        result.Error = tbx.error().Text();
+        return result;
+    }
+    TableBuilder builder(slot, *tbl, *tbx);
+    result.Error = builder.Build(blocks);
+    result.Critical = builder.Critical();
+    result.Rows = builder.Rows();
+    for (platform::TextWriter* file : {&*tbl, &*tbx}) {
+        if (auto s = file->Close(); !s && result.Error.empty())
+            result.Error = s.error().Text();
+    }
+    return result;
 }
 
 } // namespace cordalis::processing

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "processing/block_file.h"
+
 namespace cordalis::processing {
 
 // Longest line a record of base "tbl" holds.
@@ -40,8 +42,12 @@ struct TableResult {
 };
 
 // Builds the table of slot `slot` from base & "krw" (base is trimmed first): base "tbl" is
-// deleted and written anew, base "tbx" rewritten, and TableRow of every block of base "krw"
-// rewritten in place.
+// deleted and written anew, base "tbx" rewritten, and base "krw", read whole, is written
+// whole again with the TableRow of every block.
 TableResult BuildTable(int16_t slot, std::string_view base);
+// The same on the records of base "krw" held in memory (record 1 the header): the table files
+// are written, each in order from its first row, and every block gets its TableRow in memory
+// only.
+TableResult BuildTable(int16_t slot, std::string_view base, BlockRecords& blocks);
 
 } // namespace cordalis::processing

@@ -2,6 +2,9 @@
 
 #include <QButtonGroup>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QStyleHints>
 #include <QLabel>
 
 #include <string>
@@ -421,6 +424,19 @@ void FrontEnd::PlotBoxMouseDown(int16_t box, int16_t button, int16_t shift, doub
         ReshowOpenForms();
 }
 
+bool FrontEnd::SecondPressOfDoubleClick(int16_t box, const QMouseEvent& press)
+{
+    PressMark& last = lastPress_[static_cast<size_t>(box)];
+    const quint64 interval = static_cast<quint64>(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    const QPointF offset = press.position() - last.at;
+    const bool second = last.button == press.button() && press.timestamp() >= last.time &&
+                        press.timestamp() - last.time < interval &&
+                        offset.manhattanLength() <= QGuiApplication::styleHints()->startDragDistance();
+    // The press after a double click starts afresh.
+    last = second ? PressMark{} : PressMark{press.timestamp(), press.button(), press.position()};
+    return second;
+}
+
 bool FrontEnd::FormKeyDown(int16_t keyCode, Qt::KeyboardModifiers modifiers, const QString& text)
 {
     // Enter and Escape reach the default and cancel buttons that the graphics modes set
@@ -449,6 +465,9 @@ bool FrontEnd::eventFilter(QObject* watched, QEvent* event)
             }
             return Screen::eventFilter(watched, event);
         }
+        if (watched == PlotBox[n] && type == QEvent::MouseButtonPress &&
+            SecondPressOfDoubleClick(n, *static_cast<QMouseEvent*>(event)))
+            return true;
         if (watched == PlotBox[n] && type == QEvent::MouseButtonDblClick) {
             ReshowOpenForms();
             return true;

@@ -9,6 +9,7 @@
 // goes to GlobalKeyDown. The graphics operations that its graphics and path buttons run are
 // reached through the graphics key hooks (GraphicsKeys()), a press on a plot box through
 // FrontEndHooks; a hook that is not installed does nothing.
+#include <QPointF>
 #include <QPointer>
 
 #include <array>
@@ -18,6 +19,7 @@
 #include "system/hooks.h"
 
 class QButtonGroup;
+class QMouseEvent;
 class QLabel;
 
 namespace cordalis::platform {
@@ -38,6 +40,17 @@ public:
     {
         (void)box; (void)button; (void)shift; (void)x; (void)y;
     }
+};
+
+// What the program screen's VISUAL RESTART asks of the main window's graphics: the graphics
+// mode set, the select mode begun, and the pick of a restart block on the drawing started. A
+// role (system/hooks.h) that the graphics install; until then it does nothing.
+class ProgramScreenHooks {
+public:
+    virtual ~ProgramScreenHooks() = default;
+    virtual void SetGraphicsMode(int16_t mode) { (void)mode; }
+    virtual void BeginGraphicsSelect(int16_t mode) { (void)mode; }
+    virtual void BeginVisualRestart() {}
 };
 
 // The front-end hooks uninstalled (tests).
@@ -107,7 +120,17 @@ private:
     // The end of most handlers: focus to the plot, then the open screens in front again.
     void BackToPlot();
 
+    // A press that follows the last one on the same plot box within the double-click time is
+    // the second half of a double click, which counts as one press.
+    bool SecondPressOfDoubleClick(int16_t box, const QMouseEvent& press);
+
     QButtonGroup* programButtons_ = nullptr;
+    struct PressMark {
+        quint64 time = 0;
+        Qt::MouseButton button = Qt::NoButton;
+        QPointF at;
+    };
+    std::array<PressMark, 3> lastPress_{};
 };
 
 // The loaded main window; nullptr while none is loaded.

@@ -8,7 +8,9 @@
 namespace cordalis::sys {
 
 // Rewrites ServicePath & "LastFile.txt" to hold the one line `path` (CR LF), so that after a
-// failure the file names the file touched last. A failure to write it is ignored.
+// failure the file names the file touched last. A failure to write it is ignored. When the
+// breadcrumb written last already names `path` and is still there, it is left as it is: a
+// pass that opens one file several times rewrites it once.
 void RecordLastFile(const std::string& path);
 
 // The full path of a directory entry: a drive entry (it holds ":") gives its first two

@@ -15,8 +15,8 @@ std::string FormatWithDigits(double value, int16_t places, int digits)
 {
     std::string t;
     if (places < 0) {
-        t = platform::Trim(platform::NumberText(value, digits));
-        if (t.find("E-") != std::string::npos || t.find("D-") != std::string::npos) t = "0";
+        AppendPlainNumber(t, value, digits);
+        return t;
     } else {
         int p = std::min<int>(places, 6);
         double r = Round(value, p);
@@ -42,6 +42,21 @@ std::string FormatWithDigits(double value, int16_t places, int digits)
 }
 
 } // namespace
+
+void AppendPlainNumber(std::string& out, double value, int digits)
+{
+    const std::size_t at = out.size();
+    platform::AppendNumberText(out, value, digits);
+    if (out[at] == ' ') out.erase(at, 1);
+    if (out.find("E-", at) != std::string::npos) {
+        out.resize(at);
+        out += '0';
+    } else if (out[at] == '.') {
+        out.insert(at, 1, '0');
+    } else if (out[at] == '-' && out.size() > at + 1 && out[at + 1] == '.') {
+        out.insert(at + 1, 1, '0');
+    }
+}
 
 std::string FormatNumber(double value, int16_t places) { return FormatWithDigits(value, places, 15); }
 

@@ -13,6 +13,9 @@ namespace cordalis::sys {
 std::string FormatNumber(double value, int16_t places);
 std::string FormatNumber(float value, int16_t places);
 std::string FormatNumber(int32_t value, int16_t places);
+// FormatNumber(value, -1) appended to `out`, with `digits` 15 for a double and 7 for a single:
+// for lines composed number by number in one buffer.
+void AppendPlainNumber(std::string& out, double value, int digits);
 
 // Digits of the value without blanks ("-5", "12").
 std::string IntToText(int16_t value);

@@ -199,12 +199,15 @@ Result<int16_t> WriteLineRecords(int16_t n)
     const std::string rndPath = SlotFilePath(n, "rnd");
     const std::string bdyPath = SlotFilePath(n, "bdy");
     RecordLastFile(rndPath);
-    auto rnd = platform::RecordFile::Open(rndPath, LineRecordLength, platform::RecordMode::Create);
+    // The records follow one another from the first: they are written in order, as one run,
+    // not each at its own place.
+    auto rnd = platform::TextWriter::Open(rndPath, platform::WriteMode::Create);
     if (!rnd) return rnd.error();
     RecordLastFile(bdyPath);
     auto bdy = TextReader::Open(bdyPath);
     if (!bdy) return bdy.error();
     int32_t count = 0;
+    std::string records;
     while (!bdy->AtEnd()) {
         std::string line = platform::Trim(bdy->ReadLine().value());
         if (line.empty()) continue;
@@ -213,9 +216,13 @@ Result<int16_t> WriteLineRecords(int16_t n)
                                  "Program has more than 32767 lines (line records are numbered in 16 bits)");
         }
         ++count;
-        if (Status s = rnd->Write(count, PadRight(line, LineRecordLength)); !s) return s.error();
+        line.resize(LineRecordLength, ' ');
+        records += line;
     }
-    if (Status s = rnd->Close(); !s) return s.error();
+    const Status written = rnd->Write(records);
+    const Status closed = rnd->Close();
+    if (!written) return written.error();
+    if (!closed) return closed.error();
     return static_cast<int16_t>(count);
 }
 

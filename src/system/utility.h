@@ -23,6 +23,8 @@ namespace cordalis::sys {
 
 struct UtilityState {
     bool EvaluateError = false;   // the last EvaluateArithmetic gave no value
+    std::string BreadcrumbFile;   // the LastFile.txt written last, and the path it names
+    std::string BreadcrumbPath;
 };
 UtilityState& Utility();
 void ResetUtility();

@@ -8,6 +8,7 @@
 
 #include <QLineEdit>
 
+#include "list_choice.h"
 #include "processing/gather.h"
 #include "program_fixture.h"
 #include "screens/keyboard_form.h"
@@ -16,6 +17,8 @@
 namespace cordalis::files {
 namespace {
 
+using test::Choose;
+using test::Entries;
 using test::WaitFor;
 
 class ProgramFormTest : public test::ProgramRoadTest {
@@ -36,22 +39,6 @@ protected:
             return form && form->Opened();
         }));
         return form;
-    }
-
-    static std::vector<std::string> Entries(const ComboBox* combo)
-    {
-        std::vector<std::string> entries;
-        for (int i = 0; i < combo->ListCount(); ++i) entries.push_back(combo->List(i));
-        return entries;
-    }
-
-    // The operator picks an entry from the drop-down list.
-    static void Choose(ComboBox* combo, const std::string& entry)
-    {
-        const int at = combo->findText(QString::fromLatin1(entry.c_str()));
-        ASSERT_GE(at, 0) << entry;
-        combo->setCurrentIndex(at);
-        emit combo->activated(at);
     }
 
     static void Press(QWidget* form, char letter)

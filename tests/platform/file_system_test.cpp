@@ -186,7 +186,15 @@ TEST_F(DriveTest, DrivesCfgMapsLettersToMountPoints)
 
     WriteBytes(usb.file("Part.prg"), "x");
     EXPECT_TRUE(FileExists("E:/PART.PRG"));
+    // Listed and written only while something is mounted there.
+    EXPECT_TRUE(FindFiles("e:/", "*.prg").empty());
+    EXPECT_FALSE(WriteFileBytes("E:/New.prg", "x"));
+    EXPECT_FALSE(CopyFile(usb.file("Part.prg"), "E:/Copy.prg"));
+    EXPECT_FALSE(StageCopy(usb.file("Part.prg"), "E:/").ok());
+    Drives().isMounted = [&](const std::string& mp) { return mp == usb.path(); };
     EXPECT_EQ(FindFiles("e:/", "*.prg"), std::vector<std::string>{"Part.prg"});
+    EXPECT_TRUE(WriteFileBytes("E:/New.prg", "x"));
+    EXPECT_EQ(FindFiles("e:/", "*.prg"), (std::vector<std::string>{"New.prg", "Part.prg"}));
 }
 
 TEST_F(DriveTest, ReadyOnlyWhileMounted)

@@ -155,10 +155,12 @@ TEST(Text, NumberTextAgreesWithPrintfEverywhere)
     for (int i = 0; i < 200000; ++i) {
         const int digits = 1 + i % 17;
         double v = 0;
-        switch (i % 4) {
+        switch (i % 5) {
         case 0: v = unit(random) * std::pow(10.0, power(random)); break;
         case 1: v = static_cast<float>(unit(random) * 4000 - 2000); break;
         case 2: v = (std::floor(unit(random) * 100000) + 0.5) / std::pow(2.0, bits(random) % 12); break;
+        // Values kept to a few decimals, as the passes print them: their shortest text is short.
+        case 3: v = std::round(unit(random) * std::pow(10.0, 3 + bits(random) % 12)) / std::pow(10.0, bits(random) % 8); break;
         default: {   // any bit pattern that is a finite number
             uint64_t b = random();
             std::memcpy(&v, &b, sizeof v);

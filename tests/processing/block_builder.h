@@ -144,9 +144,9 @@ inline std::string Exact(float v)
 // file forms are equal.
 inline std::string DumpRecord(const BlockRecord& b)
 {
-    std::string s = "code=" + std::to_string(b.Code) + " name=\"" + b.Name + "\"";
+    std::string s = "code=" + std::to_string(b.Code) + " name=\"" + b.Name.str() + "\"";
     if (sys::Trim(b.Text).size())
-        s += " text=\"" + b.Text + "\"";
+        s += " text=\"" + b.Text.str() + "\"";
     s += " main=" + std::to_string(b.MainLine) + " sub=" + std::to_string(b.SubNumber) + "," +
          std::to_string(b.SubLine) + " rec=" + std::to_string(b.RecordNo) + " row=" + std::to_string(b.TableRow) +
          " skip=" + std::to_string(b.SkipLevel) + " side=" + std::to_string(b.Side) + " spare=" +
@@ -168,7 +168,7 @@ inline std::string DumpRecord(const BlockRecord& b)
     for (size_t k = 1; k <= 24; ++k)
         s += (k > 1 ? "," : "") + Exact(b.Settings[k]);
     for (const auto* e : {&b.ElementA, &b.ElementB}) {
-        s += (e == &b.ElementA ? " A=" : " B=") + std::to_string(e->Code) + ",\"" + e->Kind + "\",\"" + e->Name +
+        s += (e == &b.ElementA ? " A=" : " B=") + std::to_string(e->Code) + ",\"" + e->Kind.str() + "\",\"" + e->Name.str() +
              "\"," + Exact(e->Sizes[1]) + "," + Exact(e->Sizes[2]) + "," + Exact(e->Sizes[3]) + "," +
              Exact(e->Sizes[4]) + "," + std::to_string(e->StationNumber) + "," + std::to_string(e->StationKind) +
              "," + Exact(e->AngleA) + "," + Exact(e->AngleB) + "," + std::to_string(e->Tag);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "support/test_dir.h"
 #include "system/machine_settings.h"
 #include "system/paths.h"
@@ -32,7 +33,7 @@ Bytes Le32(uint32_t u)
 
 Bytes LeInt32(int32_t v) { return Le32(static_cast<uint32_t>(v)); }
 Bytes LeFloat(float v) { return Le32(std::bit_cast<uint32_t>(v)); }
-Bytes Chars(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes Chars(std::string_view s) { return Bytes(s.begin(), s.end()); }
 
 Bytes Slice(const BlockRecordBytes& bytes, std::size_t at, std::size_t width)
 {
@@ -442,6 +443,50 @@ TEST_F(BlockFileTest, MissingAndTruncatedFiles)
     ASSERT_TRUE(file);
     EXPECT_EQ(file->RecordsInFile(), 0);
     EXPECT_EQ(file->RecordCount(), 0);
+}
+
+// The passes hand a load's blocks on in memory and write each block file whole, once: the
+// bytes must be those that record-by-record writes give.
+TEST_F(BlockFileTest, WholeFilesAreTheBytesOfTheirRecordsInOrder)
+{
+    BlockRecords records = {MakeHeaderRecord(SampleSheet())};
+    for (int16_t n = 2; n <= 300; ++n)   // more than one run of records
+        records.push_back(Block(n));
+    records[0].Ints[1] = 300;
+    test::WriteBytes(path, std::string(400 * 516, 'x'));   // an earlier, longer file
+    ASSERT_TRUE(WriteBlockRecords(path, records));
+    EXPECT_EQ(test::ReadBytes(dir.file("LastFile.txt")), path + "\r\n");
+
+    std::string expected;
+    for (const auto& record : records) {
+        const BlockRecordBytes bytes = EncodeBlock(record);
+        expected.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
+    EXPECT_EQ(test::ReadBytes(path), expected);
+
+    auto read = ReadBlockRecords(path);
+    ASSERT_TRUE(read) << read.error().Text();
+    EXPECT_EQ(*read, records);
+    // A partial last record is no record.
+    test::WriteBytes(path, expected + std::string(100, '\0'));
+    read = ReadBlockRecords(path);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->size(), records.size());
+}
+
+TEST_F(BlockFileTest, WholeFilesThatCannotBeReadOrWrittenAreErrors)
+{
+    const auto missing = ReadBlockRecords(path);
+    ASSERT_FALSE(missing);
+    EXPECT_NE(missing.error().Text().find("Actvprg1.drw"), std::string::npos);
+
+    EXPECT_FALSE(WriteBlockRecords(dir.file("missing/Actvprg1.drw"), {BlockRecord{}}));
+
+    // More records than a block file numbers: refused before anything is written.
+    const auto refused = WriteBlockRecords(path, BlockRecords(MaxBlockRecords + 1));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().code, platform::FileErrorCode::BadRecord);
+    EXPECT_FALSE(platform::FileExists(path));
 }
 
 } // namespace

@@ -14,7 +14,11 @@
 #include <sys/wait.h>
 
 #include "platform/file_system.h"
+#include "processing/blend.h"
 #include "processing/block_builder.h"
+#include "processing/kerf.h"
+#include "processing/table_builder.h"
+#include "system/slot_files.h"
 #include "processing/interpreter_fixture.h"
 #include "processing/interpreter_state.h"
 #include "support/file_size_limit.h"
@@ -183,6 +187,46 @@ TEST_F(RoadTest, IllegalKerfWidthIsRefusedAndTheSlotEmptied)
     EXPECT_EQ(r.Kerf.Status, -1);
     EXPECT_EQ(r.RefusalText, "\nTinyHole\nCan Not Be Selected Due To Illegal Kerf Width !");
     EXPECT_FALSE(SlotFilesLeft(2));
+}
+
+// The road hands the blocks from pass to pass in memory and writes each block file once; the
+// passes run one by one on the files give the same files, byte for byte.
+TEST_F(RoadTest, TheRoadInMemoryGivesTheFilesOfThePassesRunOnTheFiles)
+{
+    ASSERT_FALSE(LoadProgramIntoSlot(2, "Production", "Nest").Refused);
+    const std::vector<std::string> files = {"drw", "krw", "tbl", "tbx"};
+    std::vector<std::string> road;
+    for (const auto& ext : files)
+        road.push_back(ReadBytes(Base(2) + ext));
+    // Undo what the later passes changed, so that each pass starts from its own input again.
+    for (const auto& ext : {"krw", "tbl", "tbx"})
+        fs::remove(Base(2) + ext);
+
+    const auto drawing = sys::ReadBlockFileHeader(Base(2) + "drw");
+    ASSERT_TRUE(drawing.ok());
+    ASSERT_TRUE(processing::ApplyKerf(Base(2), drawing->KerfWidth).Completed());
+    ASSERT_TRUE(processing::BlendProgram(Base(2)).Completed());
+    ASSERT_TRUE(processing::BuildTable(2, Base(2)).Completed());
+    for (size_t i = 0; i < files.size(); ++i)
+        EXPECT_EQ(ReadBytes(Base(2) + files[i]), road[i]) << files[i];
+    EXPECT_EQ(ReadBytes(Root() + "Service/LastFile.txt"), Base(2) + "krw\r\n");
+}
+
+// A refused kerf width leaves both block files as the kerf pass completes them.
+TEST_F(RoadTest, ARefusedKerfWidthLeavesTheCompensatedProgram)
+{
+    WriteProgram("Shapes/TinyHole.prg", {"G71 G90", "G40 K0.2", "G00 X100 Y100", "G31 T2=3", "G41 F1000",
+                                         "G01 X100.1 Y100", "G03 I-0.1 J0", "G40", "M30"});
+    ASSERT_TRUE(processing::CopyProgramToSlot(Programs() + "Shapes/TinyHole", Base(1)).ok());
+    const RoadResult r = processing::RunProcessingRoad("Shapes", "TinyHole", Base(1), 1);
+    EXPECT_EQ(r.Reached, RoadStep::Kerf);
+    EXPECT_EQ(r.Kerf.Status, -1);
+    const auto drw = ReadBlockFile(Base(1) + "drw");
+    const auto krw = ReadBlockFile(Base(1) + "krw");
+    ASSERT_EQ(krw.size(), static_cast<size_t>(r.Kerf.RecordCount));
+    ASSERT_GE(drw.size(), 2u);
+    EXPECT_EQ(drw[1].RecordNo, 2);   // the number of its copy in base "krw"
+    EXPECT_FALSE(platform::FileExists(Base(1) + "tbl"));
 }
 
 TEST_F(RoadTest, AMissingProgramIsRefusedAsAFileError)

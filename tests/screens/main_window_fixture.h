@@ -22,8 +22,10 @@
 #include "platform/qt/hidden_hosts.h"
 #include "platform/qt/serial_port.h"
 #include "plot/colour_scheme.h"
+#include "plot/graphics_modes.h"
 #include "plot/plot_drawing.h"
 #include "plot/plot_settings.h"
+#include "plot/visual_restart.h"
 #include "processing/road.h"
 #include "screens/front_end.h"
 #include "screens/global_keys.h"
@@ -111,6 +113,8 @@ protected:
         plot::ResetPlot();
         plot::ResetPlotSettings();
         plot::ResetColourScheme();
+        plot::ResetGraphics();
+        plot::ResetVisualRestart();
     }
 
     // The sample installation in the test's directory, the controller link on `linkDevice`;

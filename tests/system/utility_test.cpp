@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <chrono>
 #include <filesystem>
 
 #include "platform/drives.h"
@@ -264,6 +265,34 @@ TEST_F(UtilityFiles, RecordLastFileHoldsExactlyOneLine)
     EXPECT_EQ(ReadBytes(dir.file("Service/LastFile.txt")), "/opt/a/IO.msg\r\n");
     Paths().ServicePath = dir.file("missing/");
     RecordLastFile("x");   // a breadcrumb that cannot be written is no failure of the caller
+}
+
+// A pass that opens one file several times leaves its breadcrumb once; a breadcrumb that is
+// gone, or names another file, is written again.
+TEST_F(UtilityFiles, RecordLastFileIsNotRewrittenWithThePathItHolds)
+{
+    SetInstallRoot(dir.path());
+    std::filesystem::create_directory(dir.file("Service"));
+    const std::string breadcrumb = dir.file("Service/LastFile.txt");
+    RecordLastFile("/opt/a/Actvprg1.krw");
+    const auto past = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    std::filesystem::last_write_time(breadcrumb, past);
+    RecordLastFile("/opt/a/Actvprg1.krw");
+    EXPECT_EQ(std::filesystem::last_write_time(breadcrumb), past);
+
+    std::filesystem::remove(breadcrumb);
+    RecordLastFile("/opt/a/Actvprg1.krw");
+    EXPECT_EQ(ReadBytes(breadcrumb), "/opt/a/Actvprg1.krw\r\n");
+    RecordLastFile("/opt/a/Actvprg1.tbl");
+    RecordLastFile("/opt/a/Actvprg1.krw");
+    EXPECT_EQ(ReadBytes(breadcrumb), "/opt/a/Actvprg1.krw\r\n");
+
+    // Another installation root has a breadcrumb of its own.
+    TempDir other;
+    SetInstallRoot(other.path());
+    std::filesystem::create_directory(other.file("Service"));
+    RecordLastFile("/opt/a/Actvprg1.krw");
+    EXPECT_EQ(ReadBytes(other.file("Service/LastFile.txt")), "/opt/a/Actvprg1.krw\r\n");
 }
 
 TEST_F(UtilityFiles, DirectoryPrefixAndExistence)

@@ -119,8 +119,11 @@ void Form::BringForward()
 bool Form::PreviewKey(QKeyEvent* event)
 {
     const int16_t code = VirtualKeyCode(*event);
-    if (event->type() == QEvent::KeyRelease) return FormKeyUp(code, event->modifiers());
-    return FormKeyDown(code, event->modifiers(), event->text());
+    keyAutoRepeat_ = event->isAutoRepeat();
+    const bool consumed = event->type() == QEvent::KeyRelease ? FormKeyUp(code, event->modifiers())
+                                                               : FormKeyDown(code, event->modifiers(), event->text());
+    keyAutoRepeat_ = false;
+    return consumed;
 }
 
 bool Form::FormKeyDown(int16_t keyCode, Qt::KeyboardModifiers, const QString&)

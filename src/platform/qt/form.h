@@ -80,6 +80,9 @@ protected:
     // and the typed text. Return true to consume it.
     virtual bool FormKeyDown(int16_t keyCode, Qt::KeyboardModifiers modifiers, const QString& text);
     virtual bool FormKeyUp(int16_t keyCode, Qt::KeyboardModifiers modifiers);
+    // Whether the key event being previewed comes from the keyboard's auto-repeat (which
+    // delivers a release and a press for every repeat of a held key).
+    bool KeyAutoRepeat() const { return keyAutoRepeat_; }
 
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -101,6 +104,7 @@ private:
     bool openingQueued_ = false;
     bool opened_ = false;
     bool unloaded_ = false;
+    bool keyAutoRepeat_ = false;
 };
 
 // The loaded screens, in the order they were loaded.

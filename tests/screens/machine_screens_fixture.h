@@ -1,0 +1,127 @@
+#pragma once
+// The main window at work with the machine screens: what the controller received after an
+// action (the poll's queries, table rows and the link's empty resynchronising lines left out),
+// refusal boxes answered and recorded, and entries on the number pad.
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "main_window_fixture.h"
+#include "screens/number_form.h"
+#include "screens/warning_form.h"
+
+namespace cordalis::test {
+
+using Lines = std::vector<std::string>;
+
+class MachineScreensFixture : public MainWindowTest {
+protected:
+    // The command lines received from line `from` of the simulator's log on.
+    Lines Commands(size_t from) const
+    {
+        const Lines all = sim->LogLines();
+        Lines commands;
+        for (size_t i = from; i < all.size(); ++i) {
+            const std::string& line = all[i];
+            if (line.empty() || line[0] == '?' || line.rfind("TABLE(", 0) == 0) continue;
+            commands.push_back(line);
+        }
+        return commands;
+    }
+
+    // Runs the action and expects exactly these command lines, in order, and no more.
+    void ExpectSent(const std::function<void()>& action, const Lines& expected, const std::string& what)
+    {
+        const size_t mark = sim->LogLines().size();
+        action();
+        WaitFor([&] { return Commands(mark).size() >= expected.size(); }, 2000);
+        QTest::qWait(60);
+        EXPECT_EQ(Commands(mark), expected) << what;
+    }
+
+    // Runs the action; with a box text, expects that refusal box (answered with OK) and
+    // nothing sent, otherwise no box and exactly the lines.
+    void ExpectRefusal(const std::function<void()>& action, const std::string& boxText, const Lines& lines)
+    {
+        if (boxText.empty()) {
+            ExpectSent(action, lines, "allowed");
+            return;
+        }
+        bool answered = false;
+        std::string shown;
+        AnswerModal(
+            [&shown](platform::Form* box) {
+                shown = screens::Warning().WarningText;
+                Control<platform::CommandButton>(box, "WarningButton(1)")->click();
+            },
+            &answered);
+        ExpectSent(action, {}, "refused");
+        EXPECT_TRUE(WaitFor([&answered] { return answered; }));
+        EXPECT_EQ(shown, boxText);
+    }
+
+    // Runs the action that opens the number pad, types the text and presses OK (or CANCEL).
+    void PadEntry(const std::function<void()>& action, const std::string& typed, bool ok)
+    {
+        bool answered = false;
+        AnswerModal(
+            [typed, ok](platform::Form* form) {
+                auto* pad = qobject_cast<screens::NumberForm*>(form);
+                ASSERT_TRUE(pad);
+                if (!typed.empty()) QTest::keyClicks(pad->NumberBox, QString::fromStdString(typed));
+                (ok ? pad->OkButton : pad->ExitButton)->click();
+            },
+            &answered);
+        action();
+        EXPECT_TRUE(WaitFor([&answered] { return answered; }));
+    }
+
+    // A picture of the whole screen area (1024 x 768): the main window with the open screens
+    // over it in load order, saved as <build>/screens-png/<name>.png.
+    void GrabScreenArea(const std::string& name)
+    {
+        QImage area(1024, 768, QImage::Format_RGB32);
+        QPainter painter(&area);
+        for (platform::Form* form : platform::LoadedForms())
+            if (form->isVisible()) painter.drawPixmap(form->pos(), form->grab());
+        painter.end();
+        const QString dir = QString::fromLatin1(CORDALIS_BINARY_DIR) + "/screens-png";
+        QDir().mkpath(dir);
+        area.save(dir + "/" + QString::fromStdString(name) + ".png");
+    }
+
+    // The status word of the simulated machine, once the poll has read it.
+    void SetStatus(int32_t word)
+    {
+        sim->Control("set VR(19)=" + std::to_string(word));
+        ASSERT_TRUE(WaitFor([word] {
+            return sys::Poll().StatusWord == word && sys::Displays().WarningBit == (word & 4096);
+        }));
+    }
+
+    // The screen of that name once its opening step has run.
+    template <class T>
+    T* OpenedScreen(const std::string& name)
+    {
+        if (!WaitFor([&name] {
+                platform::Form* f = platform::FindLoadedForm(name);
+                return f && f->Opened();
+            }))
+            return nullptr;
+        return qobject_cast<T*>(platform::FindLoadedForm(name));
+    }
+
+    // Opens a screen as the machine menu does.
+    template <class T>
+    T* Open(const std::string& name)
+    {
+        if (screens::ShowScreen(name)) screens::Conventions().ActiveFormName = name;
+        return OpenedScreen<T>(name);
+    }
+};
+
+} // namespace cordalis::test
