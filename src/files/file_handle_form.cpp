@@ -4,6 +4,7 @@
 #include "files/file_form.h"
 #include "files/file_operations.h"
 #include "files/base/program_handover.h"
+#include "files/library.h"
 #include "screens/screen_conventions.h"
 #include "screens/screen_registry.h"
 #include "system/paths.h"
@@ -163,5 +164,8 @@ bool FileHandleForm::ScreenKeyDown(int16_t keyCode, Qt::KeyboardModifiers)
     default: return false;
     }
 }
+
+// Reset with the rest of its library (tests).
+const platform::ModuleResets::Entry kModuleReset{LibraryResets(), &ResetFileHandleScreenHooks};
 
 } // namespace cordalis::files

@@ -11,6 +11,7 @@
 #include "files/base/program_lists.h"
 #include "files/base/program_loading.h"
 #include "files/base/scoped_flag.h"
+#include "files/library.h"
 #include "platform/qt/controls.h"
 #include "screens/keyboard_form.h"
 #include "screens/pad_editing.h"
@@ -285,5 +286,8 @@ bool ProgramForm::eventFilter(QObject* watched, QEvent* event)
     }
     return Screen::eventFilter(watched, event);
 }
+
+// Reset with the rest of its library (tests).
+const platform::ModuleResets::Entry kModuleReset{LibraryResets(), &ResetProgramScreen};
 
 } // namespace cordalis::files

@@ -5,6 +5,7 @@
 
 #include "platform/file_system.h"
 #include "platform/text_file.h"
+#include "plot/library.h"
 #include "plot/plot_drawing.h"
 #include "system/numbers.h"
 #include "system/paths.h"
@@ -101,5 +102,8 @@ std::string LoadPlotSettings()
     sys::Hook<PlotGraphicsHooks>().ResetGraphicsState();
     return message;
 }
+
+// Reset with the rest of its library (tests).
+const platform::ModuleResets::Entry kModuleReset{LibraryResets(), &ResetPlotSettings};
 
 } // namespace cordalis::plot

@@ -6,6 +6,7 @@
 
 #include "platform/file_system.h"
 #include "processing/interpreter_state.h"
+#include "processing/library.h"
 #include "processing/motion_blocks.h"
 #include "processing/pass_log.h"
 #include "processing/program_flow.h"
@@ -956,5 +957,8 @@ void GatherCallM2(std::string_view code)
 void GatherCallG98(std::string_view code) { EnterSubProgramFile(code, "S", true); }
 
 void GatherCallQ(std::string_view code) { EnterSubProgramFile(code, "Q", false); }
+
+// Reset with the rest of its library (tests).
+const platform::ModuleResets::Entry kModuleReset{LibraryResets(), &ResetGather};
 
 } // namespace cordalis::processing

@@ -13,6 +13,7 @@
 #include "plot/colour_scheme.h"
 #include "plot/plot_drawing.h"
 #include "screens/global_keys.h"
+#include "screens/library.h"
 #include "screens/screen_conventions.h"
 #include "screens/screen_registry.h"
 #include "screens/screenshot.h"
@@ -499,5 +500,8 @@ bool FrontEnd::eventFilter(QObject* watched, QEvent* event)
     }
     return Screen::eventFilter(watched, event);
 }
+
+// Reset with the rest of its library (tests).
+const platform::ModuleResets::Entry kModuleReset{LibraryResets(), &ResetFrontEnd};
 
 } // namespace cordalis::screens

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/qt/controls.h"
+#include "screens/library.h"
 #include "screens/screen_conventions.h"
 #include "screens/screen_registry.h"
 
@@ -133,5 +134,8 @@ void GlobalKeyDown(int16_t keyCode)
     else if (cursor) CursorKey(keyCode);
     else RestartKey(keyCode);
 }
+
+// Reset with the rest of its library (tests).
+const platform::ModuleResets::Entry kModuleReset{LibraryResets(), &ResetKeyHooks};
 
 } // namespace cordalis::screens

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "screens/library.h"
 #include "screens/screen_conventions.h"
 
 namespace cordalis::screens {
@@ -209,5 +210,8 @@ void WarningForm::Closing()
     WarningLabel->clear();
     Warning().WarningShowing = false;
 }
+
+// Reset with the rest of its library (tests).
+const platform::ModuleResets::Entry kModuleReset{LibraryResets(), &ResetWarning};
 
 } // namespace cordalis::screens

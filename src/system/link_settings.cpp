@@ -6,6 +6,7 @@
 
 #include "platform/file_system.h"
 #include "platform/text_file.h"
+#include "system/library.h"
 #include "system/numbers.h"
 #include "system/paths.h"
 #include "system/settings_lines.h"
@@ -151,5 +152,8 @@ Status LoadSerialSettings(bool& linkFlag)
         link.LinkHandshaking += 2;
     return {};
 }
+
+// Reset with the rest of its library (tests).
+const platform::ModuleResets::Entry kModuleReset{BaseLibraryResets(), &ResetLink};
 
 } // namespace cordalis::sys

@@ -1,5 +1,7 @@
 #include "system/utility.h"
 
+#include "system/library.h"
+
 namespace cordalis::sys {
 namespace {
 
@@ -10,5 +12,8 @@ UtilityState g_utility;
 UtilityState& Utility() { return g_utility; }
 
 void ResetUtility() { g_utility = UtilityState{}; }
+
+// Reset with the rest of its library (tests).
+const platform::ModuleResets::Entry kModuleReset{BaseLibraryResets(), &ResetUtility};
 
 } // namespace cordalis::sys

@@ -21,6 +21,10 @@
 #include "system/paths.h"
 #include "system/program_slots.h"
 #include "system/screen_services.h"
+#include "files/base/library.h"
+#include "files/library.h"
+#include "platform/library.h"
+#include "system/library.h"
 
 namespace cordalis::test {
 
@@ -72,13 +76,10 @@ protected:
 
     static void Reset()
     {
-        files::ResetFileHandling();
-        files::ResetProgramLists();
-        files::ResetHandover();
-        files::ResetFileHandleScreenHooks();
-        sys::ResetPaths();
-        sys::ResetProgramSlots();
-        platform::ResetDrives();
+        files::ResetLibrary();
+        files::ResetBaseLibrary();
+        sys::ResetBaseLibrary();
+        platform::ResetBaseLibrary();
     }
 
     // Writes a file under the programs root ("JOBS/A.prg").

@@ -47,6 +47,15 @@
 #include "system/qt/shutdown.h"
 #include "system/qt/startup.h"
 #include "system/qt/table_streaming.h"
+#include "files/base/library.h"
+#include "files/library.h"
+#include "platform/library.h"
+#include "platform/qt/library.h"
+#include "plot/library.h"
+#include "processing/library.h"
+#include "screens/library.h"
+#include "system/library.h"
+#include "system/qt/library.h"
 
 namespace cordalis::test {
 
@@ -90,31 +99,17 @@ protected:
 
     static void ResetAll()
     {
-        platform::ResetForms();
+        // The screens closed and the ports shut first: they refer to the other states.
+        platform::ResetQtLibrary();
         app::UninstallScreens();
-        screens::ResetConventions();
-        screens::ResetKeyHooks();
-        screens::ResetScreenRegistry();
-        screens::ResetWarning();
-        screens::ResetFrontEnd();
-        sys::ResetPoll();
-        sys::ResetDisplays();
-        sys::ResetStartup();
-        sys::ResetShutdown();
-        platform::ResetHiddenHosts();
-        platform::ResetSerialPorts();
-        platform::ResetDrives();
-        sys::ResetLink();
-        sys::ResetTableStreaming();
-        sys::ResetPaths();
-        sys::ResetMachineState();
-        sys::ResetMachineMessages();
-        sys::ResetProgramSlots();
-        plot::ResetPlot();
-        plot::ResetPlotSettings();
-        plot::ResetColourScheme();
-        plot::ResetGraphics();
-        plot::ResetVisualRestart();
+        files::ResetLibrary();
+        files::ResetBaseLibrary();
+        screens::ResetLibrary();
+        plot::ResetLibrary();
+        processing::ResetLibrary();
+        sys::ResetQtLibrary();
+        sys::ResetBaseLibrary();
+        platform::ResetBaseLibrary();
     }
 
     // The sample installation in the test's directory, the controller link on `linkDevice`;

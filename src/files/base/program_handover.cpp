@@ -1,5 +1,7 @@
 #include "files/base/program_handover.h"
 
+#include "files/base/library.h"
+
 namespace cordalis::files {
 
 namespace {
@@ -17,5 +19,8 @@ void ResetHandover()
 {
     g_handover = ProgramHandoverState();
 }
+
+// Reset with the rest of its library (tests).
+const platform::ModuleResets::Entry kModuleReset{BaseLibraryResets(), &ResetHandover};
 
 } // namespace cordalis::files

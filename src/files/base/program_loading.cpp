@@ -1,5 +1,6 @@
 #include "files/base/program_loading.h"
 
+#include "files/base/library.h"
 #include "files/base/operator_names.h"
 #include "files/base/scoped_flag.h"
 #include "platform/file_system.h"
@@ -97,5 +98,8 @@ void MakeSlotLive(int16_t n)
     }
     sys::SendBatchCounters(slot.Counters);
 }
+
+// Reset with the rest of its library (tests).
+const platform::ModuleResets::Entry kModuleReset{BaseLibraryResets(), &ResetProgramLoading};
 
 } // namespace cordalis::files

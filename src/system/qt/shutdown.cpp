@@ -11,6 +11,7 @@
 #include "system/paths.h"
 #include "system/program_slots.h"
 #include "system/qt/controller_link.h"
+#include "system/qt/library.h"
 #include "system/qt/machine_displays.h"
 #include "system/qt/poll_cycle.h"
 #include "system/screen_services.h"
@@ -154,5 +155,8 @@ void ShutdownSystem(bool windowsToo)
     if (windowsToo) StartProgram(SplitCommandLine(PowerOffCommandLine()));
     Shutdown().EndProcess(0);
 }
+
+// Reset with the rest of its library (tests).
+const platform::ModuleResets::Entry kModuleReset{QtLibraryResets(), &ResetShutdown};
 
 } // namespace cordalis::sys

@@ -18,6 +18,7 @@
 #include "system/paths.h"
 #include "system/program_slots.h"
 #include "system/qt/controller_link.h"
+#include "system/qt/library.h"
 #include "system/qt/machine_displays.h"
 #include "system/qt/poll_cycle.h"
 #include "system/qt/shutdown.h"
@@ -308,5 +309,8 @@ bool Main()
     hooks.ShowMainWindow();
     return true;
 }
+
+// Reset with the rest of its library (tests).
+const platform::ModuleResets::Entry kModuleReset{QtLibraryResets(), &ResetStartup};
 
 } // namespace cordalis::sys

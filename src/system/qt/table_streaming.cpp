@@ -12,6 +12,7 @@
 #include "system/machine_settings.h"
 #include "system/paths.h"
 #include "system/qt/controller_link.h"
+#include "system/qt/library.h"
 #include "system/screen_services.h"
 #include "system/slot_files.h"
 #include "system/utility.h"
@@ -350,5 +351,8 @@ void LinkSlotRestore::SlotsRestored(int16_t activeSlot)
     LinkHook().RefreshRunningView();
     PressActiveSlotButton(activeSlot);
 }
+
+// Reset with the rest of its library (tests).
+const platform::ModuleResets::Entry kModuleReset{QtLibraryResets(), &ResetTableStreaming};
 
 } // namespace cordalis::sys

@@ -23,6 +23,8 @@
 #include "system/qt/table_streaming.h"
 #include "system/screen_services.h"
 #include "system/slot_files.h"
+#include "platform/qt/library.h"
+#include "system/qt/library.h"
 
 namespace cordalis::test {
 
@@ -147,10 +149,9 @@ protected:
 
     static void ResetLinkModules()
     {
-        platform::ResetHiddenHosts();   // closes the port
-        platform::ResetSerialPorts();
+        platform::ResetQtLibrary();   // closes the port
+        sys::ResetQtLibrary();
         sys::ResetLink();
-        sys::ResetTableStreaming();
     }
 
     // Starts the simulator and opens the link on it with the given reply time-out.
