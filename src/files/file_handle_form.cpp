@@ -81,14 +81,17 @@ FileHandleForm::FileHandleForm() : Screen("FileHandleForm")
         f->setGeometry(kFrameInset, kGap + row * (kFrameHeight + kGap), width, kFrameHeight);
         return f;
     };
-    const auto slot = [](int column) { return QRect(kFrameInset + column * (kButtonWidth + kGap), 28, kButtonWidth, kButtonHeight); };
+    const auto slot = [](int column) {
+        return QRect(kFrameInset + column * (kButtonWidth + kGap), 28, kButtonWidth, kButtonHeight);
+    };
     ProgramFrame = frame("ProgramFrame", "PROGRAMS", 0, 5);
     DirectoryFrame = frame("DirectoryFrame", "DIRECTORIES", 1, 3);
     CommsFrame = frame("CommsFrame", "RS232 COMMS", 2, 2);
 
     const char* programCaptions[] = {"", "DELETE  (&1)", "RENAME (&2)", "COPY AS (&3)", "MOVE TO (&4)", "COPY TO (&5)"};
     for (int16_t i = 1; i <= 5; ++i) {
-        ProgramButton[i] = MakeButton(ProgramFrame, "ProgramButton(" + std::to_string(i) + ")", programCaptions[i], slot(i - 1));
+        ProgramButton[i] =
+            MakeButton(ProgramFrame, "ProgramButton(" + std::to_string(i) + ")", programCaptions[i], slot(i - 1));
         connect(ProgramButton[i], &CommandButton::clicked, this, [this, i] { ProgramButton_Click(i); });
     }
     const char* directoryCaptions[] = {"", "CREATE  (&6)", "DELETE  (&7)", "RENAME (&8)"};
@@ -99,14 +102,15 @@ FileHandleForm::FileHandleForm() : Screen("FileHandleForm")
     }
     const char* commsCaptions[] = {"", "&SEND", "SET&UP"};
     for (int16_t i = 1; i <= 2; ++i) {
-        CommsButton[i] = MakeButton(CommsFrame, "CommsButton(" + std::to_string(i) + ")", commsCaptions[i], slot(i - 1));
+        CommsButton[i] =
+            MakeButton(CommsFrame, "CommsButton(" + std::to_string(i) + ")", commsCaptions[i], slot(i - 1));
         connect(CommsButton[i], &CommandButton::clicked, this, [this, i] { CommsButton_Click(i); });
     }
     // Bottom right, level with the buttons of the transfer frame, in the column of the last
     // program button.
     const QRect last = slot(4);
-    ExitButton = MakeButton(body, "ExitButton", "E&XIT",
-                            QRect(ProgramFrame->x() + last.x(), CommsFrame->y() + last.y(), kButtonWidth, kButtonHeight));
+    const QRect exitRect(ProgramFrame->x() + last.x(), CommsFrame->y() + last.y(), kButtonWidth, kButtonHeight);
+    ExitButton = MakeButton(body, "ExitButton", "E&XIT", exitRect);
     connect(ExitButton, &CommandButton::clicked, this, [this] { ExitButton_Click(); });
 }
 

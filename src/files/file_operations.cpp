@@ -165,11 +165,17 @@ AfterOk MoveOrCopyTo(bool move, const std::string& source, const ProgramChoice& 
     return AfterOk::Close;
 }
 
+// The directory of a slot's program, by its name or as the same directory under another
+// name (a link).
 bool BelongsToSlot(const std::string& dir)
 {
     for (int16_t n = 1; n <= 2; ++n) {
-        const std::string& slotDir = sys::Slot(n).Directory;
-        if (!slotDir.empty() && platform::EqualsIgnoringCase(sys::Trim(slotDir), dir)) return true;
+        const std::string slotDir = sys::Trim(sys::Slot(n).Directory);
+        if (slotDir.empty()) continue;
+        if (platform::EqualsIgnoringCase(slotDir, dir)) return true;
+        if (!sys::HasDriveLetter(slotDir) &&
+            platform::SameDirectory(sys::DirectoryPrefix(slotDir), sys::DirectoryPrefix(dir)))
+            return true;
     }
     return false;
 }

@@ -46,7 +46,8 @@ void OperationScreen::MakeButtonFrame(QWidget* body, int topTwips, int heightTwi
     ButtonFrame->show();
     const int buttonHeight = ButtonFrame->height() - 20;
     OkButton = MakeButton(ButtonFrame, "OkButton", "&OK", QRect(12, 10, 130, buttonHeight));
-    ExitButton = MakeButton(ButtonFrame, "ExitButton", "&CANCEL", QRect(ButtonFrame->width() - 142, 10, 130, buttonHeight));
+    ExitButton =
+        MakeButton(ButtonFrame, "ExitButton", "&CANCEL", QRect(ButtonFrame->width() - 142, 10, 130, buttonHeight));
     SetDefaultButton(OkButton);
     SetCancelButton(ExitButton);
     connect(OkButton, &CommandButton::clicked, this, [this] { OkButton_Click(); });

@@ -1,5 +1,7 @@
 #include "files/program_form.h"
 
+#include "files/program_info_form.h"
+
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,6 +44,7 @@ void ResetProgramScreen()
 void RegisterProgramScreens()
 {
     screens::RegisterScreen("ProgramForm", [] { return new ProgramForm; });
+    RegisterProgramInfoScreens();
 }
 
 // ---- PadPictureButton ----
@@ -102,8 +105,8 @@ ProgramForm::ProgramForm() : Screen("ProgramForm")
     arial.setFamily("Arial");
     arial.setPointSize(12);
     const auto makeRow = [&](const char* labelName, const char* caption, const char* comboName, int top,
-                             QLabel*& label, ComboBox*& combo, PadPictureButton*& pad, const char* padName) {
-        label = new QLabel(QString::fromLatin1(caption), body);
+                             platform::Label*& label, ComboBox*& combo, PadPictureButton*& pad, const char* padName) {
+        label = new platform::Label(body, caption);
         label->setObjectName(labelName);
         label->setGeometry(60, top, 300, 22);
         pad = new PadPictureButton(body);

@@ -48,9 +48,9 @@ public:
     ProgramForm();
 
     std::array<platform::Panel3D*, 2> ProgramPanel{};
-    QLabel* ProgramLabel = nullptr;
+    platform::Label* ProgramLabel = nullptr;
     ComboBox* ProgramCombo = nullptr;
-    QLabel* DirectoryLabel = nullptr;
+    platform::Label* DirectoryLabel = nullptr;
     ComboBox* DirectoryCombo = nullptr;
     // Elements 1 (program name) and 2 (directory); element 0 is not used.
     std::array<PadPictureButton*, 3> PadButton{};

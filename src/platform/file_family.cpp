@@ -23,7 +23,8 @@ Result<std::vector<RawEntry>> RawEntries(std::string_view dir)
     const std::string shown(dir);
     const std::string native = ResolvePath(dir);
     std::error_code ec;
-    if (!fs::is_directory(fs::status(native, ec))) return MakeFileError(FileErrorCode::NotFound, shown, "Directory not found");
+    if (!fs::is_directory(fs::status(native, ec)))
+        return MakeFileError(FileErrorCode::NotFound, shown, "Directory not found");
     fs::directory_iterator it(native, ec), end;
     if (ec) return MakeFileError(FileErrorCode::CannotOpen, shown, "Cannot list directory");
     std::vector<RawEntry> entries;
@@ -32,7 +33,8 @@ Result<std::vector<RawEntry>> RawEntries(std::string_view dir)
         std::error_code sec;
         entries.push_back({it->path().filename().string(), it->symlink_status(sec).type()});
     }
-    std::sort(entries.begin(), entries.end(), [](const RawEntry& a, const RawEntry& b) { return FoldedLess(a.name, b.name); });
+    std::sort(entries.begin(), entries.end(),
+              [](const RawEntry& a, const RawEntry& b) { return FoldedLess(a.name, b.name); });
     return entries;
 }
 

@@ -30,7 +30,7 @@ namespace cordalis::test {
 
 // A message box that answers each question from a script, CANCEL once the script has run
 // out (so that a test never confirms by accident), and records every text it shows.
-class ScriptedScreens : public sys::ScreenServices {
+class ScriptedScreens : public sys::MessageBoxService {
 public:
     std::vector<std::string> texts;
     std::vector<int16_t> sets;
@@ -56,7 +56,7 @@ protected:
     void SetUp() override
     {
         Reset();
-        sys::SetScreens(&box);
+        sys::InstallHook<sys::MessageBoxService>(&box);
         root = dir.path() + "root/";
         programs = dir.path() + "programs/";
         std::filesystem::create_directories(root + "Service");
@@ -70,7 +70,7 @@ protected:
 
     void TearDown() override
     {
-        sys::SetScreens(nullptr);
+        sys::UninstallHook<sys::MessageBoxService>(&box);
         Reset();
     }
 

@@ -4,11 +4,10 @@
 // are not ready, and directories holding symbolic links.
 #include "file_handling_fixture.h"
 
-#include <csignal>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include "platform/file_family.h"
+#include "support/file_size_limit.h"
 
 namespace cordalis::files {
 namespace {
@@ -43,7 +42,8 @@ protected:
     // A program with its whole family: .prg, .stg, .inf, .rpt and .lsr, each naming itself.
     void PutFamily(const std::string& dir, const std::string& name)
     {
-        for (const char* ext : {".prg", ".stg", ".inf", ".rpt", ".lsr"}) Put(dir + "/" + name + ext, name + ext + " data\r\n");
+        for (const char* ext : {".prg", ".stg", ".inf", ".rpt", ".lsr"})
+            Put(dir + "/" + name + ext, name + ext + " data\r\n");
     }
 };
 
@@ -280,28 +280,6 @@ TEST_F(FileOperationsTest, ADriveThatIsNotReadyIsTestedOnceMoreAfterTheMessage)
     EXPECT_TRUE(fs::exists(stick + "A.stg"));
 }
 
-// Writes to files beyond `bytes` fail for the life of the object, as on a disc that is full.
-class FullDisc {
-public:
-    explicit FullDisc(rlim_t bytes)
-    {
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &previous_);
-        rlimit limit = previous_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FullDisc()
-    {
-        setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-
-private:
-    rlimit previous_{};
-    void (*previousHandler_)(int) = nullptr;
-};
-
 TEST_F(FileOperationsTest, ACopyThatFailsHalfWayKeepsTheSourceAndLeavesNoPartOfIt)
 {
     const std::string big(200000, 'G');
@@ -314,12 +292,13 @@ TEST_F(FileOperationsTest, ACopyThatFailsHalfWayKeepsTheSourceAndLeavesNoPartOfI
         box.texts.clear();
         Answer({true, true});
         {
-            FullDisc full(65536);
+            test::FileSizeLimit full(65536);
+            ASSERT_TRUE(full.Active());
             EXPECT_EQ(Programs(operation, "PROGS", {"BIG", "SMALL"}, "JOBS"), AfterOk::Close);
         }
         ASSERT_EQ(box.texts.size(), 4u);
-        EXPECT_EQ(box.texts[2].rfind(operation == FileMoveTo ? "\nCan Not Move \"BIG\" !\n\n" : "\nCan Not Copy \"BIG\" !\n\n", 0), 0u)
-            << box.texts[2];
+        const std::string failure = operation == FileMoveTo ? "\nCan Not Move \"BIG\" !\n\n" : "\nCan Not Copy \"BIG\" !\n\n";
+        EXPECT_EQ(box.texts[2].rfind(failure, 0), 0u) << box.texts[2];
         // It stops at the failure and says how many went.
         EXPECT_EQ(box.texts[3], operation == FileMoveTo ? "\n\nNo Programs Moved !" : "\n\nNo Programs Copied !");
         EXPECT_EQ(Get("PROGS/BIG.prg"), big);
@@ -333,7 +312,8 @@ TEST_F(FileOperationsTest, ACopyThatFailsHalfWayKeepsTheSourceAndLeavesNoPartOfI
     box.texts.clear();
     Answer({true});
     {
-        FullDisc full(65536);
+        test::FileSizeLimit full(65536);
+        ASSERT_TRUE(full.Active());
         EXPECT_EQ(Single(FileRename, "PROGS", "BIG", "HUGE"), AfterOk::Close);
     }
     EXPECT_EQ(box.texts.back().rfind("\nCan Not Rename \"BIG\" !", 0), 0u);
@@ -376,7 +356,13 @@ TEST_F(FileOperationsTest, DeleteOfADirectoryAsksOnceWhenEmptyAndTwiceWhenItHold
     // Refusals.
     EXPECT_EQ(Directory(DirectoryDelete, std::nullopt), AfterOk::Stay);
     EXPECT_EQ(Directory(DirectoryDelete, "TEST"), AfterOk::Stay);
+    // Slot 1's program lies in JOBS under another name.
+    std::filesystem::create_directory_symlink(programs + "JOBS", programs + "ALIAS");
+    sys::Slot(1).Directory = "ALIAS";
+    EXPECT_EQ(Directory(DirectoryDelete, "JOBS"), AfterOk::Stay);
+    sys::Slot(1).Directory.clear();
     EXPECT_EQ(box.texts, (Strings{"\n\nNo Directory Selected !",
+                                  "\n\nCan Not Delete Directory !\nIt Contains Currently Selected Program.",
                                   "\n\nCan Not Delete Directory !\nIt Contains Currently Selected Program."}));
 
     // CANCEL on either question keeps everything.

@@ -296,6 +296,11 @@ TEST_F(FileScreensTest, TheDirectoryScreenListsAllButTheCurrentDirectoryAndTakes
     ASSERT_TRUE(form);
     EXPECT_EQ(form->height(), platform::Twips(4590));
     EXPECT_EQ(form->DirectoryBox->Caption(), "JOBS");
+    // The arrow keys move through the list, each move showing the name in the box.
+    QTest::keyClick(form->DirectoryList, Qt::Key_Down);
+    EXPECT_EQ(form->DirectoryBox->Caption(), "TEST");
+    QTest::keyClick(form->DirectoryList, Qt::Key_Up);
+    EXPECT_EQ(form->DirectoryBox->Caption(), "JOBS");
     Choose(form->DirectoryList, "TEST");
     EXPECT_EQ(form->DirectoryBox->Caption(), "TEST");
     TypeOnPad("TRIALS");

@@ -3,7 +3,8 @@
 // a fixed interval. Each run reads the controller's status word VR(19), derives the machine
 // state that every screen consults, refreshes the displays, keeps the controller's table a
 // fixed number of rows ahead of the executing block, refreshes the batch counters when a
-// cycle ends and keeps the comms log from growing without bound.
+// cycle ends and keeps the comms log from growing without bound. Each cycle also allows the
+// link one attempt to open its port again when it has closed (a hang-up, a pulled adapter).
 //
 // Operations that must not be interleaved with polling call StopPolling(false) before their
 // work and, only while PollingActive, RestartPolling(false) after it. The main window's

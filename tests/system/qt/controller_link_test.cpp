@@ -309,6 +309,48 @@ TEST_F(ControllerLinkTest, OpeningFailsWithoutAnAnswerOrAPort)
     EXPECT_TRUE(link.OpenError.empty());
 }
 
+TEST_F(ControllerLinkTest, APortThatHangsUpIsOpenedAgainOnceATickAndSaysSo)
+{
+    StartSim({}, 2000);
+    ASSERT_TRUE(Download("VR(1)=1"));
+
+    // The line goes under an exchange: the wait ends at once, not after the reply time-out.
+    sim->Control("after \"VR(2)=2\" hangup 300");
+    const auto start = Clock::now();
+    EXPECT_FALSE(Download("VR(2)=2"));
+    EXPECT_LT(MsSince(start), 1000);
+    ASSERT_EQ(screens.warnings.size(), 1u);
+    EXPECT_NE(screens.warnings[0].text.find("GetTrio Port Failed : "), std::string::npos) << screens.warnings[0].text;
+
+    // While the controller is away: one attempt to open the port again, reported as a closed
+    // port; the exchanges after it in the same tick fail at once without a second report.
+    AllowPortReopen();
+    EXPECT_EQ(GetRspnsLng("VR(1)"), 0);
+    EXPECT_FALSE(Download("VR(3)=3"));
+    ASSERT_EQ(screens.warnings.size(), 2u);
+    EXPECT_NE(screens.warnings[1].text.find("Last Comms :  ? VR(1)\n\nGetTrio Port Closed : "), std::string::npos)
+        << screens.warnings[1].text;
+    EXPECT_NE(screens.warnings[1].text.find("cannot be opened"), std::string::npos) << screens.warnings[1].text;
+    const std::string errors = Read("Service/Errors.txt");
+    EXPECT_NE(errors.find("Error Text :  GetTrio Port Failed : "), std::string::npos) << errors;
+    EXPECT_NE(errors.find("Error Text :  GetTrio Port Closed : "), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("Timeout"), std::string::npos) << errors;
+
+    // Back: not before the next tick allows it, then the port opens and the link works on.
+    const auto back = Clock::now();
+    while (sim->Notes().find("line back") == std::string::npos && MsSince(back) < 3000) Pause(10);
+    EXPECT_FALSE(Download("VR(4)=4"));
+    AllowPortReopen();
+    EXPECT_TRUE(Download("VR(5)=5"));
+    EXPECT_TRUE(Download("VR(6)=6"));
+    EXPECT_EQ(GetRspnsLng("VR(1)"), 1) << "the controller kept its variables";
+    EXPECT_EQ(screens.warnings.size(), 2u);
+    const std::vector<std::string> received = Received();
+    EXPECT_EQ(std::count(received.begin(), received.end(), "VR(3)=3"), 0);
+    EXPECT_EQ(std::count(received.begin(), received.end(), "VR(4)=4"), 0);
+    EXPECT_EQ(std::count(received.begin(), received.end(), "VR(5)=5"), 1);
+}
+
 TEST(QueryValueText, TakesTheValueByPosition)
 {
     EXPECT_EQ(QueryValueText("? VR(19)", "? VR(19)\r\n16384\r\n>>"), "16384\r");
