@@ -260,7 +260,8 @@ TEST_P(GraphicsAxisTest, ZoomWindowByTheCursorKeysWithTheCrossAndRectangleInTheP
     EXPECT_FALSE(Box()->FindRect("ZoomRect")->Visible());
 }
 
-INSTANTIATE_TEST_SUITE_P(YAxis, GraphicsAxisTest, ::testing::Values(int16_t{0}, int16_t{1}));
+INSTANTIATE_TEST_SUITE_P(YAxis, GraphicsAxisTest, ::testing::Values(int16_t{0}, int16_t{1}),
+                         [](const auto& info) { return info.param == 1 ? std::string("Up") : std::string("Down"); });
 
 TEST_F(GraphicsTest, CancelExitAndTheBusyGuard)
 {

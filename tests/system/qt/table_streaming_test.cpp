@@ -114,7 +114,8 @@ TEST_P(StreamingPerSlot, RowsStayExactlyTheLookAheadBeyondTheExecutingBlock)
     EXPECT_EQ(GetRspnsInt("VR(85)"), 2);   // two completed cycles
 }
 
-INSTANTIATE_TEST_SUITE_P(Slots, StreamingPerSlot, ::testing::Values(int16_t{1}, int16_t{2}));
+INSTANTIATE_TEST_SUITE_P(Slots, StreamingPerSlot, ::testing::Values(int16_t{1}, int16_t{2}),
+                         [](const auto& info) { return "Slot" + std::to_string(info.param); });
 
 TEST_F(TableStreamingTest, TheSlotCannotChangeWhileTheProgramRuns)
 {
