@@ -18,8 +18,9 @@ ctest --test-dir build --output-on-failure -j "$test_jobs"
 # million lines read, 32767 records or rows) only prove the limit is met; they ran above, and
 # under the sanitizers they would take most of the run.
 heavy='CriticalErrorsStopAtTheLimitOfTheirCount|MoreRecordsThanABlockFileHoldsAreRefused|AnEndlessLoopEndsWithTheStateReached|MoreRowsThanATableNumbersAreRefused'
-# The same build (clang) holds the fuzz target of the processing road, which then runs for a
-# minute on the sample programs and the test fixtures.
+# The same build (clang) holds the fuzz targets of the processing passes, which then share a
+# minute, seeded with the sample programs and the test fixtures; the target over the whole road
+# runs only when FUZZ_ROAD_SECONDS asks for it.
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DCORDALIS_GUI=OFF -DCORDALIS_BENCH=OFF -DCORDALIS_SANITIZE=ON -DCORDALIS_FUZZ=ON
 cmake --build build-sanitize -j "$jobs"

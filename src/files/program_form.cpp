@@ -14,6 +14,7 @@
 #include "files/base/program_loading.h"
 #include "files/base/scoped_flag.h"
 #include "files/library.h"
+#include "platform/file_system.h"
 #include "platform/qt/controls.h"
 #include "screens/keyboard_form.h"
 #include "screens/pad_editing.h"
@@ -208,9 +209,24 @@ void ProgramForm::SelectButton_Click()
 {
     const QPointer<ProgramForm> self(this);
     const SelectOutcome outcome = SelectProgram(DirectoryCombo->Text(), ProgramCombo->Text());
-    if (!outcome.Loaded || !self) return;
+    if (!self) return;
+    if (!outcome.Loaded) {
+        // A directory that has gone since the lists were filled must not stay on offer: a
+        // choice of it would list another directory's programs.
+        if (!platform::IsDirectory(sys::Paths().DataRoot + sys::Trim(DirectoryCombo->Text()))) RefreshLists();
+        return;
+    }
     if (screens::ShowScreen("SetupForm")) screens::Conventions().ActiveFormName = "SetupForm";
     Unload();
+}
+
+void ProgramForm::RefreshLists()
+{
+    {
+        const ScopedFlag filling(ProgramLists().FillingLists);
+        FillDirectoryList(*DirectoryCombo, sys::Paths().DataSubDir, false, true, SelectKept);
+    }
+    DirectoryCombo_Click();
 }
 
 void ProgramForm::EditButton_Click()

@@ -72,6 +72,8 @@ public:
     void ExitButton_Click();
     // A directory chosen from DirectoryCombo (by the operator, or selected from code).
     void DirectoryCombo_Click();
+    // Fills the directory list again and the program list of the directory it then shows.
+    void RefreshLists();
 
 protected:
     void Open() override;

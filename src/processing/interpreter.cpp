@@ -235,7 +235,7 @@ void RunLineLoop()
             continue;
         }
         st.Code = CodeOf(*line);
-        if (++st.LinesRead > MaxLinesRead) {
+        if (++st.LinesRead > LinesReadLimit()) {
             EndPassWithError(st.Code, reverse_message::EndlessLoop);
             break;
         }

@@ -66,6 +66,12 @@ void CountStatistics(const BlockRecord& block, StatisticsKind kind)
 
 InterpreterState& Interpreter() { return g_interpreter; }
 
+int32_t& LinesReadLimit()
+{
+    static int32_t limit = MaxLinesRead;
+    return limit;
+}
+
 void ResetInterpreter() { g_interpreter = InterpreterState{}; }
 
 void Breadcrumb(const std::string& path)

@@ -120,6 +120,9 @@ struct InterpreterState {
 
 // The one interpreter state.
 InterpreterState& Interpreter();
+// The bound on lines read in one pass: MaxLinesRead, unless lowered (a fuzz target lowers it
+// so that a looping program ends in a moment). Not part of the state a pass resets.
+int32_t& LinesReadLimit();
 // A fresh state: every modal value, the stack, the jump state and the parameter table
 // cleared. Each pass starts from it, so nothing leaks from one program to the next.
 void ResetInterpreter();

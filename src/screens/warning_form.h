@@ -8,7 +8,9 @@
 
 #include "screens/screen.h"
 
+class QFont;
 class QLabel;
+class QString;
 
 namespace cordalis::screens {
 
@@ -26,6 +28,13 @@ void ResetWarning();
 // Shows the box and waits for the operator: true for OK or YES; false for CANCEL, NO, C or N,
 // and at once (no box) while another box is up.
 bool ShowWarning(const std::string& text, int16_t buttons, int16_t icon);
+
+// The message as the box shows it: every line wrapped to `width` pixels in `font`, at word
+// boundaries where it can and anywhere in a long unbroken run; at most `maxLines` lines, the
+// middle ones given up for a line "..." so that the first lines and the last (the question)
+// stay. A very long line or text is cut in its middle before it is laid out, so that even a
+// megabyte of text is shown at once.
+QString WarningLayoutText(const std::string& text, const QFont& font, int width, int maxLines);
 
 // The small picture at each end of the box's title panel.
 class WarningPicture : public QWidget {
@@ -63,6 +72,10 @@ protected:
 private:
     void ButtonClick(int16_t index);
     void HideImages();
+    // Sizes and places the panels, pictures, label and buttons for a box of this size.
+    void Arrange(int width, int height);
+    // The label's text for the message, and the box grown to show it.
+    void FitText(const std::string& text);
 };
 
 } // namespace cordalis::screens

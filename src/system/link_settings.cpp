@@ -38,20 +38,25 @@ void ReadControlCnc(const std::vector<std::string>& lines, bool& linkFlag, bool&
     if (lines.size() >= 2 && UpperCase(ValueAfterColon(lines[1])) == "TRUE") logFlag = true;
 }
 
+enum class Timing { Taken, NotANumber, OutOfRange };
+
 // One line of Trio.cfg: the value rounded (halves to even) into the field's width, then the
-// field's own rule. A value that does not fit leaves the field as it is.
+// field's own rule. A value that is not a number or does not fit leaves the field at its
+// default: read as 0, a reply time-out would wait for ever.
 template <class Int>
-bool TakeTiming(const std::string& line, Int& field, Int floor, Int replacement)
+Timing TakeTiming(const std::string& line, Int& field, Int floor, Int replacement)
 {
-    const double value = Val(ValueAfterColon(line));
+    const std::optional<double> number = ValOrNone(ValueAfterColon(line));
+    if (!number) return Timing::NotANumber;
+    const double value = *number;
     std::optional<Int> rounded;
     if constexpr (sizeof(Int) == 2)
         rounded = ToInt16(value);
     else
         rounded = ToInt32(value);
-    if (!rounded) return false;
+    if (!rounded) return Timing::OutOfRange;
     field = *rounded < floor ? replacement : *rounded;
-    return true;
+    return Timing::Taken;
 }
 
 Status ReadTrioCfg(const std::string& path, const std::vector<std::string>& lines, LinkState& link)
@@ -61,18 +66,19 @@ Status ReadTrioCfg(const std::string& path, const std::vector<std::string>& line
     const size_t count = std::min<size_t>(lines.size(), 9);
     for (size_t i = 0; i < count; ++i) {
         const std::string& line = lines[i];
-        bool fits = true;
+        Timing taken = Timing::Taken;
         switch (i + 1) {
-        case 1: fits = TakeTiming<int32_t>(line, link.PollInterval, 5, 50); break;
-        case 2: fits = TakeTiming<int32_t>(line, link.FirstPollInterval, INT32_MIN, 0); break;
-        case 3: fits = TakeTiming<int32_t>(line, link.ReplyTimeout, 0, 0); break;
-        case 5: fits = TakeTiming<int32_t>(line, link.ReplyDelay, 0, 0); break;
-        case 8: fits = TakeTiming<int16_t>(line, link.InitialTableRows, 1, 1); break;
-        case 9: fits = TakeTiming<int16_t>(line, link.TableLookAhead, 1, 1); break;
-        default: fits = TakeTiming<int32_t>(line, unused, 0, 0); break;   // lines 4, 6 and 7
+        case 1: taken = TakeTiming<int32_t>(line, link.PollInterval, 5, 50); break;
+        case 2: taken = TakeTiming<int32_t>(line, link.FirstPollInterval, INT32_MIN, 0); break;
+        case 3: taken = TakeTiming<int32_t>(line, link.ReplyTimeout, 0, 0); break;
+        case 5: taken = TakeTiming<int32_t>(line, link.ReplyDelay, 0, 0); break;
+        case 8: taken = TakeTiming<int16_t>(line, link.InitialTableRows, 1, 1); break;
+        case 9: taken = TakeTiming<int16_t>(line, link.TableLookAhead, 1, 1); break;
+        default: taken = TakeTiming<int32_t>(line, unused, 0, 0); break;   // lines 4, 6 and 7
         }
-        if (!fits && status.ok())
-            status = ValueOutOfRange(path, static_cast<int32_t>(i + 1), ValueAfterColon(line));
+        const auto lineNo = static_cast<int32_t>(i + 1);
+        if (taken == Timing::NotANumber && status.ok()) status = NotANumber(path, lineNo, ValueAfterColon(line));
+        if (taken == Timing::OutOfRange && status.ok()) status = ValueOutOfRange(path, lineNo, ValueAfterColon(line));
     }
     return status;
 }
@@ -137,7 +143,11 @@ Status LoadSerialSettings(bool& linkFlag)
         values[static_cast<size_t>(n)] = ValueAfterColon(*line);
     }
 
-    const auto port = ToInt16(Val(values[2]));
+    // A port that is not a number is a damaged file, not a port below 1 that switches the link
+    // off without a word.
+    const std::optional<double> portNumber = ValOrNone(values[2]);
+    if (!portNumber) return NotANumber(reader->path(), 2, values[2]);
+    const auto port = ToInt16(*portNumber);
     if (!port) return ValueOutOfRange(reader->path(), 2, values[2]);
     link.ComPort = *port;
     if (link.ComPort < 1) linkFlag = false;

@@ -158,6 +158,8 @@ Status ReadSlotFiles(int16_t n, ProgramSlot& slot)
     if (!kerf) return kerf.error();
     read.KerfRecordCount = kerf->RecordCount;
     if (Status s = LoadJobStatistics(n, read.Statistics); !s) return s;
+    // Files that disagree would send stale or missing rows to the controller.
+    if (Status s = CheckSlotFilesAgree(n, read); !s) return s;
     // Unreadable counters are five zeros, not a reason to give up the program.
     (void)LoadBatchCounters(n, read.Counters);
     slot = read;

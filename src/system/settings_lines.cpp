@@ -38,6 +38,12 @@ platform::FileError ValueOutOfRange(const std::string& path, int32_t lineNo, con
                          "Line " + std::to_string(lineNo) + ": value out of range (" + value + ")");
 }
 
+platform::FileError NotANumber(const std::string& path, int32_t lineNo, const std::string& value)
+{
+    return MakeFileError(FileErrorCode::NotANumber, path,
+                         "Line " + std::to_string(lineNo) + ": not a number (" + value + ")");
+}
+
 std::optional<float> ToSingle(double value)
 {
     if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max()) return std::nullopt;
@@ -60,7 +66,9 @@ Result<NumericField> ReadNumeric(platform::TextReader& reader)
     auto field = reader.ReadField();
     if (!field) return field.error();
     f.text = field.value();
-    f.value = platform::LeadingNumber(f.text, false).value_or(0.0);
+    const std::optional<double> number = platform::LeadingNumber(f.text, false);
+    if (!number) return NotANumber(reader.path(), f.line, f.text);
+    f.value = *number;
     return f;
 }
 

@@ -24,9 +24,12 @@ std::optional<std::string> NextListLine(platform::TextReader& reader);
 // A value read from `path` that does not fit its field: "Line 3: value out of range
 // (99999): <path>".
 platform::FileError ValueOutOfRange(const std::string& path, int32_t lineNo, const std::string& value);
+// A value read from `path` that holds no number where one must stand: "Line 3: not a number
+// (abc): <path>".
+platform::FileError NotANumber(const std::string& path, int32_t lineNo, const std::string& value);
 
-// The next delimited field as a number: its leading number, 0 when it holds none.
-// EndOfFile when no field is left.
+// The next delimited field as a number: its leading number. A field without one is damage
+// (NotANumber naming the line), never 0. EndOfFile when no field is left.
 platform::Result<double> NumberField(platform::TextReader& reader);
 // The same, stored into a 16-bit or 32-bit integer (nearest, halves to even) or a single;
 // a value that does not fit is an error naming the line.

@@ -192,6 +192,54 @@ Status LoadSlotDescription(int16_t n, ProgramSlot& slot)
     return {};
 }
 
+// ---- Agreement of the files --------------------------------------------------------------
+
+namespace {
+
+platform::FileError Disagreement(const std::string& path, const std::string& what)
+{
+    return MakeFileError(FileErrorCode::BadRecord, path, what);
+}
+
+// The file holds exactly `count` records of `length` bytes.
+Status HoldsRecords(const std::string& path, int64_t count, int32_t length, const char* counted)
+{
+    auto bytes = platform::FileLength(path);
+    if (!bytes) return bytes.error();
+    if (count < 0 || *bytes != count * length) {
+        return Disagreement(path, std::string(counted) + " " + std::to_string(count) + " records but the file holds " +
+                                      std::to_string(*bytes) + " bytes");
+    }
+    return {};
+}
+
+// A block file holds its header and the records the header counts.
+Status BlockFileAgrees(const std::string& path)
+{
+    auto header = ReadBlockFileHeader(path);
+    if (!header) return header.error();
+    if (header->RecordCount < 1) return Disagreement(path, "header counts " + std::to_string(header->RecordCount) + " records");
+    return HoldsRecords(path, header->RecordCount, BlockRecordLength, "header counts");
+}
+
+} // namespace
+
+Status CheckSlotFilesAgree(int16_t n, const ProgramSlot& slot)
+{
+    const std::string cfg = SlotFilePath(n, "cfg");
+    if (slot.TableRowCount < 1) return ValueOutOfRange(cfg, 5, std::to_string(slot.TableRowCount));
+    // The controller is sent the load point: one beyond the travel would drive the axis off it.
+    const MachineSettings& machine = MachineState().Settings;
+    if (!(slot.LoadPointY >= machine.LimitYMin && slot.LoadPointY <= machine.LimitYMax))
+        return ValueOutOfRange(cfg, 6, FormatNumber(slot.LoadPointY, -1));
+    if (Status s = HoldsRecords(SlotFilePath(n, "rnd"), slot.LineCount, LineRecordLength, "description counts"); !s)
+        return s;
+    if (Status s = HoldsRecords(SlotFilePath(n, "tbl"), slot.TableRowCount, TableRecordLength, "description counts"); !s)
+        return s;
+    if (Status s = BlockFileAgrees(SlotFilePath(n, "drw")); !s) return s;
+    return BlockFileAgrees(SlotFilePath(n, "krw"));
+}
+
 // ---- Line records ------------------------------------------------------------------------
 
 Result<int16_t> WriteLineRecords(int16_t n)

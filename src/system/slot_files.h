@@ -64,6 +64,12 @@ platform::Status SaveSlotDescription(int16_t n, const ProgramSlot& slot);
 // Reads lines 1 to 3 (trimmed) and the three numbers into the slot record.
 platform::Status LoadSlotDescription(int16_t n, ProgramSlot& slot);
 
+// Whether slot n's files agree with the record read from them, as a program load leaves
+// them: the .rnd and .tbl hold exactly the line and row counts of the description, each block
+// file holds the records its header counts, and the load point lies within the machine's Y
+// travel. The first disagreement comes back naming the file.
+platform::Status CheckSlotFilesAgree(int16_t n, const ProgramSlot& slot);
+
 // ---- Line records (.rnd) -----------------------------------------------------------------
 
 // Writes slot n's .rnd from its .bdy: record i holds the i-th line that is not empty after

@@ -314,5 +314,24 @@ TEST_F(ProgramFormTest, EditSearchListsAndThePadHandTheNamesOn)
     EXPECT_TRUE(form->isVisible());
 }
 
+TEST_F(ProgramFormTest, ADirectoryThatHasGoneIsNoLongerOffered)
+{
+    MakeInstallation("/nonexistent/ttyTrio");
+    RegisterProgramScreens();
+    QPointer<ProgramForm> form = OpenProgramScreen();
+    ASSERT_TRUE(form);
+    Choose(form->DirectoryCombo, "Production");
+    Choose(form->ProgramCombo, "Nest");
+    std::filesystem::rename(programs + "Production", dir.path() + "Elsewhere");
+
+    QTest::mouseClick(form->SelectButton, Qt::LeftButton);
+    ASSERT_FALSE(road.Texts().empty());
+    EXPECT_NE(road.Texts().back().find("Directory Does Not Exist !"), std::string::npos);
+    ASSERT_TRUE(form);
+    EXPECT_EQ(Entries(form->DirectoryCombo), (std::vector<std::string>{"Shapes"}));
+    EXPECT_EQ(form->DirectoryCombo->Text(), "Shapes");
+    EXPECT_EQ(Entries(form->ProgramCombo), (std::vector<std::string>{"Circles", "Rectangle", "Slots"}));
+}
+
 } // namespace
 } // namespace cordalis::files

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "processing/block_file.h"
+#include "processing/block_shapes.h"
 #include "processing/block_record.h"
 #include "processing/geometry.h"
 #include "support/test_dir.h"
@@ -44,80 +45,12 @@ protected:
     TempDir root_;
 };
 
-inline BlockRecord LineBlock(float x1, float y1, float x2, float y2, int16_t side = 0, float feed = 0)
-{
-    BlockRecord b;
-    processing::SetBlockCode(b, BlockCode::LineProfile);
-    b.Points[1] = {x1, y1, 0};
-    b.Points[3] = {x2, y2, 0};
-    float length = 0;
-    float direction = 0;
-    sys::XYToPolar(static_cast<double>(x2) - x1, static_cast<double>(y2) - y1, length, direction);
-    b.Values[1] = length;
-    b.Values[10] = direction;
-    b.Ints[10] = 1;
-    b.Side = side;
-    b.Feed = feed;
-    processing::ComputeBlockGeometry(b);
-    return b;
-}
-
-inline BlockRecord MoveBlock(float x1, float y1, float x2, float y2, float feed = 0)
-{
-    BlockRecord b = LineBlock(x1, y1, x2, y2, 0, feed);
-    processing::SetBlockCode(b, BlockCode::Move);
-    b.Ints[10] = 0;
-    processing::ComputeBlockGeometry(b);
-    return b;
-}
-
-inline BlockRecord ArcBlock(float cx, float cy, float r, float start, float sweep, int16_t side = 0, float feed = 0)
-{
-    BlockRecord b;
-    processing::SetBlockCode(b, BlockCode::ArcProfile);
-    b.Points[4] = {cx, cy, 0};
-    b.Values[1] = r;
-    b.Values[10] = start;
-    b.Values[11] = sweep;
-    b.Ints[6] = 2;
-    b.Ints[10] = sweep < 0 ? 2 : 3;
-    b.Side = side;
-    b.Feed = feed;
-    processing::ComputeBlockGeometry(b);
-    return b;
-}
-
-// A block of a code that stands at a point (Dwell, Program Stop, Load Position, ...).
-inline BlockRecord PointBlock(int16_t code, float x, float y, float feed = 0)
-{
-    BlockRecord b;
-    processing::SetBlockCode(b, code);
-    b.Points[4] = {x, y, 0};
-    b.Feed = feed;
-    processing::ComputeBlockGeometry(b);
-    return b;
-}
-
 // Writes a block file: a header counting the blocks, then the blocks with their own record
 // numbers (as the interpreter writes them).
 inline void WriteBlockFile(const std::string& path, std::vector<BlockRecord> blocks, float kerfWidth = 0)
 {
-    processing::SheetHeader sheet;
-    sheet.Material = "TEST";
-    sheet.SheetX = 1000;
-    sheet.SheetY = 500;
-    sheet.KerfWidth = kerfWidth;
-    sheet.RecordCount = static_cast<int16_t>(blocks.size() + 1);
-    auto file = processing::BlockFile::Open(path, platform::RecordMode::Create);
-    ASSERT_TRUE(file.ok()) << file.error().Text();
-    ASSERT_TRUE(file->Write(1, processing::MakeHeaderRecord(sheet)).ok());
-    for (size_t i = 0; i < blocks.size(); ++i) {
-        const auto n = static_cast<int16_t>(i + 2);
-        blocks[i].RecordNo = n;
-        blocks[i].ElementB.Tag = n;
-        ASSERT_TRUE(file->Write(n, blocks[i]).ok());
-    }
-    ASSERT_TRUE(file->Close().ok());
+    const platform::Status written = WriteBlockRecords(path, std::move(blocks), kerfWidth);
+    ASSERT_TRUE(written.ok()) << written.error().Text();
 }
 
 // Every record of a block file, the header first.

@@ -546,6 +546,20 @@ TEST_F(InterpreterFixture, ASubProgramThatCannotBeWrittenRefusesTheProgram)
     EXPECT_TRUE(std::filesystem::exists(SubDir() + "2.sub"));
 }
 
+// A feed, kerf width or coordinate beyond a single would reach the table as "Infinity" or a
+// clipped value, and a 300-digit one was read as 0: each is a critical error of its line.
+TEST_F(InterpreterFixture, ANumberBeyondASingleIsACriticalError)
+{
+    const std::string forty(40, '9');
+    for (const std::string& line : {"G01 X10 F" + forty + " ", "G41 K" + forty + " ", "G01 X" + std::string(300, '7') + " "}) {
+        const PassOutcome out = RunProgram({"G71 G90 ", "G00 X1 Y1 ", line, "M30 "});
+        EXPECT_EQ(out.Critical, 1) << line.substr(0, 12);
+        ASSERT_EQ(Messages(out).size(), 1u) << line.substr(0, 12);
+        EXPECT_EQ(Messages(out)[0].Text, "Number Out Of Range");
+        EXPECT_TRUE(Messages(out)[0].Critical);
+    }
+}
+
 TEST_F(InterpreterFixture, ASubProgramCallingItselfEndsInBoundedTime)
 {
     const auto start = std::chrono::steady_clock::now();

@@ -1,7 +1,9 @@
 #include "screens/warning_form.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
+#include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -138,6 +140,71 @@ TEST_F(WarningFormTest, TheBoxIsSetUpByItsButtonSetAndPicture)
         Conventions().ActiveFormName = "MachineForm";
         ShowWarning("\nCan Not Change Program\n\nWhile Machine Is Running !", c.set, c.icon);
         EXPECT_EQ(Conventions().ActiveFormName, "MachineForm");
+    }
+}
+
+// Every line of the label fits its width and the label is tall enough for all of them, inside
+// a box that lies on the screen: nothing is cut at an edge.
+void ExpectWholeText(WarningForm* box)
+{
+    const QLabel* label = box->WarningLabel;
+    const QFontMetrics metrics(label->font());
+    const QStringList lines = label->text().split('\n');
+    for (const QString& line : lines) EXPECT_LE(metrics.horizontalAdvance(line), label->width()) << line.left(80).toStdString();
+    EXPECT_GE(label->height(), lines.size() * metrics.lineSpacing());
+    const QRect onScreen = box->geometry();
+    EXPECT_GE(onScreen.top(), 0);
+    EXPECT_LE(onScreen.bottom(), 767);
+    EXPECT_GE(onScreen.left(), 0);
+    EXPECT_LE(onScreen.right(), 1023);
+    EXPECT_LE(label->geometry().bottom() + box->WarningPanel[1]->y(), box->WarningButton[0]->y() + box->WarningPanel[1]->y());
+}
+
+// The comms question with a long command and a reply of three lines: the question itself, at
+// the end, is always shown.
+TEST_F(WarningFormTest, ALongMessageWrapsAndTheBoxGrowsToShowIt)
+{
+    const std::string command = "TABLE(500," + std::string(300, '7') + ",1,2,3)";
+    const std::string text = "\nController Communications Error\n\nCommand : " + command +
+                             "\nReply : first line of the reply\nsecond line of the reply\nthird line of the reply"
+                             "\n\nShutdown The System Now ?";
+    QString shown;
+    AnswerModal([&](platform::Form* f) {
+        WarningForm* box = Box(f);
+        shown = box->WarningLabel->text();
+        ExpectWholeText(box);
+        EXPECT_GT(box->height(), 240);
+        EXPECT_EQ(box->x() + box->width() / 2, 512);
+        // The box where it stands on the 1024 x 768 screen.
+        QImage screen(1024, 768, QImage::Format_RGB32);
+        screen.fill(QColor(90, 90, 90));
+        QPainter(&screen).drawPixmap(box->pos(), box->grab());
+        QDir().mkpath(QString::fromLatin1(CORDALIS_BINARY_DIR) + "/screens-png");
+        screen.save(QString::fromLatin1(CORDALIS_BINARY_DIR) + "/screens-png/WarningForm-long.png");
+        QTest::mouseClick(box->WarningButton[0], Qt::LeftButton);
+    });
+    EXPECT_FALSE(ShowWarning(text, 2, 1));
+    EXPECT_TRUE(shown.endsWith("\n\nShutdown The System Now ?")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("third line of the reply"));
+    EXPECT_EQ(QString(shown).remove('\n').count('7'), 300) << "the command wraps, every digit shown";
+
+    // A megabyte on one line, then a thousand lines: both end in the question.
+    for (const std::string& huge : {"\n" + std::string(1 << 20, 'X') + "\n\nShutdown The System Now ?",
+                                    [] {
+                                        std::string t;
+                                        for (int i = 0; i < 1000; ++i) t += "line " + std::to_string(i) + "\n";
+                                        return t + "Shutdown The System Now ?";
+                                    }()}) {
+        AnswerModal([&](platform::Form* f) {
+            WarningForm* box = Box(f);
+            shown = box->WarningLabel->text();
+            ExpectWholeText(box);
+            QTest::mouseClick(box->WarningButton[2], Qt::LeftButton);
+        });
+        EXPECT_TRUE(ShowWarning(huge, 2, 1));
+        EXPECT_TRUE(shown.endsWith("Shutdown The System Now ?"));
+        EXPECT_TRUE(shown.contains("..."));
+        EXPECT_LT(shown.size(), 8000);
     }
 }
 

@@ -98,6 +98,26 @@ TEST_F(LinkSettingsTest, ATrioCfgValueThatDoesNotFitKeepsItsDefaultAndIsReported
     EXPECT_EQ(Link().PollInterval, 100);
 }
 
+// Read as 0, "abc" would make the reply time-out wait for ever: it keeps its default and the
+// message names the file and the line. A written 0 keeps its meaning (no time-out).
+TEST_F(LinkSettingsTest, ATrioCfgValueThatIsNotANumberKeepsItsDefaultAndIsReported)
+{
+    WriteLines("Trio.cfg", {"Poll : 100", "First : 0", "Reply Timeout (ms) : abc", "x : 0", "Delay :", "x : 0",
+                            "x : 0", "Rows : 30", "Ahead : 12"});
+    const auto status = Load();
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.error().Text(), "Line 3: not a number (abc): " + dir.file("Trio.cfg"));
+    EXPECT_EQ(Link().ReplyTimeout, 10000);
+    EXPECT_EQ(Link().ReplyDelay, 0);
+    EXPECT_EQ(Link().InitialTableRows, 30);   // the lines after it are still read
+    EXPECT_EQ(Link().TableLookAhead, 12);
+
+    ResetLink();
+    WriteLines("Trio.cfg", {"Poll : 100", "First : 0", "Reply Timeout (ms) : 0"});
+    ASSERT_TRUE(Load().ok());
+    EXPECT_EQ(Link().ReplyTimeout, 0);
+}
+
 TEST_F(LinkSettingsTest, TrioCmsGivesPortSettingsAndHandshaking)
 {
     struct Case {
@@ -141,6 +161,12 @@ TEST_F(LinkSettingsTest, TrioCmsIsRequiredWithItsSevenLines)
     auto tooBig = LoadSerialSettings(linkFlag);
     ASSERT_FALSE(tooBig.ok());
     EXPECT_NE(tooBig.error().Text().find("Line 2"), std::string::npos) << tooBig.error().Text();
+
+    // A port that is not a number says so; only a written number below 1 switches the link off.
+    WriteLines("Trio.cms", {"Title", "Port : COM1", "9600", "N", "8", "1", "NONE"});
+    auto notANumber = LoadSerialSettings(linkFlag);
+    ASSERT_FALSE(notANumber.ok());
+    EXPECT_EQ(notANumber.error().Text(), "Line 2: not a number (COM1): " + dir.file("Trio.cms"));
 }
 
 TEST_F(LinkSettingsTest, EachSettingsFileReadIsRecordedInLastFile)

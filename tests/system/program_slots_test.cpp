@@ -83,6 +83,8 @@ protected:
         InstallRootTest::SetUp();
         SetScreens(&screens);
         MachineState().Settings.LoadPointY = 250.0f;
+        MachineState().Settings.LimitYMin = -10.0f;
+        MachineState().Settings.LimitYMax = 1550.0f;
         MachineState().LaserNames = {"", "Mild", "Stainless"};
     }
 
@@ -104,7 +106,8 @@ protected:
         test::WriteBytes(dir.file(base + "drw"),
                          HeaderRecord("MILD STEEL " + name, 2000, 1000, {100, 200, 300, 400}, 0.2f, 7, 0) +
                              std::string(6 * 516, '\0'));
-        test::WriteBytes(dir.file(base + "krw"), HeaderRecord("MILD STEEL", 2000, 1000, {}, 0.2f, 9, 0));
+        test::WriteBytes(dir.file(base + "krw"),
+                         HeaderRecord("MILD STEEL", 2000, 1000, {}, 0.2f, 9, 0) + std::string(8 * 516, '\0'));
         test::WriteBytes(dir.file(base + "tbl"), std::string(25 * 80, ' '));
         ASSERT_TRUE(SaveJobStatistics(n, {0, 1500.5f, 320.25f}));
         ASSERT_TRUE(SaveBatchCounters(n, {n, 10, 3, 1, 2}));
@@ -428,6 +431,19 @@ TEST_F(ProgramSlotsTest, DamagedFilesEmptyThatSlotOnly)
         {"Actvprg1.cfg", "FIRST\r\nDir1\r\nx\r\n 99999 \r\n 1 \r\n 1 \r\n******\r\n"},
         {"Actvprg1.sts", " 0 \r\n"},
         {"Actvprg1.lsr", "Title\r\n1, 2\r\n"},
+        // Files that disagree with each other: rows the controller would never get, or stale.
+        {"Actvprg1.tbl", std::string(24 * 80, ' ')},
+        {"Actvprg1.tbl", ""},
+        {"Actvprg1.tbl", std::string(26 * 80, ' ')},
+        {"Actvprg1.rnd", std::string(2 * 80, ' ')},
+        {"Actvprg1.drw", HeaderRecord("M", 2000, 1000, {}, 0.2f, 8, 0) + std::string(6 * 516, '\0')},
+        {"Actvprg1.krw", HeaderRecord("M", 2000, 1000, {}, 0.2f, 0, 0)},
+        // Numbers that are not numbers, or lie outside what their field can mean.
+        {"Actvprg1.cfg", "FIRST\r\nDir1\r\nx\r\n 3 \r\n abc \r\n 600 \r\n******\r\n"},
+        {"Actvprg1.cfg", "FIRST\r\nDir1\r\nx\r\n 3 \r\n 25 \r\n \r\n******\r\n"},
+        {"Actvprg1.cfg", "FIRST\r\nDir1\r\nx\r\n 3 \r\n 25 \r\n-1450 \r\n******\r\n"},
+        {"Actvprg1.cfg", "FIRST\r\nDir1\r\nx\r\n 3 \r\n 0 \r\n 600 \r\n******\r\n"},
+        {"Actvprg1.sts", " 0 \r\n x \r\n 1 \r\n******\r\n"},
     };
     for (const auto& c : cases) {
         ResetProgramSlots();

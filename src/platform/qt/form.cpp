@@ -102,6 +102,11 @@ void Form::Unload()
 
 void Form::ShowModal()
 {
+    // The control that had the keyboard before the box or pad opened gets it back when it
+    // closes. Without a window manager nobody else hands the focus back, and the screen
+    // underneath would ignore its hot keys until the operator clicked it.
+    QPointer<QWidget> focus = QApplication::focusWidget();
+    QPointer<QWidget> window = focus ? focus->window() : QApplication::activeWindow();
     QPointer<Form> self(this);
     QEventLoop loop;
     connect(this, &Form::Unloaded, &loop, &QEventLoop::quit);
@@ -109,6 +114,11 @@ void Form::ShowModal()
     setWindowModality(Qt::ApplicationModal);
     BringForward();
     if (self && !unloaded_) loop.exec();
+    if (window && window != this && window->isVisible()) {
+        window->activateWindow();
+        if (focus && focus->isVisible() && focus->isEnabled()) focus->setFocus(Qt::OtherFocusReason);
+        else window->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void Form::BringForward()

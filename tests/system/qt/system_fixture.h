@@ -24,6 +24,7 @@
 #include "platform/record_file.h"
 #include "processing/block_file.h"
 #include "processing/block_record.h"
+#include "system/machine_settings.h"
 #include "system/program_slots.h"
 #include "system/qt/machine_displays.h"
 #include "system/qt/poll_cycle.h"
@@ -155,6 +156,9 @@ protected:
         sys::SetScreens(&ui);
         sys::InstallLinkHooks();
         ender.Install();
+        // The Y travel of the sample machine: a slot's load point must lie within it.
+        sys::MachineState().Settings.LimitYMin = -10.0f;
+        sys::MachineState().Settings.LimitYMax = 1550.0f;
     }
 
     void TearDown() override

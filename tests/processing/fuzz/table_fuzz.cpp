@@ -1,0 +1,31 @@
+// libFuzzer target: the table builder alone on a kerf file of blocks decoded from the fuzzer's
+// bytes (moves, lines, arcs, dwells, stops, load positions, clamps, settings with arbitrary
+// technology values). Besides the sanitizers' findings: a completed table is whole 80-byte
+// TABLE rows, the same rows as text, ending in the end row.
+#include <cstdint>
+
+#include "processing/fuzz/fuzz_support.h"
+#include "processing/table_builder.h"
+
+using namespace cordalis;
+using namespace cordalis::fuzz;
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    SetUpInstallation();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    ByteReader in(data, size);
+    const auto slot = static_cast<int16_t>(1 + (in.Byte() & 1));
+    const std::string base = sys::SlotBase(slot);
+    if (!test::WriteBlockRecords(base + "krw", DecodeBlocks(in, 64)))
+        Fail("cannot write the block file");
+    const processing::TableResult r = processing::BuildTable(slot, base);
+    if (!r.Completed())
+        return 0;   // refused with its reason: a limit of the files, not a fault
+    CheckTable(base, r.Rows);
+    return 0;
+}
