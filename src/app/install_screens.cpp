@@ -7,6 +7,7 @@
 #include "screens/global_keys.h"
 #include "screens/graphics_window.h"
 #include "screens/machine_screens.h"
+#include "files/restart_form.h"
 #include "screens/screen_registry.h"
 #include "screens/screen_services_impl.h"
 #include "screens/shutdown_form.h"
@@ -82,6 +83,7 @@ void InstallScreens()
     files::RegisterProgramScreens();
     RegisterStatusScreens();
     RegisterMachineScreens();
+    RegisterRestartScreens();
     files::RegisterFileScreens();
 
     sys::InstallHook<MainWindowKeyHooks>(&g_install.keyHooks);

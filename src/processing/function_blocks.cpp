@@ -36,7 +36,7 @@ int16_t FlagOf(const WordInteger& w)
 
 } // namespace
 
-void EmitDwell(std::string_view code)
+void EmitDwell(const LineCode& code)
 {
     const double k = WordOr(code, "K", 0);
     if (k <= 0)
@@ -46,7 +46,7 @@ void EmitDwell(std::string_view code)
     FinishBlock(block, StatisticsKind::Point);
 }
 
-void EmitProgramStop(std::string_view code)
+void EmitProgramStop(const LineCode& code)
 {
     // Positions counted from 1, 0 for none: a stop inside brackets is a remark.
     const size_t open = Position1(code, "(");
@@ -59,7 +59,7 @@ void EmitProgramStop(std::string_view code)
     FinishBlock(block, StatisticsKind::Point);
 }
 
-void EmitReposition(std::string_view code)
+void EmitReposition(const LineCode& code)
 {
     auto& st = Interpreter();
     double i = ScaledLength(WordOr(code, "I", 0));
@@ -88,7 +88,7 @@ void EmitReposition(std::string_view code)
     FinishBlock(block, StatisticsKind::Point);
 }
 
-void EmitFlipRotate(std::string_view code)
+void EmitFlipRotate(const LineCode& code)
 {
     const WordInteger i = IntegerWord(code, "I");
     const WordInteger j = IntegerWord(code, "J");
@@ -100,7 +100,7 @@ void EmitFlipRotate(std::string_view code)
     FinishBlock(block, StatisticsKind::None);
 }
 
-void EmitLoadPosition(std::string_view code, float& loadPointY)
+void EmitLoadPosition(const LineCode& code, float& loadPointY)
 {
     auto& st = Interpreter();
     const auto& machine = sys::MachineState().Settings;
@@ -117,7 +117,7 @@ void EmitLoadPosition(std::string_view code, float& loadPointY)
         TestLimitsEveryTime(st.CurrentPosition.X, st.CurrentPosition.Y, code);
 }
 
-void EmitOpenClamps(std::string_view code)
+void EmitOpenClamps(const LineCode& code)
 {
     auto& st = Interpreter();
     BlockRecord block = PointBlock(BlockCode::OpenClamps);
@@ -126,14 +126,15 @@ void EmitOpenClamps(std::string_view code)
         TestLimitsEveryTime(st.CurrentPosition.X, st.CurrentPosition.Y, code);
 }
 
-void EmitCancelOffsets(std::string_view /*code*/)
+void EmitCancelOffsets(const LineCode& /*code*/)
 {
     Interpreter().ProgramOffset = {0, 0};
+    Interpreter().LocalOffsets = {0, 0};
     BlockRecord block = PointBlock(BlockCode::CancelOffsets);
     FinishBlock(block, StatisticsKind::None);
 }
 
-void EmitSettings(std::string_view code, int16_t group)
+void EmitSettings(const LineCode& code, int16_t group)
 {
     auto& st = Interpreter();
     BlockRecord block = PointBlock(BlockCode::Settings);
@@ -154,31 +155,35 @@ void EmitSettings(std::string_view code, int16_t group)
         FinishBlock(block, StatisticsKind::None, true);
 }
 
-void SetLocalOffset(std::string_view code)
+void SetLocalOffset(const LineCode& code)
 {
     auto& st = Interpreter();
-    const double x = ScaledLength(WordOr(code, "X", 0));
-    const double y = ScaledLength(WordOr(code, "Y", 0));
-    st.ProgramOffset.X = static_cast<float>(st.ProgramOffset.X + (st.MirrorX ? -x : x));
-    st.ProgramOffset.Y = static_cast<float>(st.ProgramOffset.Y + (st.MirrorY ? -y : y));
+    const double x = (st.MirrorX ? -1.0 : 1.0) * ScaledLength(WordOr(code, "X", 0));
+    const double y = (st.MirrorY ? -1.0 : 1.0) * ScaledLength(WordOr(code, "Y", 0));
+    st.ProgramOffset.X = static_cast<float>(st.ProgramOffset.X + x);
+    st.ProgramOffset.Y = static_cast<float>(st.ProgramOffset.Y + y);
+    st.LocalOffsets.X = static_cast<float>(st.LocalOffsets.X + x);
+    st.LocalOffsets.Y = static_cast<float>(st.LocalOffsets.Y + y);
 }
 
-void SetPositionOffset(std::string_view code)
+void SetPositionOffset(const LineCode& code)
 {
     auto& st = Interpreter();
-    const WordValue x = Word(code, "X");
-    const WordValue y = Word(code, "Y");
-    if (!x.WordAbsent) {
-        const double v = ScaledLength(x.Value);
-        st.ProgramOffset.X = static_cast<float>(st.CurrentPosition.X + (st.MirrorX ? v : -v));
+    const WordValue xw = Word(code, "X");
+    const WordValue yw = Word(code, "Y");
+    if (!xw.WordAbsent) {
+        const double x = (st.MirrorX ? -1.0 : 1.0) * ScaledLength(xw.Value);
+        st.ProgramOffset.X = static_cast<float>(st.CurrentPosition.X - x);
+        st.PositionOffsets.X = static_cast<float>(st.PositionOffsets.X + x);
     }
-    if (!y.WordAbsent) {
-        const double v = ScaledLength(y.Value);
-        st.ProgramOffset.Y = static_cast<float>(st.CurrentPosition.Y + (st.MirrorY ? v : -v));
+    if (!yw.WordAbsent) {
+        const double y = (st.MirrorY ? -1.0 : 1.0) * ScaledLength(yw.Value);
+        st.ProgramOffset.Y = static_cast<float>(st.CurrentPosition.Y - y);
+        st.PositionOffsets.Y = static_cast<float>(st.PositionOffsets.Y + y);
     }
 }
 
-void SetKerfSide(std::string_view code, int16_t side)
+void SetKerfSide(const LineCode& code, int16_t side)
 {
     auto& st = Interpreter();
     st.KerfSide = (side == 1 || side == 2) ? side : 0;

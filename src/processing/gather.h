@@ -1,31 +1,22 @@
 #pragma once
 // The gather pass: the modal state of a program at a chosen line, for a restart in the middle
-// of the program. It reads the slot's normalised program text (base "cnv") from its first
-// line up to the chosen one and replays the modal words of every line on the way, without
-// writing any block: units, absolute or incremental coordinates, offsets, mirroring, the
-// cutting head, the kerf side, the technology values P101 to P110 and the head's position.
-//
-// The state it gives is the state the interpreter pass has at that line: calls, jumps,
-// conditions, parameters, the profiler switch "G31 T2=" and the load position are read the
-// way the interpreter reads them, with the same stateless readers. Beside them the pass knows
-// words of its own that the interpreter does not: the C axis angle, the relative moves H, V
-// and R at angle A, G28 and G37 (no limit test), G68 and G69 (calls into the section file
-// base "M2", when the slot has one), M03 to M06 (cutting head on and off) and P101 to P110.
+// of the program. It runs the interpreter's walk over the slot's normalised program text (base
+// "cnv") from its first line up to the chosen one, keeping no block: the state it gives is the
+// state the interpreter has at that line. Beside the interpreter's words the pass knows words
+// of its own, read as an extension of the walk: the C axis angle, the relative moves H, V and
+// R at angle A, G28 and G37 (no limit test), G68 and G69 (calls into the section file base
+// "M2", when the slot has one), M03 to M06 (cutting head on and off) and P101 to P110. It
+// leaves out the machine's functions G95 (whose shift of the travel limits it does not make),
+// M87 and M99.
 //
 // Results: a GatherState, the report ServicePath & "Gather.txt" (head, messages, the state)
 // and the marker RootPath & "Gather.rep", created empty and closed by a line "******". The
 // pass always ends with the state filled; its messages go only to Gather.txt.
-#include <array>
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "platform/text_file.h"
 #include "processing/block_record.h"
-#include "processing/interpreter_state.h"
-#include "processing/word_reader.h"
 
 namespace cordalis::processing {
 
@@ -97,114 +88,7 @@ void GatherProgramState(const std::string& directory, const std::string& program
                         const std::string& text, int16_t mainLine, int16_t subLine, int16_t subNumber,
                         GatherState& state);
 
-// ---- the working state of a pass ----------------------------------------------------------
-
-inline constexpr int16_t MaxGatherLevel = 64;
-
-// How a level reads its file.
-enum class GatherLevelKind : int16_t {
-    Main,            // base "cnv"
-    SubProgramFile,  // a .sub file of the slot (G98 S n, Q n): ends at M02 or its end; its own
-                     // coordinates, unmirrored, from the call point and turned by A
-    Section,         // base "M2" (G68, G69): sub-program n from block N(n x 1000) to the next
-                     // line holding RETURN; repeated Q times; coordinates as at the main level
-};
-
-struct GatherLevel {
-    GatherLevelKind Kind = GatherLevelKind::Main;
-    int16_t SubProgramNumber = 0;
-    std::string SubProgramFile;
-    int16_t RepeatCount = 0;       // repetitions left
-    int16_t LineCounter = 0;       // lines read since the file was (re)opened
-    float Rotation = 0;            // SubProgramFile: degrees about the call point
-    PointXY CallPosition;          // SubProgramFile: the sub-program's origin
-    PointXY LocalPosition;         // SubProgramFile: in its own, unturned coordinates
-    std::optional<platform::TextReader> Reader;
-};
-
-struct GatherContext {
-    PointXYZ CurrentPosition;
-    PointXYZ PreviousPosition;     // before the last move: the start of an arc
-    PointXY ProgramOffset;         // G56, G92; cleared by G53
-    bool MirrorX = false;          // M11, M13
-    bool MirrorY = false;          // M12, M13
-    WorkingLimitsBox WorkingLimits;  // the machine's travel limits
-    bool LimitWarnedX = false;     // a limit warning was logged for the current line
-    bool LimitWarnedY = false;
-    int16_t Level = 0;
-    std::array<GatherLevel, MaxGatherLevel + 1> Levels;
-    bool Skipping = false;         // lines are passed over until block number GotoTarget
-    int16_t GotoTarget = 0;
-    bool SearchIsGoto = false;     // the search was started by a GOTO (not a section call)
-    std::string SearchCode;        // the line that started the running search
-    int16_t MotionMode = 0;        // as the interpreter keeps it: 0 none, 1 G01, 2 G02, 3 G03
-    ParameterTable Parameters;
-
-    // ---- the pass ----
-    std::string ProgramTextPath;   // base "cnv"
-    std::string SectionFilePath;   // base "M2"
-    std::string SubProgramDirectory;
-    std::optional<platform::TextWriter> Report;  // Gather.txt, open for the messages
-    std::string MarkerPath;        // Gather.rep
-    int32_t MessageCount = 0;
-    int32_t LinesRead = 0;
-    bool Finished = false;         // the pass has reached its end
-    bool LineWordError = false;    // an error of the block was logged for the current line
-    std::string Code;              // the prepared line being replayed
-
-    GatherLevel& Current() { return Levels[static_cast<size_t>(Level)]; }
-};
-
-struct GatherModuleState {
-    GatherContext Context;
-    GatherState Working;           // filled by the pass, copied out at its end
-    GatherState Restart;           // RestartState()
-    GatherState RestartNext;       // RestartNextState()
-};
-
-GatherModuleState& GatherModule();
-// Everything cleared (tests).
+// RestartState and RestartNextState cleared (tests).
 void ResetGather();
-
-// ---- the steps of a pass, on the working state ------------------------------------------
-
-// True when the pass stands at the start line: at the main level when line mainLine has
-// just been read and subLine is 0; inside a sub-program when the main level stands at
-// mainLine and the current level at subLine (and runs sub-program subNumber, unless it is 0).
-bool IsStartBlock(int16_t mainLine, int16_t subLine, int16_t subNumber = 0);
-
-// Appends a message to Gather.txt: an empty line, "****** CRITICAL ERROR ******" or
-// "****** WARNING ERROR ******", the message and the line, both trimmed.
-void LogGatherError(std::string_view text, std::string_view message, bool critical);
-
-// Ends the pass: the working state completed (Gathered, BlockNumber from `text`, MirrorCode,
-// position), every file closed, "******" appended to Gather.rep, the state report appended to
-// Gather.txt, and the working state copied into `state`.
-void FinishGather(const std::string& text, GatherState& state);
-
-// The line handlers, each given the prepared line (the text before "!", blanks removed,
-// upper-cased).
-void GatherParameters(std::string_view code);        // P0= to P99=
-void GatherTargetPosition(std::string_view code);    // X, Y, C, H, V, R at A
-void GatherLocalOffset(std::string_view code);       // G56
-void GatherCancelOffsets(std::string_view code);     // G53
-void GatherSetPosition(std::string_view code);       // G92
-void GatherTechnologyValues(std::string_view code);  // P101= to P110=
-void GatherArcCw(std::string_view code);             // G02: checked, no state changed
-void GatherArcCcw(std::string_view code);            // G03
-void GatherIf(std::string_view code);                // IF ... GOTO / IF ... ABORT
-void GatherGoto(std::string_view code);              // GOTO n
-void GatherCallM2(std::string_view code);            // G68, G69: a section of base "M2"
-void GatherCallG98(std::string_view code);           // G98 S n [A a]: sub-program file n
-void GatherCallQ(std::string_view code);             // Q n: sub-program file n
-// c normalised, mirrored as the head's mirror flags ask (180 - c under M11, -c under M12).
-double MirrorAngle(double c);
-
-// Messages of the pass that the interpreter's log does not share.
-namespace gather_message {
-inline constexpr std::string_view SectionNumber = "Invalid Section Number (0 To 32)";
-inline constexpr std::string_view SectionNotFound = "Section Not Found In Section File";
-inline constexpr std::string_view TooManyMessages = "Too Many Messages (Limit 32767)";
-} // namespace gather_message
 
 } // namespace cordalis::processing

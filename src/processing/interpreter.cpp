@@ -1,8 +1,8 @@
 #include "processing/interpreter.h"
 
-#include <initializer_list>
 #include <optional>
 
+#include "platform/file_system.h"
 #include "platform/text_file.h"
 #include "processing/function_blocks.h"
 #include "processing/motion_blocks.h"
@@ -20,21 +20,15 @@ namespace {
 constexpr float DefaultSheetSize = 1000.0f;
 constexpr double InchToMm = 25.4;
 
-bool HoldsAny(std::string_view code, std::initializer_list<std::string_view> texts)
-{
-    for (std::string_view t : texts) {
-        if (Holds(code, t))
-            return true;
-    }
-    return false;
-}
-
-// M30, ABORT, IF ... ABORT: the end of the program at level 0, of the repetition above it.
+// M30, ABORT, IF ... ABORT: the end of the program at level 0, of the repetition above it
+// (of a section with all its repetitions).
 void EndProgramOrRepetition()
 {
     auto& st = Interpreter();
     if (st.Stack.Level == 0)
         st.Ended = true;
+    else if (st.Stack.Current().Kind == LevelKind::Section)
+        EndAllRepetitions();
     else
         EndRepetition();
 }
@@ -50,7 +44,7 @@ void RewriteHeader(Change&& change)
         EndPassWithFileError(st.Code, reverse_message::BlockFileFailed, s.error());
 }
 
-void IfLine(std::string_view code)
+void IfLine(const LineCode& code)
 {
     const IfResult r = EvaluateIfCondition(code, Interpreter().Parameters);
     if (r.Error != WordError::None) {
@@ -73,7 +67,7 @@ void IfLine(std::string_view code)
 
 // The first units code of the program decides the header: under G70 the sheet size and the
 // clamp positions that the header gave are inch and become mm.
-void DecideUnits(std::string_view code)
+void DecideUnits(const LineCode& code)
 {
     auto& st = Interpreter();
     if (Holds(code, "G70")) {
@@ -103,7 +97,7 @@ void DecideUnits(std::string_view code)
     }
 }
 
-void ModalWordsAndBlocks(std::string_view code)
+void ModalWordsAndBlocks(const LineCode& code)
 {
     auto& st = Interpreter();
     if (Holds(code, "P")) {
@@ -141,12 +135,8 @@ void ModalWordsAndBlocks(std::string_view code)
     if (Holds(code, "G42"))
         SetKerfSide(code, 2);
 
-    // A line that only commands a function (its own X, Y, I or J are the function's) writes no
-    // block of the modal motion; an explicit G00 to G03 still does. Asked only where a modal
-    // motion is running, as most lines name their motion.
-    auto modal = [code] {
-        return !HoldsAny(code, {"G92", "G56", "G53", "G95", "M50", "M55", "M87", "M99", "G30", "G31", "G32"});
-    };
+    // Asked only where a modal motion is running, as most lines name their motion.
+    auto modal = [code] { return ContinuesModalMotion(code); };
     if (Holds(code, "G00")) {
         EmitRapidMove(code);
         st.MotionMode = MotionNone;
@@ -165,14 +155,18 @@ void ModalWordsAndBlocks(std::string_view code)
     }
     if (Holds(code, "G04"))
         EmitDwell(code);
+    const bool machineFunctions = !st.Extension || st.Extension->ReplaysMachineFunctions();
     if (Holds(code, "G95")) {
-        EmitReposition(code);
+        if (machineFunctions)
+            EmitReposition(code);
         st.MotionMode = MotionNone;
     }
     // The profiler state of a line applies from the next line on: the blocks of this line
     // were written before it.
     if (Holds(code, "G31") && Holds(code, "T2="))
         st.Profiler = ReadWordInteger(code, "T2=", WordFlavour::Marker).Value >= 3;
+    if (st.Extension)
+        st.Extension->ModalWords(code);
     if (Holds(code, "M10"))
         st.MirrorX = st.MirrorY = false;
     if (Holds(code, "M11"))
@@ -190,7 +184,8 @@ void ModalWordsAndBlocks(std::string_view code)
         st.MotionMode = MotionNone;
     }
     if (Holds(code, "M87") || Holds(code, "M99")) {
-        EmitOpenClamps(code);
+        if (machineFunctions)
+            EmitOpenClamps(code);
         st.MotionMode = MotionNone;
     }
     if (Holds(code, "M01") || Holds(code, "M00")) {
@@ -216,6 +211,52 @@ std::string CodeOf(const std::string& line)
     return sys::UpperCase(sys::RemoveSpaces(sys::TextBeforeBang(sys::Trim(line))));
 }
 
+// The end of the current level's file: the end of the program at level 0 and of a
+// repetition above it. A search that reaches it has not found its line.
+void EndOfLevelFile()
+{
+    auto& st = Interpreter();
+    SubProgramLevel& level = st.Stack.Current();
+    if (st.Skipping && level.Kind == LevelKind::Section) {
+        // Inside a section the search ends only the section; a section that the file does not
+        // hold is not searched again.
+        LogReverseError(st.GotoCode, st.SearchIsGoto ? reverse_message::GotoNotFound
+                                                     : reverse_message::SectionNotFound, true);
+        if (!st.SearchIsGoto)
+            level.RepeatCount = 1;
+        EndRepetition();
+    } else if (st.Skipping) {
+        EndPassWithError(st.GotoCode, reverse_message::GotoNotFound);
+    } else if (st.Stack.Level == 0) {
+        st.Ended = true;
+    } else {
+        EndRepetition();
+    }
+}
+
+WalkPlace Place()
+{
+    const auto& stack = Interpreter().Stack;
+    WalkPlace place;
+    place.Level = stack.Level;
+    place.MainLine = stack.Levels[0].LineCounter;
+    if (stack.Level > 0) {
+        const SubProgramLevel& level = stack.Levels[static_cast<size_t>(stack.Level)];
+        place.SubNumber = level.SubProgramNumber;
+        place.SubLine = level.LineCounter;
+    }
+    return place;
+}
+
+// Whether the sink lets the walk interpret the line it stands at.
+bool Continues()
+{
+    auto& st = Interpreter();
+    if (st.Blocks && !st.Blocks->Continue(Place()))
+        st.Ended = true;
+    return !st.Ended;
+}
+
 void RunLineLoop()
 {
     auto& st = Interpreter();
@@ -226,24 +267,20 @@ void RunLineLoop()
 
         const std::optional<std::string> line = ReadLevelLine();
         if (!line) {
-            if (st.Skipping)
-                EndPassWithError(st.GotoCode, reverse_message::GotoNotFound);
-            else if (st.Stack.Level == 0)
-                st.Ended = true;
-            else
-                EndRepetition();
+            EndOfLevelFile();
             continue;
         }
-        st.Code = CodeOf(*line);
+        st.Code.Read(CodeOf(*line));
         if (++st.LinesRead > LinesReadLimit()) {
             EndPassWithError(st.Code, reverse_message::EndlessLoop);
             break;
         }
-        if (st.Stack.Level > 0 && !st.Skipping && Holds(sys::UpperCase(*line), "M02")) {
+        SubProgramLevel& level = st.Stack.Current();
+        if (st.Stack.Level > 0 && !st.Skipping
+            && Holds(sys::UpperCase(*line), level.Kind == LevelKind::Section ? "RETURN" : "M02")) {
             EndRepetition();
             continue;
         }
-        SubProgramLevel& level = st.Stack.Current();
         if (level.LineCounter >= MaxCount16) {
             EndPassWithError(st.Code, reverse_message::TooManyLines);
             break;
@@ -254,21 +291,9 @@ void RunLineLoop()
                 continue;
             st.Skipping = false;
         }
-        InterpretCode(st.Code);
+        if (Continues())
+            InterpretCode(st.Code);
     }
-}
-
-void StartState()
-{
-    auto& st = Interpreter();
-    const auto& machine = sys::MachineState().Settings;
-    st.CurrentPosition = {machine.LoadPointX, machine.LoadPointY, 0};
-    st.PreviousPosition = st.CurrentPosition;
-    st.LastPoint = {machine.LoadPointX, machine.LoadPointY};
-    st.WorkingLimits = {machine.LimitXMin, machine.LimitXMax, machine.LimitYMin, machine.LimitYMax};
-    st.RecordCount = 1;
-    st.Stack.Level = 0;
-    st.Stack.Levels[0].RepeatCount = 1;
 }
 
 void FinishPass()
@@ -288,16 +313,48 @@ void FinishPass()
             EndPassWithFileError("", reverse_message::BlockFileFailed, closed.error());
         }
     }
-    for (SubProgramLevel& level : st.Stack.Levels)
-        level.Reader.reset();
-    st.FileCache.clear();
+    ReleaseFiles();
     if (auto s = platform::AppendTextLines(st.LogPath, {"******"}); !s)
         KeepFileFailure(reverse_message::LogFileFailed, s.error());
 }
 
 } // namespace
 
-void GotoBlock(std::string_view code)
+bool ContinuesModalMotion(const LineCode& code)
+{
+    return !HoldsAny(code, {"G92", "G56", "G53", "G95", "M50", "M55", "M87", "M99", "G30", "G31", "G32"});
+}
+
+void WalkProgram()
+{
+    auto& st = Interpreter();
+    const auto& machine = sys::MachineState().Settings;
+    st.CurrentPosition = {machine.LoadPointX, machine.LoadPointY, 0};
+    st.PreviousPosition = st.CurrentPosition;
+    st.LastPoint = {machine.LoadPointX, machine.LoadPointY};
+    st.WorkingLimits = {machine.LimitXMin, machine.LimitXMax, machine.LimitYMin, machine.LimitYMax};
+    st.RecordCount = 1;
+    st.Stack.Level = 0;
+    st.Stack.Levels[0].RepeatCount = 1;
+
+    SubProgramLevel& main = st.Stack.Levels[0];
+    if (!OpenLevelFile(main, st.ProgramTextPath))
+        EndPassWithError("", reverse_message::ProgramNotFound);
+    else if (main.Reader->AtEnd())
+        EndPassWithError("", reverse_message::EmptyProgram);
+    if (Continues())
+        RunLineLoop();
+}
+
+void ReleaseFiles()
+{
+    auto& st = Interpreter();
+    for (SubProgramLevel& level : st.Stack.Levels)
+        level.Reader.reset();
+    st.FileCache.clear();
+}
+
+void GotoBlock(const LineCode& code)
 {
     auto& st = Interpreter();
     const WordInteger target = GotoTargetOf(code);
@@ -308,14 +365,17 @@ void GotoBlock(std::string_view code)
     st.Skipping = true;
     st.GotoTarget = target.Value;
     st.GotoCode = std::string(code);
+    st.SearchIsGoto = true;
     if (!RewindCurrentLevel())
         EndPassWithError(code, st.Stack.Level == 0 ? reverse_message::ProgramNotFound
                                                    : reverse_message::SubProgramNotFound);
 }
 
-void InterpretCode(std::string_view code)
+void InterpretCode(const LineCode& code)
 {
     auto& st = Interpreter();
+    if (st.Extension && st.Extension->Call(code))
+        return;
     bool consumed = false;
     if (Holds(code, "G98")) {
         CallSubProgramS(code);
@@ -333,7 +393,7 @@ void InterpretCode(std::string_view code)
         IfLine(code);
     else if (Holds(code, "GOTO"))
         GotoBlock(code);
-    else if (Holds(code, "ABORT") || Holds(code, "M30"))
+    else if ((Holds(code, "ABORT") || Holds(code, "M30")) && st.Stack.Current().Kind != LevelKind::Section)
         EndProgramOrRepetition();
     else
         ModalWordsAndBlocks(code);
@@ -358,9 +418,16 @@ ReverseResult ReverseProgram(const std::string& directory, const std::string& pr
     const std::string trimmedBase = sys::Trim(base);
     st.ProgramTextPath = trimmedBase + "cnv";
     st.SubProgramDirectory = paths.SubProgramPaths[slot == 2 ? 2 : 1];
-    const platform::Status split = SplitSubPrograms(st.ProgramTextPath, st.SubProgramDirectory);
+    // The program text is read once: its sub-programs are split out of it, its header read
+    // from it, and the walk reads it and the sub-programs from memory.
+    sys::RecordLastFile(st.ProgramTextPath);
+    auto text = platform::TextReader::Open(st.ProgramTextPath);
+    const platform::Status split =
+        SplitSubPrograms(text ? *text : platform::TextReader{}, st.SubProgramDirectory, &st.FileCache);
     if (!split)
         KeepFileFailure(reverse_message::SubProgramFileFailed, split.error());
+    if (text)
+        st.FileCache.insert_or_assign(st.ProgramTextPath, *text);
 
     st.LogPath = paths.ServicePath + "Reverse.txt";
     if (auto s = platform::WriteTextLines(st.LogPath, PassLogHeader(program, directory)); !s)
@@ -372,7 +439,7 @@ ReverseResult ReverseProgram(const std::string& directory, const std::string& pr
     st.LoadPointY = machine.LoadPointY;
     sys::ClearThreeValues(st.Statistics);
 
-    const ProgramHeader header = ParseProgramHeader(st.ProgramTextPath, machine.ClampCount);
+    const ProgramHeader header = text ? ParseProgramHeader(*text, machine.ClampCount) : ProgramHeader{};
     const HeaderReports reports = MakeHeaderReports(header, machine.ClampCount);
     result.MaterialReport = reports.Material;
     result.SheetReport = reports.Sheet;
@@ -397,14 +464,7 @@ ReverseResult ReverseProgram(const std::string& directory, const std::string& pr
         st.Blocks = nullptr;
     }
 
-    StartState();
-    SubProgramLevel& main = st.Stack.Levels[0];
-    if (!OpenLevelFile(main, st.ProgramTextPath))
-        EndPassWithError("", reverse_message::ProgramNotFound);
-    else if (main.Reader->AtEnd())
-        EndPassWithError("", reverse_message::EmptyProgram);
-
-    RunLineLoop();
+    WalkProgram();
     FinishPass();
 
     result.CriticalErrors = st.CriticalCount;

@@ -2,9 +2,9 @@
 // The interpreter pass: reads the normalised program text of a program slot (base "cnv") line
 // by line, follows its sub-program calls, jumps, conditions and parameters, keeps the modal
 // state of the machine program and writes one block record for every motion or function the
-// program commands into the slot's block file (base "drw"). Every problem found is logged in
-// Reverse.txt in the service directory; the critical ones are counted, and a program with any
-// is refused by the caller.
+// program commands into a block sink (the slot's block file base "drw" for a load). Every
+// problem found is logged in Reverse.txt in the service directory; the critical ones are
+// counted, and a program with any is refused by the caller.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -34,11 +34,23 @@ ReverseResult ReverseProgram(const std::string& directory, const std::string& pr
 ReverseResult ReverseProgram(const std::string& directory, const std::string& program, const std::string& base,
                              int16_t slot);
 
+// The walk of the line loop over the program text of the prepared pass (its paths, log, sink
+// and extension set): the modal state from the machine's load point and travel limits, then
+// line after line until the program ends or the sink stops it. The files read stay open.
+void WalkProgram();
+// Closes the files a walk read.
+void ReleaseFiles();
+
+// A line that only commands a function (G92, G56, G53, G95, M50, M55, M87, M99, a settings
+// line: its own X, Y, I or J are the function's) continues no modal motion; an explicit G00 to
+// G03 still writes its block.
+bool ContinuesModalMotion(const LineCode& code);
+
 // Interprets one code (the text before "!" of a line, blanks removed, upper-cased) in the
 // running pass, in the order of the tests that decide what a line does.
-void InterpretCode(std::string_view code);
+void InterpretCode(const LineCode& code);
 
 // GOTO n: searches the current level's file from its start for the line numbered n.
-void GotoBlock(std::string_view code);
+void GotoBlock(const LineCode& code);
 
 } // namespace cordalis::processing

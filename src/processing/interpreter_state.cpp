@@ -64,6 +64,20 @@ void CountStatistics(const BlockRecord& block, StatisticsKind kind)
 
 } // namespace
 
+void LineCode::Read(std::string_view code)
+{
+    text_.assign(code);
+    first_.fill(None);
+    next_.resize(text_.size());
+    for (size_t i = text_.size(); i-- > 0;) {
+        const auto c = static_cast<unsigned char>(text_[i]);
+        if (c < first_.size()) {
+            next_[i] = first_[c];
+            first_[c] = static_cast<uint32_t>(i);
+        }
+    }
+}
+
 InterpreterState& Interpreter() { return g_interpreter; }
 
 int32_t& LinesReadLimit()
@@ -124,18 +138,24 @@ void EndPassWithFileError(std::string_view code, std::string_view message, const
     EndPassWithError(code, message);
 }
 
-WordValue Word(std::string_view code, std::string_view address)
+// Most words a line is asked for are not in it; the table of the line says so at once.
+WordValue Word(const LineCode& code, std::string_view address)
 {
+    if (!code.Holds(address))
+        return {AbsentMarker, true};
     return PassWord(code, address, Interpreter().Parameters, LogWordError);
 }
 
-double WordOr(std::string_view code, std::string_view address, double fallback)
+double WordOr(const LineCode& code, std::string_view address, double fallback)
 {
-    return PassWordOr(code, address, Interpreter().Parameters, LogWordError, fallback);
+    const WordValue v = Word(code, address);
+    return v.WordAbsent ? fallback : v.Value;
 }
 
-WordInteger IntegerWord(std::string_view code, std::string_view address)
+WordInteger IntegerWord(const LineCode& code, std::string_view address)
 {
+    if (!code.Holds(address))
+        return {AbsentInteger, true};
     return PassInteger(code, address, LogWordError);
 }
 

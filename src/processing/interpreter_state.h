@@ -3,13 +3,17 @@
 // blocks and the function blocks: the modal state of the machine program, the sub-program
 // stack, the jump state, the parameter table and the open files of the pass. Also the
 // conventions that every block writer follows (line numbers, technology values, feed, skip
-// level, geometry, record numbering, statistics) and the pass log Reverse.txt.
+// level, geometry, record numbering, statistics) and the pass log Reverse.txt. The gather pass
+// runs the same walk on this state, with its own log, a sink that stops at its line and the
+// words only it reads as a WalkExtension.
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/text_file.h"
 #include "processing/block_file.h"
@@ -37,8 +41,20 @@ struct WorkingLimitsBox {
     float YMax = 0;
 };
 
-// One level of the sub-program stack: level 0 reads the program text, level n one .sub file.
+// How a level reads its file.
+enum class LevelKind : int16_t {
+    Main,            // the program text
+    SubProgramFile,  // a .sub file (G98 S n, Q n): ends at M02 or its end; its own coordinates,
+                     // unmirrored, from the call position and turned by its A
+    Section,         // the restart's section file base "M2" (G68, G69): section n runs from block
+                     // N(n x 1000) to the next line holding RETURN, repeated Q times, with P0
+                     // the repetitions left; coordinates as in the main program
+};
+
+// One level of the sub-program stack: level 0 reads the program text, level n one .sub file
+// (or a section).
 struct SubProgramLevel {
+    LevelKind Kind = LevelKind::Main;
     int16_t SubProgramNumber = 0;
     std::string SubProgramFile;    // empty at level 0
     int16_t RepeatCount = 0;
@@ -47,6 +63,8 @@ struct SubProgramLevel {
     PointXY LocalPosition;         // in the level's own, unrotated coordinates
     int16_t LineCounter = 0;       // lines read since the file was (re)opened
     std::optional<platform::TextReader> Reader;
+
+    bool OwnCoordinates() const { return Kind == LevelKind::SubProgramFile; }
 };
 
 struct SubProgramStack {
@@ -54,10 +72,57 @@ struct SubProgramStack {
     std::array<SubProgramLevel, MaxSubProgramLevel + 1> Levels;
 
     SubProgramLevel& Current() { return Levels[static_cast<size_t>(Level)]; }
+    const SubProgramLevel& Current() const { return Levels[static_cast<size_t>(Level)]; }
 };
 
 // Motion modes.
 enum : int16_t { MotionNone = 0, MotionLinear = 1, MotionArcCw = 2, MotionArcCcw = 3 };
+
+// The code of a line (the text before "!", blanks removed, upper-cased), read once into a table
+// of where each character stands, so that the fifty or so codes the interpreter looks for in
+// every line are each found, or found missing, in a step or two.
+class LineCode {
+public:
+    LineCode() { first_.fill(None); }
+    LineCode(std::string_view code) { Read(code); }   // NOLINT: a code is a code
+
+    void Read(std::string_view code);
+    operator std::string_view() const { return text_; }   // NOLINT
+    const std::string& Text() const { return text_; }
+
+    // Whether the code holds the text anywhere (a substring, case-sensitive).
+    bool Holds(std::string_view text) const;
+
+private:
+    static constexpr uint32_t None = UINT32_MAX;
+    std::string text_;
+    std::array<uint32_t, 128> first_{};  // the first position of each 7-bit character
+    std::vector<uint32_t> next_;         // the next position of the character at each position
+};
+
+// The pass's own words of a line's target position, beside X, Y and Z.
+struct ExtraTarget {
+    bool Moves = false;       // the words move the head (a value given)
+    double X = 0;             // a relative move from the position the coordinates reach, in
+    double Y = 0;             // the level's own axes (mirrored like X and Y)
+    bool TestsLimits = true;  // the position reached is tested against the travel limits
+};
+
+// What a pass that walks a program with the interpreter (the restart's gather pass) reads
+// besides the interpreter's words, and which of the interpreter's functions it leaves out.
+class WalkExtension {
+public:
+    virtual ~WalkExtension() = default;
+    // A call of the pass's own, asked before the interpreter's calls; true consumes the line.
+    virtual bool Call(const LineCode& /*code*/) { return false; }
+    // Read as the target position is computed, before it changes.
+    virtual ExtraTarget Target(const LineCode& /*code*/) { return {}; }
+    // The pass's own modal words, after the interpreter's.
+    virtual void ModalWords(const LineCode& /*code*/) {}
+    // The sheet reposition (G95: its warnings and the shift of the X travel limits) and the
+    // clamp opening (M87, M99: their limit warnings).
+    virtual bool ReplaysMachineFunctions() const { return true; }
+};
 
 struct InterpreterState {
     // ---- modal state of the machine program ----
@@ -65,6 +130,8 @@ struct InterpreterState {
     PointXYZ PreviousPosition;     // before the current line
     PointXY LastPoint;             // where the last counted block left the head (statistics)
     PointXY ProgramOffset;         // G92, G56; cleared by G53
+    PointXY PositionOffsets;       // the G92 values met, signed by the mirror
+    PointXY LocalOffsets;          // the G56 values met since the last G53, signed likewise
     bool Imperial = false;         // G70: lengths are inch and scaled by 25.4
     bool Incremental = false;      // G91
     bool MirrorX = false;          // M11, M13
@@ -90,6 +157,7 @@ struct InterpreterState {
     int16_t GotoTarget = 0;
     bool Skipping = false;
     std::string GotoCode;          // the line that started the running search
+    bool SearchIsGoto = false;     // the search is a GOTO's, not a section's start
     ParameterTable Parameters;
 
     // ---- the pass ----
@@ -98,6 +166,7 @@ struct InterpreterState {
     std::string LogPath;           // ServicePath & "Reverse.txt"
     // Where the blocks go (base "drw" for a load); none once the pass has finished with it.
     BlockSink* Blocks = nullptr;
+    WalkExtension* Extension = nullptr;  // none for a load
     BlockRecord Header;            // record 1 as the sink last got it
     // The files the pass has read, as first read: a jump or a repetition reads its file again
     // from the start without going back to the disk.
@@ -111,7 +180,7 @@ struct InterpreterState {
     int32_t LinesRead = 0;
     bool Ended = false;            // the pass has ended (its end steps still run)
     bool LineWordError = false;    // an error of the block was logged for the current line
-    std::string Code;              // the code of the line being interpreted
+    LineCode Code;                 // the code of the line being interpreted
     // The first write of a working file (block file, sub-program files, Reverse.txt) that
     // failed, with its cause; empty while every write has succeeded. The program is then
     // refused as a file error, never as an error of its code.
@@ -153,13 +222,13 @@ void LogWordError(std::string_view code, WordError error);
 
 // The value of a word, AbsentMarker (-999) when it is missing. An error of the block is
 // logged once per line as a critical message and reads 0.
-WordValue Word(std::string_view code, std::string_view address);
+WordValue Word(const LineCode& code, std::string_view address);
 // A word's value, or `fallback` when it is missing.
-double WordOr(std::string_view code, std::string_view address, double fallback);
-WordInteger IntegerWord(std::string_view code, std::string_view address);
-// Whether the code holds the text anywhere. Asked some fifty times of every line, for texts of
-// a few letters: defined here so that each call is a short scan made for its text, where the
-// library's search would call out for every step.
+double WordOr(const LineCode& code, std::string_view address, double fallback);
+WordInteger IntegerWord(const LineCode& code, std::string_view address);
+// Whether the code holds the text anywhere: a short scan for texts of a few letters, where the
+// library's search would call out for every step. The line being interpreted is asked through
+// its LineCode table instead.
 inline bool Holds(std::string_view code, std::string_view text)
 {
     if (text.size() > code.size())
@@ -170,6 +239,38 @@ inline bool Holds(std::string_view code, std::string_view text)
         while (k < text.size() && code[i + k] == text[k])
             ++k;
         if (k == text.size())
+            return true;
+    }
+    return false;
+}
+
+inline bool LineCode::Holds(std::string_view text) const
+{
+    if (text.empty())
+        return true;
+    const auto c = static_cast<unsigned char>(text.front());
+    if (c >= first_.size())
+        return processing::Holds(std::string_view(text_), text);
+    for (uint32_t p = first_[c]; p != None; p = next_[p]) {
+        if (p + text.size() > text_.size())
+            return false;   // every later place lies further right
+        // A few letters at most: compared in place, where a library call would cost more.
+        size_t k = 1;
+        while (k < text.size() && text_[p + k] == text[k])
+            ++k;
+        if (k == text.size())
+            return true;
+    }
+    return false;
+}
+
+inline bool Holds(const LineCode& code, std::string_view text) { return code.Holds(text); }
+
+template <typename Code>
+bool HoldsAny(const Code& code, std::initializer_list<std::string_view> texts)
+{
+    for (std::string_view t : texts) {
+        if (Holds(code, t))
             return true;
     }
     return false;
@@ -225,6 +326,8 @@ inline constexpr std::string_view TooManyLines = "Too Many Lines (Limit 32767 Li
 inline constexpr std::string_view TooManyBlocks = "Too Many Blocks (Limit 32767 Records)";
 inline constexpr std::string_view TooManyErrors = "Too Many Critical Errors (Limit 32767)";
 inline constexpr std::string_view BlockFileFailed = "Block File Cannot Be Written";
+inline constexpr std::string_view SectionNumber = "Invalid Section Number (0 To 32)";
+inline constexpr std::string_view SectionNotFound = "Section Not Found In Section File";
 inline constexpr std::string_view SubProgramFileFailed = "Sub-Program File Cannot Be Written";
 inline constexpr std::string_view LogFileFailed = "Reverse.txt Cannot Be Written";
 } // namespace reverse_message

@@ -77,7 +77,7 @@ ArcSolution SolveByRadius(PointXY start, PointXY end, double r, int direction)
     return s;
 }
 
-void EmitLine(std::string_view code, bool rapid)
+void EmitLine(const LineCode& code, bool rapid)
 {
     auto& st = Interpreter();
     const char* refused[] = {rapid ? "G01" : "G00", "G02", "G03"};
@@ -124,7 +124,7 @@ bool CircleWithinLimits(const BlockRecord& arc)
 
 // The start and every further whole degree of a written arc against the working limits (the
 // end was tested as the target position).
-void WalkArcLimits(const BlockRecord& arc, std::string_view code)
+void WalkArcLimits(const BlockRecord& arc, const LineCode& code)
 {
     const auto steps = sys::ToInt32(sys::Round(arc.Values[11], 0));
     if (!steps || *steps == 0)
@@ -146,7 +146,7 @@ void WalkArcLimits(const BlockRecord& arc, std::string_view code)
     }
 }
 
-void EmitArc(std::string_view code, bool clockwise)
+void EmitArc(const LineCode& code, bool clockwise)
 {
     auto& st = Interpreter();
     const char* refused[] = {"G00", "G01", clockwise ? "G03" : "G02"};
@@ -160,7 +160,7 @@ void EmitArc(std::string_view code, bool clockwise)
     double r = ScaledLength(WordOr(code, "R", 0));
     double i = ScaledLength(WordOr(code, "I", 0));
     double j = ScaledLength(WordOr(code, "J", 0));
-    const bool atMain = st.Stack.Level == 0;
+    const bool atMain = !st.Stack.Current().OwnCoordinates();
     const float rotation = st.Stack.Current().Rotation;
     if (!atMain && rotation != 0 && (i != 0 || j != 0)) {
         const Polar p = ToPolar(i, j);
@@ -236,7 +236,7 @@ ArcSolution SolveArc(PointXY start, PointXY end, double i, double j, double r, i
     return SolveByRadius(start, end, r, direction);
 }
 
-void ComputeTargetPosition(std::string_view code)
+void ComputeTargetPosition(const LineCode& code)
 {
     if (Holds(code, "G56") || Holds(code, "G92") || Holds(code, "G04"))
         return;
@@ -246,7 +246,8 @@ void ComputeTargetPosition(std::string_view code)
     const WordValue xw = Word(code, "X");
     const WordValue yw = Word(code, "Y");
     const WordValue zw = Word(code, "Z");
-    if (xw.WordAbsent && yw.WordAbsent && zw.WordAbsent)
+    const ExtraTarget extra = st.Extension ? st.Extension->Target(code) : ExtraTarget{};
+    if (xw.WordAbsent && yw.WordAbsent && zw.WordAbsent && !extra.Moves)
         return;
     const double x = ScaledLength(xw.Value);
     const double y = ScaledLength(yw.Value);
@@ -256,20 +257,28 @@ void ComputeTargetPosition(std::string_view code)
     if (!zw.WordAbsent)
         cur.Z = static_cast<float>(st.Incremental ? cur.Z + z : z);
 
-    if (st.Stack.Level == 0) {
-        const double sx = st.MirrorX ? -x : x;
-        const double sy = st.MirrorY ? -y : y;
+    SubProgramLevel& level = st.Stack.Current();
+    if (!level.OwnCoordinates()) {
+        const double sx = st.MirrorX ? -1.0 : 1.0;
+        const double sy = st.MirrorY ? -1.0 : 1.0;
         if (!xw.WordAbsent)
-            cur.X = static_cast<float>((st.Incremental ? cur.X : st.ProgramOffset.X) + sx);
+            cur.X = static_cast<float>((st.Incremental ? cur.X : st.ProgramOffset.X) + sx * x);
         if (!yw.WordAbsent)
-            cur.Y = static_cast<float>((st.Incremental ? cur.Y : st.ProgramOffset.Y) + sy);
+            cur.Y = static_cast<float>((st.Incremental ? cur.Y : st.ProgramOffset.Y) + sy * y);
+        if (extra.X != 0)
+            cur.X = static_cast<float>(cur.X + sx * extra.X);
+        if (extra.Y != 0)
+            cur.Y = static_cast<float>(cur.Y + sy * extra.Y);
     } else {
-        SubProgramLevel& level = st.Stack.Current();
         auto& local = level.LocalPosition;
         if (!xw.WordAbsent)
             local.X = static_cast<float>(st.Incremental ? local.X + x : x);
         if (!yw.WordAbsent)
             local.Y = static_cast<float>(st.Incremental ? local.Y + y : y);
+        if (extra.X != 0)
+            local.X = static_cast<float>(local.X + extra.X);
+        if (extra.Y != 0)
+            local.Y = static_cast<float>(local.Y + extra.Y);
         double lx = local.X;
         double ly = local.Y;
         if (level.Rotation != 0)
@@ -277,20 +286,21 @@ void ComputeTargetPosition(std::string_view code)
         cur.X = static_cast<float>(level.CallPosition.X + lx);
         cur.Y = static_cast<float>(level.CallPosition.Y + ly);
     }
-    TestLimitsOncePerLine(cur.X, cur.Y, code);
+    if (extra.TestsLimits)
+        TestLimitsOncePerLine(cur.X, cur.Y, code);
 }
 
-void EmitRapidMove(std::string_view code) { EmitLine(code, true); }
-void EmitLinearMove(std::string_view code) { EmitLine(code, false); }
-void EmitArcCw(std::string_view code) { EmitArc(code, true); }
-void EmitArcCcw(std::string_view code) { EmitArc(code, false); }
+void EmitRapidMove(const LineCode& code) { EmitLine(code, true); }
+void EmitLinearMove(const LineCode& code) { EmitLine(code, false); }
+void EmitArcCw(const LineCode& code) { EmitArc(code, true); }
+void EmitArcCcw(const LineCode& code) { EmitArc(code, false); }
 
 void SyncLocalPosition()
 {
     auto& st = Interpreter();
-    if (st.Stack.Level == 0)
-        return;
     SubProgramLevel& level = st.Stack.Current();
+    if (!level.OwnCoordinates())
+        return;
     double lx = static_cast<double>(st.CurrentPosition.X) - level.CallPosition.X;
     double ly = static_cast<double>(st.CurrentPosition.Y) - level.CallPosition.Y;
     if (level.Rotation != 0)

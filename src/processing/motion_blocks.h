@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "processing/interpreter_state.h"
+
 #include "processing/block_record.h"
 
 namespace cordalis::processing {
@@ -50,13 +52,13 @@ inline constexpr double ArcRadiusTolerance = 0.05;
 // ---- the interpreter's operations on the line being interpreted ----
 
 // The position after the line's X, Y and Z words; limit warnings once per axis and line.
-void ComputeTargetPosition(std::string_view code);
+void ComputeTargetPosition(const LineCode& code);
 // G00 and G01 line blocks: Move, or Line Profile while the cutting head is on.
-void EmitRapidMove(std::string_view code);
-void EmitLinearMove(std::string_view code);
+void EmitRapidMove(const LineCode& code);
+void EmitLinearMove(const LineCode& code);
 // G02 and G03 arc blocks; an arc that cannot be interpolated is a critical error.
-void EmitArcCw(std::string_view code);
-void EmitArcCcw(std::string_view code);
+void EmitArcCw(const LineCode& code);
+void EmitArcCcw(const LineCode& code);
 
 // After the position changed other than by the level's own coordinates (a sub-program it
 // called has returned, a load position), the current sub-program level takes the position as

@@ -113,15 +113,20 @@ void ApplyHeaderComment(const std::string& comment, int16_t clampCount, ProgramH
 
 ProgramHeader ParseProgramHeader(const std::string& programTextPath, int16_t clampCount)
 {
-    ProgramHeader header;
     sys::RecordLastFile(programTextPath);
     auto reader = platform::TextReader::Open(programTextPath);
     if (!reader)
-        return header;
+        return {};
+    return ParseProgramHeader(*reader, clampCount);
+}
+
+ProgramHeader ParseProgramHeader(platform::TextReader program, int16_t clampCount)
+{
+    ProgramHeader header;
     // The last line of the file is examined like every other: a program may end in its
     // header.
     while (true) {
-        auto line = reader->ReadLine();
+        auto line = program.ReadLine();
         if (!line)
             break;
         const std::string text = sys::Trim(*line);

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/text_file.h"
+
 namespace cordalis::processing {
 
 struct ProgramHeader {
@@ -24,6 +26,8 @@ struct ProgramHeader {
 // that cannot be read gives an empty header. The file's path is recorded as the breadcrumb
 // before it is opened.
 ProgramHeader ParseProgramHeader(const std::string& programTextPath, int16_t clampCount);
+// The same from the program text in memory.
+ProgramHeader ParseProgramHeader(platform::TextReader program, int16_t clampCount);
 
 // The same for one header line's comment at a time (already found by the caller), for tests
 // and for callers that hold the text in memory.

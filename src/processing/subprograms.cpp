@@ -1,5 +1,6 @@
 #include "processing/subprograms.h"
 
+#include <map>
 #include <optional>
 
 #include "platform/file_system.h"
@@ -12,16 +13,46 @@
 namespace cordalis::processing {
 namespace {
 
-void EnterSubProgram(std::string_view code, std::string_view numberAddress, bool withRotation)
+// The call line's own move, in the caller's coordinates, and room for one level more.
+bool PrepareCall(const LineCode& code)
 {
     auto& st = Interpreter();
     ComputeTargetPosition(code);
     if (st.Ended)
-        return;
+        return false;
     if (st.Stack.Level >= MaxSubProgramLevel) {
         EndPassWithError(code, reverse_message::SubProgramNesting);
-        return;
+        return false;
     }
+    return true;
+}
+
+// A new level that reads `path` from its start, its origin where the head stands; the pass
+// ends when the file cannot be opened.
+SubProgramLevel* PushLevel(const LineCode& code, LevelKind kind, int16_t number, const std::string& path,
+                           int16_t repeats)
+{
+    auto& st = Interpreter();
+    ++st.Stack.Level;
+    SubProgramLevel& level = st.Stack.Current();
+    level = SubProgramLevel{};
+    level.Kind = kind;
+    level.SubProgramNumber = number;
+    level.SubProgramFile = path;
+    level.RepeatCount = repeats;
+    level.CallPosition = {st.CurrentPosition.X, st.CurrentPosition.Y};
+    if (!OpenLevelFile(level, path)) {
+        EndPassWithError(code, reverse_message::SubProgramNotFound);
+        return nullptr;
+    }
+    return &level;
+}
+
+void EnterSubProgram(const LineCode& code, std::string_view numberAddress, bool withRotation)
+{
+    auto& st = Interpreter();
+    if (!PrepareCall(code))
+        return;
     const WordInteger number = ReadWordInteger(code, numberAddress, WordFlavour::Marker);
     if (number.HasError() || number.WordAbsent) {
         EndPassWithError(code, reverse_message::SubProgramNumber);
@@ -34,23 +65,12 @@ void EnterSubProgram(std::string_view code, std::string_view numberAddress, bool
         EndPassWithError(code, reverse_message::SubProgramNotFound);
         return;
     }
-
     const float rotation = withRotation ? static_cast<float>(WordOr(code, "A", 0)) : 0.0f;
-    ++st.Stack.Level;
-    SubProgramLevel& level = st.Stack.Current();
-    level = SubProgramLevel{};
-    level.SubProgramNumber = number.Value;
-    level.SubProgramFile = path;
-    level.RepeatCount = 1;
-    level.Rotation = rotation;
-    level.CallPosition = {st.CurrentPosition.X, st.CurrentPosition.Y};
-    level.LocalPosition = {0, 0};
-    if (!OpenLevelFile(level, path)) {
-        EndPassWithError(code, reverse_message::SubProgramNotFound);
-        return;
+    if (SubProgramLevel* level = PushLevel(code, LevelKind::SubProgramFile, number.Value, path, 1)) {
+        level->Rotation = rotation;
+        st.GotoTarget = 0;
+        st.Skipping = false;
     }
-    st.GotoTarget = 0;
-    st.Skipping = false;
 }
 
 } // namespace
@@ -79,9 +99,12 @@ std::string SubProgramFilePath(const std::string& directory, int16_t number)
 
 namespace {
 
-platform::Status WriteSubPrograms(platform::TextReader& reader, const std::string& directory)
+// Writes the sections, keeping the text of each file as written.
+platform::Status WriteSubPrograms(platform::TextReader& reader, const std::string& directory,
+                                  std::map<std::string, std::string>& texts)
 {
     std::optional<platform::TextWriter> output;
+    std::string path;
     auto close = [&]() -> platform::Status {
         if (!output)
             return {};
@@ -97,16 +120,18 @@ platform::Status WriteSubPrograms(platform::TextReader& reader, const std::strin
                 return s;
             const WordInteger n = ReadWordInteger(text, "S", WordFlavour::Marker);
             if (!n.HasError() && !n.WordAbsent) {
-                auto writer = platform::TextWriter::Open(SubProgramFilePath(directory, n.Value),
-                                                         platform::WriteMode::Create);
+                path = SubProgramFilePath(directory, n.Value);
+                auto writer = platform::TextWriter::Open(path, platform::WriteMode::Create);
                 if (!writer)
                     return writer.error();
                 output = std::move(*writer);
+                texts[path].clear();
             }
         }
         if (output) {
             if (auto s = output->WriteLine(text); !s)
                 return s;
+            texts[path] += text + "\r\n";
         }
         if (codePart.find("M02") != std::string::npos) {
             if (auto s = close(); !s)
@@ -120,16 +145,26 @@ platform::Status WriteSubPrograms(platform::TextReader& reader, const std::strin
 
 platform::Status SplitSubPrograms(const std::string& programTextPath, const std::string& directory)
 {
-    // The files of an earlier program must not answer a call of this one.
-    platform::DeleteMatching(directory, "*.sub");
-
     sys::RecordLastFile(programTextPath);
     auto reader = platform::TextReader::Open(programTextPath);
-    if (!reader)
-        return {};
-    platform::Status written = WriteSubPrograms(*reader, directory);
-    if (!written)
+    return SplitSubPrograms(reader ? std::move(*reader) : platform::TextReader{}, directory);
+}
+
+platform::Status SplitSubPrograms(platform::TextReader program, const std::string& directory,
+                                  std::map<std::string, platform::TextReader>* files)
+{
+    // The files of an earlier program must not answer a call of this one.
+    platform::DeleteMatching(directory, "*.sub");
+    std::map<std::string, std::string> texts;
+    platform::Status written = WriteSubPrograms(program, directory, texts);
+    if (!written) {
         platform::DeleteMatching(directory, "*.sub");
+        return written;
+    }
+    if (files) {
+        for (auto& [path, text] : texts)
+            files->insert_or_assign(path, platform::TextReader::FromText(std::move(text), path));
+    }
     return written;
 }
 
@@ -141,14 +176,15 @@ bool RewindCurrentLevel()
     return OpenLevelFile(level, path);
 }
 
-void CallSubProgramS(std::string_view code) { EnterSubProgram(code, "S", true); }
+void CallSubProgramS(const LineCode& code) { EnterSubProgram(code, "S", true); }
 
-void CallSubProgramQ(std::string_view code) { EnterSubProgram(code, "Q", false); }
+void CallSubProgramQ(const LineCode& code) { EnterSubProgram(code, "Q", false); }
 
 void EndRepetition()
 {
     auto& st = Interpreter();
     SubProgramLevel& level = st.Stack.Current();
+    const bool section = level.Kind == LevelKind::Section;
     level.Reader.reset();
     level.LineCounter = 0;
     --level.RepeatCount;
@@ -157,10 +193,48 @@ void EndRepetition()
     if (level.RepeatCount > 0) {
         if (!RewindCurrentLevel())
             EndPassWithError(st.Code, reverse_message::SubProgramNotFound);
+        else if (section)
+            SeekSection(level, st.GotoCode);
+    } else {
+        --st.Stack.Level;
+        SyncLocalPosition();
+    }
+    if (section)
+        st.Parameters.Set(0, st.Stack.Level == 0 ? 0 : st.Stack.Current().RepeatCount);
+}
+
+void EndAllRepetitions()
+{
+    Interpreter().Stack.Current().RepeatCount = 1;
+    EndRepetition();
+}
+
+void EnterSection(const LineCode& code, const std::string& sectionFile)
+{
+    auto& st = Interpreter();
+    if (!PrepareCall(code))
+        return;
+    const WordInteger number = IntegerWord(code, "S");
+    if (number.HasError() || number.WordAbsent || number.Value < 0 || number.Value > MaxSectionNumber) {
+        EndPassWithError(code, reverse_message::SectionNumber);
         return;
     }
-    --st.Stack.Level;
-    SyncLocalPosition();
+    // A repeat count that is missing, 0 or negative gives one repetition.
+    const WordInteger q = IntegerWord(code, "Q");
+    const int16_t repeats = (q.WordAbsent || q.Value <= 0) ? int16_t{1} : q.Value;
+    if (SubProgramLevel* level = PushLevel(code, LevelKind::Section, number.Value, sectionFile, repeats)) {
+        st.Parameters.Set(0, repeats);
+        SeekSection(*level, code);
+    }
+}
+
+void SeekSection(const SubProgramLevel& level, std::string_view code)
+{
+    auto& st = Interpreter();
+    st.Skipping = true;
+    st.GotoTarget = static_cast<int16_t>(level.SubProgramNumber * SectionBlockStep);
+    st.SearchIsGoto = false;
+    st.GotoCode = std::string(code);
 }
 
 } // namespace cordalis::processing

@@ -1,6 +1,7 @@
 #include "processing/word_reader.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -224,6 +225,40 @@ private:
 
 bool IsOperandEnd(char c) { return IsDigit(c) || c == '.' || c == ')'; }
 
+// A word that is a plain number (a "-", digits with at most one ".", and a character after it
+// that ends any word) is read directly: the arithmetic would give the same value, only slower.
+// Anything else, or a number too long to read as a double, goes the way of expressions.
+std::optional<double> PlainNumberAt(std::string_view block, size_t pos)
+{
+    size_t end = pos;
+    if (end < block.size() && block[end] == '-')
+        ++end;
+    bool digits = false;
+    bool point = false;
+    for (; end < block.size(); ++end) {
+        const char c = block[end];
+        if (IsDigit(c)) {
+            digits = true;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (!digits)
+        return std::nullopt;
+    if (end < block.size()) {
+        const char c = block[end];
+        if (IsExpressionChar(c) || c == ' ' || c == '\\' || c == 'P' || IsFunctionAt(block, end))
+            return std::nullopt;
+    }
+    double value = 0;
+    const auto read = std::from_chars(block.data() + pos, block.data() + end, value);
+    if (read.ec != std::errc() || read.ptr != block.data() + end)
+        return std::nullopt;
+    return value;
+}
+
 bool IsOperandStartAt(std::string_view text, size_t pos)
 {
     const char c = text[pos];
@@ -281,18 +316,24 @@ WordValue EvaluateWordExpression(std::string_view block, std::string_view addres
         result.Value = absent;
         return result;
     }
-    const Collector collector(&parameters, flavour, true);
-    const auto collected = collector.Collect(block, p + address.size(), 0);
-    if (collected.Error != WordError::None) {
-        result.Error = collected.Error;
-        return result;
+    Evaluated evaluated;
+    if (const std::optional<double> plain = PlainNumberAt(block, p + address.size())) {
+        evaluated = FitsSingle(*plain) ? Evaluated{plain, WordError::None}
+                                       : Evaluated{std::nullopt, WordError::NumberOutOfRange};
+    } else {
+        const Collector collector(&parameters, flavour, true);
+        const auto collected = collector.Collect(block, p + address.size(), 0);
+        if (collected.Error != WordError::None) {
+            result.Error = collected.Error;
+            return result;
+        }
+        if (collected.Text.empty()) {
+            result.WordAbsent = true;
+            result.Value = absent;
+            return result;
+        }
+        evaluated = EvaluateCollected(collected.Text);
     }
-    if (collected.Text.empty()) {
-        result.WordAbsent = true;
-        result.Value = absent;
-        return result;
-    }
-    const Evaluated evaluated = EvaluateCollected(collected.Text);
     if (evaluated.Error != WordError::None) {
         result.Error = evaluated.Error;
         return result;
@@ -380,13 +421,6 @@ WordValue PassWord(std::string_view code, std::string_view address, const Parame
         v.Value = 0;
     }
     return v;
-}
-
-double PassWordOr(std::string_view code, std::string_view address, const ParameterTable& parameters,
-                  WordErrorReport report, double fallback)
-{
-    const WordValue v = PassWord(code, address, parameters, report);
-    return v.WordAbsent ? fallback : v.Value;
 }
 
 WordInteger PassInteger(std::string_view code, std::string_view address, WordErrorReport report)

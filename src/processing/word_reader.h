@@ -100,9 +100,6 @@ WordInteger ReadWordInteger(std::string_view block, std::string_view address, Wo
 using WordErrorReport = void (*)(std::string_view code, WordError error);
 WordValue PassWord(std::string_view code, std::string_view address, const ParameterTable& parameters,
                    WordErrorReport report);
-// The word's value, or `fallback` when it is absent.
-double PassWordOr(std::string_view code, std::string_view address, const ParameterTable& parameters,
-                  WordErrorReport report, double fallback);
 WordInteger PassInteger(std::string_view code, std::string_view address, WordErrorReport report);
 
 // Where the word of `address` lies, as the marker-flavour reader collects it: `Begin` is the

@@ -62,19 +62,7 @@ protected:
     std::string NotesSince(size_t from) const { return sim->Notes().substr(std::min(from, sim->Notes().size())); }
 
     // The TABLE lines the controller ran, in order, from its notes since `from`.
-    std::vector<std::string> RowsRun(size_t from) const
-    {
-        std::vector<std::string> rows;
-        const std::string notes = NotesSince(from);
-        size_t at = 0;
-        while ((at = notes.find("run block ", at)) != std::string::npos) {
-            const size_t line = notes.find(": ", at) + 2;
-            const size_t end = notes.find('\n', line);
-            rows.push_back(notes.substr(line, end - line));
-            at = end;
-        }
-        return rows;
-    }
+    std::vector<std::string> RowsRun(size_t from) const { return test::TraceRowsRun(NotesSince(from)); }
 
     // One cycle of the active slot on the poll cycle: cycle start, then polls until the
     // cycle has ended (the poll then rewinds the table for the next one). With `watch`, after

@@ -308,6 +308,22 @@ TEST_F(GatherTest, SectionCallsWithoutASectionFileAreReadAsTheInterpreterReadsTh
     EXPECT_EQ(ReportMessages()[0], "CRIT Section Not Found In Section File | G68S2Q3");
 }
 
+TEST_F(GatherTest, TheMachinesRepositionAndClampsChangeNothing)
+{
+    // The interpreter shifts its X limits by the G95 and warns of the backoff and of the
+    // clamps opening outside the limits; the gather pass keeps the machine's limits and says
+    // nothing of them.
+    WriteProgram({"G95 I1000 J6 ", "G00 X2500 ", "G00 X-5 M87 ", "M30 "});
+    const GatherState s = GatherAt(4);
+    EXPECT_EQ(s.X, -5.0f);
+    EXPECT_EQ(ReportMessages(), (std::vector<std::string>{"WARN Out of limits in X | G00X-5M87"}));
+
+    const PassOutcome out = RunProgram({"G95 I1000 J6 ", "G00 X2500 ", "G00 X-5 M87 ", "M30 "});
+    const std::vector<Message> interpreted = {{false, "Reposition with Excessive Backoff distance (J)", "G95I1000J6"},
+                                              {false, "Out of limits in X", "G00X2500"}};
+    EXPECT_EQ(Messages(out), interpreted);
+}
+
 TEST_F(GatherTest, ALineInsideANestedSubProgramIsFoundByItsSubProgramNumber)
 {
     // Line 2 of sub-program 2 and line 2 of sub-program 1 are both reached from main line 1.

@@ -22,6 +22,22 @@ namespace {
 
 using namespace cordalis::processing;
 
+// ---- the table of a line's code ----
+
+TEST(LineCode, HoldsWhatItsTextHolds)
+{
+    const char* codes[] = {"G01X10Y40", "G91G01G0", "IFP12=1GOTO50", "M02M0", "\xE9X1\xE9", "", "XX"};
+    const char* texts[] = {"G01", "G0", "01X", "Y40", "Y400", "GOTO", "M0", "M02", "\xE9", "X1\xE9", "X", "XX",
+                           "XXX", "", "G010"};
+    for (const char* code : codes) {
+        const LineCode table(code);
+        EXPECT_EQ(std::string_view(table), code);
+        for (const char* text : texts)
+            EXPECT_EQ(table.Holds(text), std::string_view(code).find(text) != std::string_view::npos)
+                << code << " / " << text;
+    }
+}
+
 // ---- program header ----
 
 struct HeaderCase {

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "support/case_name.h"
+#include "system/utility.h"
 
 namespace cordalis::processing {
 namespace {
@@ -229,6 +231,29 @@ TEST(WordReader, IntegerOutsideSixteenBitsIsAnError)
         EXPECT_EQ(r.Error, WordError::IntegerOverflow) << block;
         EXPECT_EQ(r.Value, 0) << block;
     }
+}
+
+// A plain number is read without the arithmetic; it must read exactly as the arithmetic reads
+// it, and anything that follows it and belongs to an expression must still go through it.
+TEST(WordReader, PlainNumbersReadAsTheArithmeticReadsThem)
+{
+    const ParameterTable p12 = Table({{12, 1.5}});
+    for (const char* number : {"10.5", "-3", ".5", "-.25", "5.", "-0", "007", "0.1", "2.675", "123456.7891",
+                               "123456789012345678901234567890", "99999999999999999999.5"}) {
+        SCOPED_TRACE(number);
+        const double expected = sys::EvaluateArithmetic(number).value();
+        for (const char* after : {"", "Y2", "=", "G01"}) {
+            const std::string block = std::string("X") + number + after;
+            const WordValue v = EvaluateWordExpression(block, "X", p12, Marker);
+            EXPECT_EQ(std::signbit(v.Value), std::signbit(expected)) << block;
+            EXPECT_EQ(v.Value, expected) << block;
+        }
+    }
+    const std::pair<const char*, double> expressions[] = {
+        {"X10+2", 12}, {"X10*P12", 15}, {"X10ROUND(2.5)", 102}, {"X10/2", 5}, {"X10\\2", 5}, {"X10TRUNC(1.5)", 101},
+        {"X1.2.3", 1.2}};
+    for (const auto& [block, value] : expressions)
+        EXPECT_EQ(EvaluateWordExpression(block, "X", p12, Marker).Value, value) << block;
 }
 
 TEST(WordReader, LeadingNumberOfAWord)

@@ -140,6 +140,12 @@ protected:
         MakeInstallation(sim->LinkPath());
         LoadSample(1, "Shapes", "Rectangle");
         LoadSample(2, "Production", "Nest");
+        RunStartup();
+    }
+
+    // Start-up on the installation made, up to the opened main window with polling on.
+    void RunStartup()
+    {
         sys::InstallHook<sys::StartupHooks>(&startupScreens);
         sys::Startup().SplashInterval = 100;
         ASSERT_TRUE(sys::Main()) << sys::Startup().FailureMessage;

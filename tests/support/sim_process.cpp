@@ -143,6 +143,18 @@ void SimProcess::Stop()
     }
 }
 
+std::vector<std::string> TraceRowsRun(const std::string& notes)
+{
+    std::vector<std::string> rows;
+    for (size_t at = 0; (at = notes.find("run block ", at)) != std::string::npos;) {
+        const size_t line = notes.find(": ", at) + 2;
+        const size_t end = notes.find('\n', line);
+        rows.push_back(notes.substr(line, end - line));
+        at = end;
+    }
+    return rows;
+}
+
 std::string SimProcess::Notes() const
 {
     return ReadBytes(dir_.file("controller.err"));

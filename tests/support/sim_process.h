@@ -32,6 +32,10 @@ struct SimOptions {
     std::string script{};             // rules, written to a file and passed with --script when not empty
 };
 
+// The TABLE lines a controller tracing its rows (--trace-rows) ran, in order, from its notes
+// ("run block B: line"); rows passed over by a restart are not among them.
+std::vector<std::string> TraceRowsRun(const std::string& notes);
+
 class SimProcess {
 public:
     explicit SimProcess(SimOptions options = {}) : SimProcess(ControllerSimProgram(), std::move(options)) {}

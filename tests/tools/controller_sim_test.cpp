@@ -354,19 +354,40 @@ TEST(ControllerSimTable, CycleStartNeedsRowsAndNoError)
 TEST(ControllerSimTable, RestartWaitsForTheStartCommand)
 {
     Bench b;
-    b.Send(TableLines(1, {Move(1, 1), Move(2, 2), End()}), 0, 3);
+    const std::vector<std::string> rows = TableLines(1, {Move(1, 1), Move(2, 2), Move(3, 3), Move(4, 4), End()});
+    b.Send(rows, 0, 2);
     b.Ask("VR(91)=3");
     b.session.Control("start", b.now);
     b.RunUntil(200);
     EXPECT_EQ(b.Value("VR(19)"), 0x4000) << "running, waiting for the start command";
     EXPECT_EQ(b.Value("VR(81)"), 0);
     b.Ask("VR(91)=1");
-    EXPECT_EQ(b.Ask("B1.00123R"), "B1.00123R\r\n>>");
-    EXPECT_EQ(b.Value("VR(81)"), 123);
-    b.RunUntil(b.now + 30);
-    EXPECT_EQ(b.Value("VR(81)"), 124);
+    EXPECT_EQ(b.Ask("B1.00003R"), "B1.00003R\r\n>>");
+    EXPECT_TRUE(b.Noted("restart: blocks before 3 passed over"));
+    // Blocks 1 and 2 are passed over at once; block 3 has not come yet: a wait, not a stall.
+    b.RunUntil(b.now + 10);
+    EXPECT_EQ(b.Value("VR(81)"), 2);
+    EXPECT_EQ(b.Value("MPOS AXIS(0)"), 0) << "passed blocks do not move the axes";
+    EXPECT_FALSE(b.Noted("starved"));
+    b.Send(rows, 2, 5);
+    b.RunUntil(b.now + 10);
+    EXPECT_EQ(b.Value("VR(81)"), 3) << "the restart block runs";
+    b.RunUntil(b.now + 20);
+    EXPECT_EQ(b.Value("VR(81)"), 4);
+    EXPECT_GE(b.Value("MPOS AXIS(0)"), 3) << "block 3 moved the axis";
     b.RunUntil(b.now + 30);
     EXPECT_EQ(b.Value("VR(19)"), 0);
+    EXPECT_TRUE(b.Noted("cycle complete: end row"));
+
+    // Without a fraction the program runs from its first block.
+    b.Send(rows, 0, 5);
+    b.Ask("VR(91)=3");
+    b.session.Control("start", b.now);
+    b.RunUntil(b.now + 100);
+    b.Ask("VR(91)=1");
+    b.Ask("B1R");
+    b.RunUntil(b.now + 10);
+    EXPECT_EQ(b.Value("VR(81)"), 1);
 }
 
 TEST(ControllerSimScript, ParsesRules)

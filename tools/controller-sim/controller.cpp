@@ -316,6 +316,7 @@ void Controller::PressCycleStart(int64_t now)
         NoteMissingRow(base, "cycle start ignored");
         return;
     }
+    runFrom_ = 1;
     StartCycle(slot, 1, now);
 }
 
@@ -323,7 +324,10 @@ void Controller::StartRestart(int slot, int block, int64_t now)
 {
     if (cycle_ == Cycle::Running || cycle_ == Cycle::Held)
         return;
-    StartCycle(slot, std::max(block, 1), now);
+    runFrom_ = std::max(block, 1);
+    if (runFrom_ > 1)
+        Note("restart: blocks before " + std::to_string(runFrom_) + " passed over");
+    StartCycle(slot, 1, now);
 }
 
 void Controller::StartCycle(int slot, int firstBlock, int64_t now)
@@ -351,15 +355,20 @@ bool Controller::StartRow()
     if (index_ > limit_)
         index_ = base_;
     const auto at = static_cast<std::size_t>(index_);
+    // A restart outruns the front end while it passes blocks over: waiting for them, and for
+    // the restart block itself, is no stall.
+    const bool passing = BlockOfNextRow() < runFrom_;
+    const bool seeking = runFrom_ > 1 && BlockOfNextRow() <= runFrom_;
     if (!fresh_[at]) {
-        if (!stalled_)
+        if (!stalled_ && !seeking)
             NoteMissingRow(index_, "waiting");
         stalled_ = true;
         return false;
     }
-    if (stalled_)
+    if (stalled_ && !seeking)
         Note("block " + std::to_string(BlockOfNextRow()) + " arrived at TABLE(" + std::to_string(index_) + ")");
     stalled_ = false;
+    passing_ = passing;
 
     int length = 6;
     int code = -1;
@@ -390,7 +399,7 @@ bool Controller::StartRow()
     fromY_ = toY_ = pos_[1];
     stopAfterRow_ = false;
     bool profiling = false;
-    if (!tailNext_) {
+    if (!tailNext_ && !passing) {
         const double a = table_[at + 1], b = table_[at + 2];
         switch (code) {
         case 0:
@@ -414,7 +423,8 @@ bool Controller::StartRow()
             vr_[25] = table_[at + (code == 2 || code == 3 ? 6 : 5)];  // the feed, second to last
     }
     if (options_.traceRows)
-        Note("run block " + std::to_string(BlockOfNextRow()) + ": " + lineAt_[at]);
+        Note(std::string(passing ? "pass block " : "run block ") + std::to_string(BlockOfNextRow()) + ": " +
+             lineAt_[at]);
     // The second row of a settings block belongs to the block of the first.
     if (!tailNext_) {
         vr_[kCurrentBlockVr] = nextBlock_;
@@ -504,7 +514,7 @@ void Controller::Advance(int64_t now)
     while (cycle_ == Cycle::Running) {
         if (!inRow_ && !StartRow())
             return;
-        const int64_t need = options_.rowMs - rowElapsed_;
+        const int64_t need = passing_ ? 0 : options_.rowMs - rowElapsed_;
         if (dt < need) {
             rowElapsed_ += dt;
             const double f = static_cast<double>(rowElapsed_) / static_cast<double>(options_.rowMs);

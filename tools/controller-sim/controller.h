@@ -17,7 +17,11 @@
 //   VR(91) 1 or 2 and a row waiting at the slot's first index, the cycle starts: bit 14 is
 //   set and the rows run from that index. With VR(91)=3, bit 14 is set and the program
 //   waits for the start command "B" slot [fraction] "R" (the block is the fraction times
-//   100000), which runs the slot's rows from the first index, counting blocks from that block.
+//   100000). The program then reads the slot's rows from the first index as a cycle does,
+//   counting blocks from 1, and passes over every block before the given one at once: no
+//   motion, no row time, no stop, a missing row waited for without a note ("pass block B:"
+//   with trace on). From the given block on the rows run as in any cycle, so the front end
+//   that streams rows ahead of VR(81) brings the restart block into the ring on the way.
 //   While a program-stop row or feed hold (bit 11) holds the cycle, cycle start resumes it
 //   and clears feed hold. With the error bit set, cycle start does nothing.
 // - Rows are read as the front end builds them: the first value is the row code (0 move,
@@ -152,6 +156,8 @@ private:
     bool tailNext_ = false;    // the next row is the second row of a settings row
     bool stopAfterRow_ = false;
     bool stalled_ = false;
+    int runFrom_ = 1;          // blocks before this one are passed over (a restart)
+    bool passing_ = false;     // the row in hand belongs to a block passed over
     int64_t rowElapsed_ = 0;
     int64_t cycleStart_ = 0;
     double fromX_ = 0, fromY_ = 0, toX_ = 0, toY_ = 0;

@@ -1,0 +1,209 @@
+#include "files/restart_form.h"
+
+#include "platform/file_system.h"
+#include "plot/visual_restart.h"
+#include "processing/gather.h"
+#include "files/block_start_form.h"
+#include "screens/screen_conventions.h"
+#include "screens/screen_registry.h"
+#include "screens/warning_form.h"
+#include "system/link_settings.h"
+#include "system/machine_settings.h"
+#include "system/program_slots.h"
+#include "system/qt/controller_link.h"
+#include "system/qt/machine_displays.h"
+#include "system/qt/poll_cycle.h"
+#include "system/qt/table_streaming.h"
+#include "system/utility.h"
+
+namespace cordalis::screens {
+
+using platform::CommandButton;
+using platform::Label;
+
+namespace {
+
+constexpr int kTitleHeight = 36;
+constexpr int32_t kBlack = 0x000000;
+constexpr int32_t kGreen = 0x00FF00;
+
+std::string SlotText()
+{
+    return sys::IntToText(sys::ProgramSlots().ActiveSlot);
+}
+
+} // namespace
+
+RestartForm::RestartForm() : Screen("RestartForm")
+{
+    constexpr int width = 520, height = 400;
+    setFixedSize(width, height);
+    move((1024 - width) / 2, 160);
+    RestartPanel = MakePanels("RestartPanel", "RESTART", QRect(0, 0, width, kTitleHeight),
+                              QRect(0, kTitleHeight, width, height - kTitleHeight));
+    QWidget* body = RestartPanel[1];
+    QFont big = font();
+    big.setBold(true);
+    big.setPointSize(14);
+
+    const auto label = [&](const std::string& name, const QRect& rect) {
+        auto* l = new Label(body);
+        l->setObjectName(platform::ToQString(name));
+        l->setGeometry(rect);
+        l->setFont(big);
+        return l;
+    };
+    PositnLabel[0] = label("PositnLabel(0)", QRect(24, 14, 220, 30));
+    PositnLabel[1] = label("PositnLabel(1)", QRect(24, 50, 220, 30));
+    PositnLabel[2] = label("PositnLabel(2)", QRect(24, 86, 220, 30));
+    PositnLabel[3] = label("PositnLabel(3)", QRect(24, 122, 220, 30));
+    ToolLabel[1] = label("ToolLabel(1)", QRect(270, 14, 230, 30));
+    ToolLabel[2] = label("ToolLabel(2)", QRect(270, 50, 230, 30));
+    HitsLabel = label("HitsLabel", QRect(24, 160, 476, 30));
+
+    CycleStartLabel = new Label(body, " PRESS  CYCLE START");
+    CycleStartLabel->setObjectName("CycleStartLabel");
+    QFont prompt = big;
+    prompt.setPointSize(20);
+    CycleStartLabel->setFont(prompt);
+    CycleStartLabel->setAlignment(Qt::AlignCenter);
+    CycleStartLabel->setAutoFillBackground(true);
+    CycleStartLabel->setGeometry(24, 204, 476, 56);
+
+    ExitButton = MakeButton(body, "ExitButton", "&CANCEL", QRect((width - 200) / 2, height - kTitleHeight - 76, 200, 60));
+    SetCancelButton(ExitButton);
+    connect(ExitButton, &CommandButton::clicked, this, [this] { ExitButton_Click(); });
+
+    stepTimer_.setSingleShot(true);
+    connect(&stepTimer_, &QTimer::timeout, this, [this] { RunStep(); });
+}
+
+void RestartForm::SetColours()
+{
+    Screen::SetColours();
+    // The prompt cannot be seen until the wait colours it.
+    platform::SetBackColour(CycleStartLabel, kBlack);
+    platform::SetForeColour(CycleStartLabel, kBlack);
+}
+
+void RestartForm::ShowPrompt(bool visible)
+{
+    platform::SetForeColour(CycleStartLabel, visible ? kGreen : kBlack);
+    CycleStartLabel->repaint();
+}
+
+void RestartForm::Open()
+{
+    LockForms(true, "RestartForm");
+    locked_ = true;
+    const sys::PollState& poll = sys::Poll();
+    const processing::GatherState& state = processing::RestartState();
+    const char* refusal = nullptr;
+    if (RestartRefusedByMachine(poll.MachineRunning, poll.ErrorActive, sys::Displays().WarningBit))
+        refusal = restart_message::MachineBusy;
+    else if (!RestartBlockUsable(state.BlockNumber))
+        refusal = restart_message::NoBlockNumber;
+    if (refusal) {
+        Warning().WarningAnswer = ShowWarning(refusal, 1, 1);
+        Unload();
+        return;
+    }
+
+    const RestartPointTexts t = RestartPointTextsOf(state, sys::MachineState().ActiveStation.Name);
+    ToolLabel[1]->SetCaption("");
+    ToolLabel[2]->SetCaption(t.Station);
+    PositnLabel[0]->SetCaption(t.Units);
+    PositnLabel[1]->SetCaption(t.X);
+    PositnLabel[2]->SetCaption(t.Y);
+    PositnLabel[3]->SetCaption(t.KerfCode);
+    HitsLabel->SetCaption(t.KerfText);
+
+    sys::StopPolling(false);
+    // The restart itself runs from the event loop, one step at a time.
+    step_ = RestartStep::WriteProgram;
+    stepTimer_.start(0);
+}
+
+void RestartForm::DownRestartProgram()
+{
+    const platform::Status written = WriteRestartProgram(processing::RestartState(), sys::TableStreaming().LastTableRow);
+    if (!written) {
+        // Nothing has been sent yet: the restart ends here, with the reason.
+        cancelled_ = true;
+        Warning().WarningAnswer = ShowWarning("\nCan Not Restart\n\n" + written.error().Text(), 1, 1);
+        return;
+    }
+    if (!sys::Link().LinkEnabled) return;
+    auto commands = RestartTableCommands(RestartProgramPath());
+    if (!commands) return;
+    for (const std::string& command : *commands) sys::Download(command);
+}
+
+void RestartForm::GetGoing()
+{
+    // A CANCEL pressed before the wait began is kept: the restart ends without asking the
+    // controller to wait.
+    if (cancelled_) return;
+    sys::Download("VR(91)=3");
+}
+
+void RestartForm::RunStep()
+{
+    switch (step_) {
+    case RestartStep::WriteProgram:
+        if (!cancelled_) DownRestartProgram();
+        break;
+    case RestartStep::Arm:
+        GetGoing();
+        break;
+    case RestartStep::AwaitPress:
+    case RestartStep::AwaitRelease:
+        if (!cancelled_) sys::PollController();
+        break;
+    case RestartStep::Start: {
+        const int16_t slot = sys::ProgramSlots().ActiveSlot;
+        sys::Download("VR(91)=" + SlotText());
+        sys::Download(StartCommand(slot, processing::RestartState().BlockNumber));
+        break;
+    }
+    case RestartStep::Finished:
+        Unload();
+        return;
+    }
+    const RestartStep next = NextRestartStep(step_, cancelled_, sys::Poll().StatusWord);
+    if (next == RestartStep::AwaitPress && step_ != RestartStep::AwaitPress) ShowPrompt(true);
+    if (next == RestartStep::AwaitRelease && step_ != RestartStep::AwaitRelease) ShowPrompt(false);
+    step_ = next;
+    stepTimer_.start(IsWaitStep(step_) ? std::max<int32_t>(sys::Link().PollInterval, 1) : 0);
+}
+
+void RestartForm::ExitButton_Click()
+{
+    // Once the start command is on its way there is nothing left to cancel; a second CANCEL
+    // changes nothing.
+    if (cancelled_ || step_ == RestartStep::Start || step_ == RestartStep::Finished) return;
+    cancelled_ = true;
+    sys::Download("VR(91)=" + SlotText());
+    // The next step sees the cancel at once, without waiting out a poll interval.
+    if (stepTimer_.isActive()) stepTimer_.start(0);
+}
+
+void RestartForm::Closing()
+{
+    stepTimer_.stop();
+    plot::ClearVisualRestart();
+    processing::ClearGatherState(processing::RestartState());
+    processing::ClearGatherState(processing::RestartNextState());
+    (void)platform::DeleteIfExists(GatherMarkerPath());
+    if (locked_) LockForms(false, "RestartForm");
+    locked_ = false;
+    sys::RestartPolling(false);
+}
+
+void RegisterRestartScreens()
+{
+    RegisterScreen("BlockStartForm", [] { return new BlockStartForm; });
+    RegisterScreen("RestartForm", [] { return new RestartForm; });
+}
+
+} // namespace cordalis::screens

@@ -1,0 +1,100 @@
+#pragma once
+// The restart of a program part way, without a window: the restart program Restart.tbx that
+// the restart screen writes and whose TABLE line it sends, the start command that tells the
+// controller the slot and the block at which to go on, the texts that show the restart point,
+// and the steps of the restart, from writing Restart.tbx through the wait for cycle start to
+// the start command. The restart screen runs the steps one at a time from the event loop, so
+// that CANCEL is seen between any two of them and the wait never blocks the screens.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/file_result.h"
+#include "processing/gather.h"
+
+namespace cordalis::screens {
+
+// ---- refusals -------------------------------------------------------------------------------
+
+namespace restart_message {
+inline constexpr const char* MachineBusy = "\nCan Not Restart\n\nWhile Machine Is Running or In Error !";
+// The controller is told the block by its N number: a line without one names no block.
+inline constexpr const char* NoBlockNumber = "\nCan Not Restart\n\nAt A Line Without A Block Number !";
+inline constexpr const char* NoLines = "\nCan Not Restart\n\nThe Program Has No Lines !";
+} // namespace restart_message
+
+// The machine state refuses a restart: running, in error or with the warning bit set (feed
+// hold alone does not).
+bool RestartRefusedByMachine(bool running, bool error, int16_t warningBit);
+// A block number the start command can carry: 0 to 32767 (a line without an N word gathers
+// -999).
+bool RestartBlockUsable(int16_t blockNumber);
+
+// ---- the start command ----------------------------------------------------------------------
+
+// The block as a decimal fraction of 100000: empty for block 0, otherwise a point and the five
+// digits of the block with leading zeros, trailing zeros removed (123 ".00123", 120 ".0012",
+// 10000 ".1"). Empty for a block the command cannot carry (RestartBlockUsable false).
+std::string BlockFraction(int16_t blockNumber);
+// "B", the slot, the block fraction, "R": B1.00123R.
+std::string StartCommand(int16_t slot, int16_t blockNumber);
+
+// ---- the restart point as the screen shows it ---------------------------------------------
+
+struct RestartPointTexts {
+    std::string Units;        // "IMPERIAL" or "METRIC"
+    std::string X;            // "X" and X with 2 decimals
+    std::string Y;
+    std::string KerfCode;     // "G40" to "G42" when the profiler is on, else empty
+    std::string KerfText;     // "Kerf Compensation : Left/Right/None" when the profiler is on
+    std::string Station;      // the station's name when the profiler is on
+};
+RestartPointTexts RestartPointTextsOf(const processing::GatherState& state, const std::string& stationName);
+
+// ---- Restart.tbx --------------------------------------------------------------------------
+
+// The lines of the restart program: the lines of the gather pass's marker file (trimmed, empty
+// lines and "******" left out; a missing file gives none), "M100", the rapid move to the
+// restart point with the kerf side, the technology values P101 to P110, "M04" when the cutting
+// head is on, the restart move (`restartMove`, empty after a block restart) and the closing
+// TABLE line with the last table row sent.
+std::vector<std::string> RestartProgramLines(const std::vector<std::string>& gatherReport,
+                                             const processing::GatherState& state, const std::string& restartMove,
+                                             int16_t lastTableRow);
+// The lines before the restart move, and the closing line: "TABLE (" row ",-999)".
+std::vector<std::string> RestartProgramHead(const std::vector<std::string>& gatherReport,
+                                            const processing::GatherState& state);
+std::string RestartTableLine(int16_t lastTableRow);
+
+// Writes RootPath "Restart.tbx" anew from RootPath "Gather.rep" (named as the breadcrumb before
+// it is read), the state and the last table row; after a visual restart (Gathered 4) the
+// restart move is written by the restart-move writer, once. An error when Restart.tbx cannot
+// be written.
+platform::Status WriteRestartProgram(const processing::GatherState& state, int16_t lastTableRow);
+std::string RestartProgramPath();
+std::string GatherMarkerPath();
+
+// The commands a restart program sends: each of its lines, trimmed and upper-cased, that holds
+// "TABLE". An error when the file cannot be read.
+platform::Result<std::vector<std::string>> RestartTableCommands(const std::string& path);
+
+// ---- the steps of a restart -------------------------------------------------------------------
+
+enum class RestartStep {
+    WriteProgram,   // Restart.tbx written and its TABLE line sent
+    Arm,            // "VR(91)=3": the controller waits for a restart
+    AwaitPress,     // polling until cycle start is pressed (the prompt shows)
+    AwaitRelease,   // polling until it is let go (the prompt hidden)
+    Start,          // "VR(91)=" slot and the start command
+    Finished,       // the screen closes
+};
+
+// The step after `step` has been done, given whether CANCEL was pressed and, in the two wait
+// steps, the status word of the poll just made. A cancel ends every step but Start and
+// Finished; after the button is let go, the wait ends only when the machine runs, otherwise it
+// starts again.
+RestartStep NextRestartStep(RestartStep step, bool cancelled, int32_t statusWord);
+// The two wait steps poll the controller between checks; the others follow at once.
+bool IsWaitStep(RestartStep step);
+
+} // namespace cordalis::screens

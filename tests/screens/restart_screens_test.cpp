@@ -1,0 +1,455 @@
+// The block restart and restart screens against the simulated controller: a program run part
+// way, stopped and restarted at a chosen line (Restart.tbx, every command the controller
+// receives, cycle start pressed and let go, the program going on from the restart block's row
+// to its end with the look-ahead kept), the refusals in each machine state, CANCEL before and
+// during the wait, and the paging of the line list.
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "files/list_controls.h"
+#include "files/program_form.h"
+#include "main_window_fixture.h"
+#include "processing/block_file.h"
+#include "processing/gather.h"
+#include "processing/restart_move.h"
+#include "files/block_start_form.h"
+#include "files/restart_form.h"
+#include "system/slot_files.h"
+#include "system/utility.h"
+
+namespace cordalis::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A program whose N numbers are the numbers of its blocks as the controller counts them (every
+// numbered line makes one block), long enough that its rows go round the slot's ring more
+// than once: a move, the head on, then lines and arcs.
+std::string StepsProgram()
+{
+    std::string text = "! RESTART STEPS\r\n! SHEET : X1000 Y500\r\nN1 G00 X100 Y100\r\nN2 G31 T2=3\r\n";
+    float x = 100;
+    for (int n = 3; n <= 44; ++n) {
+        const std::string N = "N" + std::to_string(n);
+        if (n % 2 == 1) {
+            x += 10;
+            text += N + " G01 X" + sys::FormatNumber(x, -1) + " Y100 F2000\r\n";
+        } else {
+            x += 20;
+            text += N + " G03 X" + sys::FormatNumber(x, -1) + " Y100 I10 J0\r\n";
+        }
+    }
+    text += "N45 G31 T2=0\r\nM30\r\n";
+    return text;
+}
+
+class RestartScreensTest : public MainWindowTest {
+protected:
+    // The controller tracing the rows it runs, rows of `rowMs`; the steps program in slot 1.
+    void StartRestartMachine(int rowMs = 15)
+    {
+        sim = std::make_unique<SimProcess>(SimOptions{.args = {"--row-ms", std::to_string(rowMs), "--trace-rows"}});
+        MakeInstallation(sim->LinkPath());
+        fs::create_directories(programs + "Restart");
+        WriteBytes(programs + "Restart/Steps.prg", StepsProgram());
+        LoadSample(1, "Restart", "Steps");
+        LoadSample(2, "Shapes", "Rectangle");
+        RunStartup();
+        ASSERT_EQ(sys::ProgramSlots().ActiveSlot, 1);
+    }
+
+    // The program screen's BLOCK RESTART: the block restart screen once it has opened.
+    screens::BlockStartForm* OpenBlockRestart()
+    {
+        auto* program = qobject_cast<files::ProgramForm*>(screens::ShowScreen("ProgramForm"));
+        EXPECT_TRUE(program && WaitFor([&] { return program->Opened(); }));
+        if (!program) return nullptr;
+        program->RestartButton[1]->click();
+        screens::BlockStartForm* form = nullptr;
+        EXPECT_TRUE(WaitFor([&] {
+            form = qobject_cast<screens::BlockStartForm*>(platform::FindLoadedForm("BlockStartForm"));
+            return form && form->Opened();
+        }));
+        return form;
+    }
+
+    // The entry of the line whose text starts with `start`.
+    static int EntryOf(screens::BlockStartForm* form, const std::string& start)
+    {
+        for (int i = 0; i < form->BlockList->ListCount(); ++i)
+            if (form->BlockList->List(i).rfind(start, 0) == 0) return i;
+        return -1;
+    }
+
+    static screens::RestartForm* RestartScreen()
+    {
+        return qobject_cast<screens::RestartForm*>(platform::FindLoadedForm("RestartForm"));
+    }
+
+    // Commands the controller received from line `from` on, queries and streamed rows left out.
+    std::vector<std::string> CommandsSince(size_t from) const
+    {
+        std::vector<std::string> out;
+        const std::vector<std::string> lines = sim->LogLines();
+        for (size_t i = from; i < lines.size(); ++i)
+            if (lines[i].rfind("? ", 0) != 0 && lines[i].rfind("TABLE(", 0) != 0 && !lines[i].empty())
+                out.push_back(lines[i]);
+        return out;
+    }
+
+    // The rows of the slot's table, as sent.
+    std::vector<std::string> TableRows(int16_t n) const
+    {
+        std::vector<std::string> rows;
+        auto file = platform::RecordFile::Open(sys::SlotFilePath(n, "tbl"), 80, platform::RecordMode::Read);
+        EXPECT_TRUE(file.ok());
+        for (int32_t r = 1; file && r <= file->Count(); ++r) rows.push_back(sys::Trim(*file->Read(r)));
+        return rows;
+    }
+
+    // The last table row of every block of slot n.
+    std::vector<int16_t> BlockLastRows(int16_t n) const
+    {
+        auto file = processing::BlockFile::Open(sys::SlotFilePath(n, "krw"), platform::RecordMode::Read);
+        std::vector<int16_t> rows;
+        for (int32_t r = 2; file && r <= file->RecordCount(); ++r) rows.push_back(file->Read(r)->TableRow);
+        return rows;
+    }
+
+    std::string NotesSince(size_t from) const
+    {
+        const std::string notes = sim->Notes();
+        return notes.substr(std::min(from, notes.size()));
+    }
+
+    // The TABLE lines the controller ran from its notes since `from`.
+    std::vector<std::string> RowsRun(size_t from) const { return TraceRowsRun(NotesSince(from)); }
+
+    // Runs the program from its start until the controller executes `block`, then stops the
+    // machine and waits until the poll has seen it stand still.
+    void RunPartAndStop(int16_t block)
+    {
+        sim->PressCycleStart();
+        ASSERT_TRUE(WaitFor([&] { return sys::Poll().CurrentBlock >= block; }, 10000));
+        sim->Control("stop");
+        ASSERT_TRUE(WaitFor([] { return !sys::Poll().MachineRunning && sys::Poll().CurrentBlock == 0; }, 5000));
+    }
+};
+
+TEST_F(RestartScreensTest, BlockRestartGoesOnFromTheChosenLine)
+{
+    StartRestartMachine();
+    // Every numbered line is one block: N k is block k.
+    const std::vector<int16_t> lastRows = BlockLastRows(1);
+    ASSERT_EQ(lastRows.size(), 45u);
+    RunPartAndStop(12);
+
+    auto* blocks = OpenBlockRestart();
+    ASSERT_TRUE(blocks);
+    EXPECT_EQ(screens::Conventions().ActiveFormName, "BlockStartForm");
+    EXPECT_EQ(blocks->BlockList->ListCount(), 48);
+    EXPECT_EQ(blocks->BlockList->List(0), "! RESTART STEPS");
+    const int entry = EntryOf(blocks, "N30 ");
+    ASSERT_GE(entry, 0);
+    blocks->BlockList->SetListIndex(entry);
+    GrabToPng(blocks, "block_start_form");
+
+    const size_t lineMark = sim->LogLines().size();
+    const size_t noteMark = sim->Notes().size();
+    const int16_t lastSent = sys::TableStreaming().LastTableRow;
+    blocks->SelectButton->click();
+    screens::RestartForm* restart = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (restart = RestartScreen()) && restart->Step() == screens::RestartStep::AwaitPress; }));
+    EXPECT_EQ(screens::Conventions().ActiveFormName, "RestartForm");
+    EXPECT_FALSE(platform::FindLoadedForm("BlockStartForm"));
+    EXPECT_EQ(restart->PositnLabel[0]->Caption(), "METRIC");
+    EXPECT_EQ(restart->PositnLabel[1]->Caption(), "X500.00");
+    EXPECT_EQ(restart->PositnLabel[2]->Caption(), "Y100.00");
+    EXPECT_EQ(restart->PositnLabel[3]->Caption(), "G40");
+    EXPECT_EQ(restart->HitsLabel->Caption(), "Kerf Compensation : None");
+    EXPECT_EQ(platform::ForeColour(restart->CycleStartLabel), 0x00FF00) << "the prompt shows";
+    EXPECT_FALSE(main->isEnabled() == false) << "the main window stays usable";
+
+    // Restart.tbx: the head is on and at the end of line N29 when line N30 begins.
+    const std::string tbx = ReadBytes(root + "Restart.tbx");
+    const std::string table = "TABLE (" + std::to_string(lastSent) + ",-999)";
+    EXPECT_EQ(tbx, "M100\r\nG00 X500 Y100 G40\r\n"
+                       "P101=-999 P102=-999 P103=-999 P104=-999 P105=-999 P106=-999 P107=-999 P108=-999 "
+                       "P109=-999 P110=-999 \r\nM04\r\n" + table + "\r\n");
+    GrabToPng(restart, "restart_form");
+
+    // Cycle start pressed: the prompt goes while the button is held; let go with the machine
+    // running, the slot and the start command go out and the screen closes.
+    sim->PressCycleStart();
+    ASSERT_TRUE(WaitFor([] { return RestartScreen() == nullptr; }, 5000));
+    EXPECT_EQ(CommandsSince(lineMark), (std::vector<std::string>{table, "VR(91)=3", "VR(91)=1", "B1.0003R"}));
+    EXPECT_FALSE(fs::exists(root + "Gather.rep"));
+    EXPECT_EQ(processing::RestartState().Gathered, 0);
+    EXPECT_EQ(screens::Conventions().ActiveFormName, "");
+    EXPECT_FALSE(screens::FormsLocked());
+
+    // The poll takes over again and streams the rows to the end of the program.
+    ASSERT_TRUE(WaitFor([&] { return NotesSince(noteMark).find("cycle complete: end row") != std::string::npos; },
+                        20000))
+        << NotesSince(noteMark);
+    const std::string notes = NotesSince(noteMark);
+    EXPECT_NE(notes.find("restart: blocks before 30 passed over"), std::string::npos) << notes;
+    std::vector<std::string> rows = TableRows(1);
+    rows.pop_back();   // the end row
+    const std::vector<std::string> expected(rows.begin() + lastRows[28], rows.end());   // block 30 on
+    EXPECT_EQ(RowsRun(noteMark), expected);
+    EXPECT_EQ(notes.find("starved"), std::string::npos) << notes;
+    EXPECT_EQ(notes.find("stale"), std::string::npos) << notes;
+}
+
+TEST_F(RestartScreensTest, VisualRestartAtASplitArcFinishesTheArcThenGoesOn)
+{
+    StartRestartMachine();
+    const std::vector<int16_t> lastRows = BlockLastRows(1);
+    RunPartAndStop(8);
+
+    // VISUAL RESTART on the program screen, then the pick stepped on to line N20, an arc.
+    auto* program = qobject_cast<files::ProgramForm*>(screens::ShowScreen("ProgramForm"));
+    ASSERT_TRUE(program && WaitFor([&] { return program->Opened(); }));
+    program->RestartButton[2]->click();
+    ASSERT_TRUE(WaitFor([] { return plot::Graphics().GraphicsMode == 5; }));
+    const processing::BlockRecord& picked = processing::RestartMove().RestartBlock;
+    for (int i = 0; i < 60 && picked.MainLine != 22; ++i) QTest::keyClick(main, Qt::Key_N);
+    ASSERT_EQ(picked.MainLine, 22) << "line N20";
+    ASSERT_EQ(picked.Code, processing::BlockCode::ArcProfile);
+    const processing::BlockRecord arc = picked;
+    QTest::keyClick(main, Qt::Key_T);
+    ASSERT_EQ(plot::Graphics().GraphicsMode, 8);
+    QTest::keyClick(main, Qt::Key_N);
+    QTest::keyClick(main, Qt::Key_N);
+
+    const size_t lineMark = sim->LogLines().size();
+    const size_t noteMark = sim->Notes().size();
+    const int16_t lastSent = sys::TableStreaming().LastTableRow;
+    QTest::keyClick(main, Qt::Key_S);
+    screens::RestartForm* restart = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (restart = RestartScreen()) && restart->Step() == screens::RestartStep::AwaitPress; }));
+    const processing::GatherState& state = processing::RestartState();
+    EXPECT_EQ(state.Gathered, processing::GatheredVisualRestart);
+    EXPECT_EQ(state.BlockNumber, 21) << "the line after the picked arc";
+
+    // The rapid move to the split point, then the rest of the arc about its centre.
+    const bool yUp = sys::MachineState().Settings.YAxisUp == 1;
+    const std::string table = "TABLE (" + std::to_string(lastSent) + ",-999)";
+    const std::vector<std::string> expected = {
+        "M100",
+        "G00 X" + sys::FormatNumber(state.X, -1) + " Y" + sys::FormatNumber(state.Y, -1) + " G40",
+        "P101=-999 P102=-999 P103=-999 P104=-999 P105=-999 P106=-999 P107=-999 P108=-999 P109=-999 P110=-999 ",
+        "M04",
+        std::string((arc.Values[11] < 0) == yUp ? "G02" : "G03") + " X" + sys::FormatNumber(arc.Points[3].X, 2) +
+            " Y" + sys::FormatNumber(arc.Points[3].Y, 2) + " I" + sys::FormatNumber(arc.Points[4].X - state.X, 2) +
+            " J" + sys::FormatNumber(arc.Points[4].Y - state.Y, 2),
+        table,
+    };
+    EXPECT_EQ(*platform::ReadTextLines(root + "Restart.tbx"), expected);
+    EXPECT_NEAR(std::hypot(state.X - arc.Points[4].X, state.Y - arc.Points[4].Y), 10.0, 1e-3)
+        << "the split point lies on the arc";
+    EXPECT_GT(std::abs(state.Y - 100.0f), 1.0f) << "part way along it";
+    GrabToPng(restart, "restart_form_visual");
+
+    sim->PressCycleStart();
+    ASSERT_TRUE(WaitFor([] { return RestartScreen() == nullptr; }, 5000));
+    EXPECT_EQ(CommandsSince(lineMark), (std::vector<std::string>{table, "VR(91)=3", "VR(91)=1", "B1.00021R"}));
+    EXPECT_EQ(processing::RestartMove().RestartBlock.Code, 0) << "the pick is cleared";
+    ASSERT_TRUE(WaitFor([&] { return NotesSince(noteMark).find("cycle complete: end row") != std::string::npos; },
+                        20000))
+        << NotesSince(noteMark);
+    std::vector<std::string> rows = TableRows(1);
+    rows.pop_back();
+    EXPECT_EQ(RowsRun(noteMark), std::vector<std::string>(rows.begin() + lastRows[19], rows.end()));   // block 21 on
+    const std::string notes = NotesSince(noteMark);
+    EXPECT_EQ(notes.find("starved"), std::string::npos) << notes;
+    EXPECT_EQ(notes.find("stale"), std::string::npos) << notes;
+}
+
+TEST_F(RestartScreensTest, RefusedInEachMachineState)
+{
+    StartRestartMachine();
+    auto* blocks = OpenBlockRestart();
+    ASSERT_TRUE(blocks);
+    blocks->BlockList->SetListIndex(EntryOf(blocks, "N5 "));
+    struct Case {
+        const char* status;
+        bool refused;
+    };
+    const Case cases[] = {{"0", false},         {"16384", true} /* running */, {"8192", true} /* error */,
+                          {"4096", true} /* warning */, {"2048", false} /* feed hold alone */};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        sim->Control(std::string("set VR(19)=") + c.status);
+        ASSERT_TRUE(WaitFor([&] { return sys::Poll().StatusWord == std::stoi(c.status); }));
+        if (!c.refused) continue;
+        std::string text;
+        AnswerModal([&](platform::Form* box) {
+            text = screens::Warning().WarningText;
+            box->Unload();
+        });
+        blocks->SelectButton->click();
+        EXPECT_EQ(text, "\nCan Not Restart\n\nWhile Machine Is Running or In Error !");
+        EXPECT_TRUE(platform::FindLoadedForm("BlockStartForm")) << "the screen stays";
+        EXPECT_FALSE(platform::FindLoadedForm("RestartForm"));
+    }
+
+    // The restart screen refuses the same way when it opens (the state may have changed since
+    // the line was chosen), and a line without an N word.
+    sim->Control("set VR(19)=0");
+    ASSERT_TRUE(WaitFor([] { return sys::Poll().StatusWord == 0; }));
+    blocks->BlockList->SetListIndex(0);   // "! RESTART STEPS"
+    std::string text;
+    AnswerModal([&](platform::Form* box) {
+        text = screens::Warning().WarningText;
+        box->Unload();
+    });
+    blocks->SelectButton->click();
+    EXPECT_EQ(text, "\nCan Not Restart\n\nAt A Line Without A Block Number !");
+    EXPECT_TRUE(platform::FindLoadedForm("BlockStartForm"));
+    EXPECT_EQ(processing::RestartState().Gathered, 0);
+
+    blocks->Unload();
+    const size_t lineMark = sim->LogLines().size();
+    processing::GatherState& state = processing::RestartState();
+    processing::ClearGatherState(state);
+    state.Gathered = processing::GatheredBlockRestart;
+    state.BlockNumber = 7;
+    sim->Control("set VR(19)=4096");
+    ASSERT_TRUE(WaitFor([] { return sys::Poll().StatusWord == 4096; }));
+    text.clear();
+    AnswerModal([&](platform::Form* box) {
+        text = screens::Warning().WarningText;
+        box->Unload();
+    });
+    screens::ShowScreen("RestartForm");
+    ASSERT_TRUE(WaitFor([&] { return RestartScreen() == nullptr && !text.empty(); }));
+    EXPECT_EQ(text, "\nCan Not Restart\n\nWhile Machine Is Running or In Error !");
+    EXPECT_EQ(CommandsSince(lineMark), std::vector<std::string>{}) << "nothing written or sent";
+    EXPECT_EQ(processing::RestartState().Gathered, 0);
+    EXPECT_FALSE(screens::FormsLocked());
+}
+
+TEST_F(RestartScreensTest, CancelBeforeAndDuringTheWaitSendsOnlyTheSlot)
+{
+    StartRestartMachine();
+    const auto open = [] {
+        processing::GatherState& state = processing::RestartState();
+        processing::ClearGatherState(state);
+        state.Gathered = processing::GatheredBlockRestart;
+        state.BlockNumber = 9;
+        return qobject_cast<screens::RestartForm*>(screens::ShowScreen("RestartForm"));
+    };
+
+    // Before the wait: CANCEL as the screen comes up, before Restart.tbx is written.
+    fs::remove(root + "Restart.tbx");
+    size_t lineMark = sim->LogLines().size();
+    screens::RestartForm* form = open();
+    ASSERT_TRUE(form);
+    form->ExitButton->click();
+    ASSERT_TRUE(WaitFor([] { return RestartScreen() == nullptr; }));
+    EXPECT_EQ(CommandsSince(lineMark), std::vector<std::string>{"VR(91)=1"});
+    EXPECT_FALSE(fs::exists(root + "Restart.tbx"));
+
+    // During the wait, by the C key: once, and no start command even when cycle start follows.
+    lineMark = sim->LogLines().size();
+    form = open();
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(WaitFor([&] { return form->Step() == screens::RestartStep::AwaitPress; }));
+    QTest::keyClick(form, Qt::Key_C);
+    QTest::keyClick(form, Qt::Key_Escape);
+    ASSERT_TRUE(WaitFor([] { return RestartScreen() == nullptr; }));
+    sim->PressCycleStart();
+    QTest::qWait(400);
+    const std::vector<std::string> sent = CommandsSince(lineMark);
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0].rfind("TABLE (", 0), 0u);
+    EXPECT_EQ(sent[1], "VR(91)=3");
+    EXPECT_EQ(sent[2], "VR(91)=1");
+    EXPECT_TRUE(sys::Poll().PollingActive);
+}
+
+TEST_F(RestartScreensTest, CycleStartWithoutTheMachineRunningWaitsAgain)
+{
+    StartRestartMachine();
+    processing::GatherState& state = processing::RestartState();
+    processing::ClearGatherState(state);
+    state.Gathered = processing::GatheredBlockRestart;
+    state.BlockNumber = 0;
+    const size_t lineMark = sim->LogLines().size();
+    auto* form = qobject_cast<screens::RestartForm*>(screens::ShowScreen("RestartForm"));
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(WaitFor([&] { return form->Step() == screens::RestartStep::AwaitPress; }));
+    // The button alone, the machine not running: the prompt comes back.
+    sim->Control("set VR(91)=1");   // the controller no longer waits for a restart
+    sim->Control("set VR(19)=32768");
+    ASSERT_TRUE(WaitFor([&] { return form->Step() == screens::RestartStep::AwaitRelease; }));
+    EXPECT_EQ(platform::ForeColour(form->CycleStartLabel), 0);
+    sim->Control("set VR(19)=0");
+    ASSERT_TRUE(WaitFor([&] { return form->Step() == screens::RestartStep::AwaitPress; }));
+    EXPECT_EQ(platform::ForeColour(form->CycleStartLabel), 0x00FF00);
+    // Pressed and let go with the machine running: block 0 starts without a fraction.
+    sim->Control("set VR(19)=49152");
+    ASSERT_TRUE(WaitFor([&] { return form->Step() == screens::RestartStep::AwaitRelease; }));
+    sim->Control("set VR(19)=16384");
+    ASSERT_TRUE(WaitFor([] { return RestartScreen() == nullptr; }));
+    const std::vector<std::string> sent = CommandsSince(lineMark);
+    ASSERT_GE(sent.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(sent.end() - 2, sent.end()), (std::vector<std::string>{"VR(91)=1", "B1R"}));
+    sim->Control("set VR(19)=0");
+}
+
+TEST_F(RestartScreensTest, PagingHoldsTheSelectionInTheList)
+{
+    StartRestartMachine();
+    auto* blocks = OpenBlockRestart();
+    ASSERT_TRUE(blocks);
+    const int count = blocks->BlockList->ListCount();
+    ASSERT_EQ(count, 48);
+    blocks->PageButton[2]->click();
+    EXPECT_EQ(blocks->BlockList->ListIndex(), 20);
+    EXPECT_EQ(blocks->TopIndex(), 20);
+    QTest::keyClick(blocks, Qt::Key_D);
+    EXPECT_EQ(blocks->BlockList->ListIndex(), 40);
+    EXPECT_EQ(blocks->TopIndex(), count - 21);
+    QTest::keyClick(blocks, Qt::Key_D);
+    EXPECT_EQ(blocks->BlockList->ListIndex(), count - 1);
+    EXPECT_EQ(blocks->TopIndex(), count - 21);
+    QTest::keyClick(blocks, Qt::Key_U);
+    EXPECT_EQ(blocks->BlockList->ListIndex(), count - 21);
+    EXPECT_EQ(blocks->TopIndex(), count - 41);
+    blocks->PageButton[1]->click();
+    blocks->PageButton[1]->click();
+    EXPECT_EQ(blocks->BlockList->ListIndex(), 0);
+    EXPECT_EQ(blocks->TopIndex(), 0);
+    // The item data, not the position, is what the gather receives.
+    EXPECT_EQ(blocks->ItemData(5), 6);
+    // EXIT closes it without a restart.
+    QTest::keyClick(blocks, Qt::Key_X);
+    ASSERT_TRUE(WaitFor([] { return platform::FindLoadedForm("BlockStartForm") == nullptr; }));
+    QTest::qWait(50);
+    EXPECT_FALSE(platform::FindLoadedForm("RestartForm"));
+
+    // A slot without lines: an empty list, paging does nothing and SELECT says why it refuses.
+    sys::Slot(1).LineCount = 0;
+    blocks = qobject_cast<screens::BlockStartForm*>(screens::ShowScreen("BlockStartForm"));
+    ASSERT_TRUE(blocks && WaitFor([&] { return blocks->Opened(); }));
+    EXPECT_EQ(blocks->BlockList->ListCount(), 0);
+    blocks->PageButton[2]->click();
+    EXPECT_EQ(blocks->BlockList->ListIndex(), -1);
+    std::string text;
+    AnswerModal([&](platform::Form* box) {
+        text = screens::Warning().WarningText;
+        box->Unload();
+    });
+    blocks->SelectButton->click();
+    EXPECT_EQ(text, "\nCan Not Restart\n\nThe Program Has No Lines !");
+    EXPECT_EQ(processing::RestartState().Gathered, 0);
+    EXPECT_TRUE(platform::FindLoadedForm("BlockStartForm"));
+}
+
+} // namespace
+} // namespace cordalis::test
