@@ -236,13 +236,13 @@ void BM_Conversion(benchmark::State& state)
             [] { benchmark::DoNotOptimize(processing::PrepareActiveProgram(g_bench.Base, 1).ok()); });
 }
 
-// The interpreter, and its blocks read into memory, where the road takes them from.
+// The interpreter, its blocks kept in memory as the road keeps them.
 void BM_Interpretation(benchmark::State& state)
 {
     RunPass(state, "interpretation", [] {
-        benchmark::DoNotOptimize(processing::ReverseProgram("Bench", "Parts", g_bench.Base, 1).CriticalErrors);
-        auto blocks = processing::ReadBlockRecords(g_bench.Base + "drw");
-        benchmark::DoNotOptimize(blocks.ok());
+        processing::MemoryBlockSink sink;
+        benchmark::DoNotOptimize(processing::ReverseProgram("Bench", "Parts", g_bench.Base, 1, sink).CriticalErrors);
+        benchmark::DoNotOptimize(sink.Records.size());
     });
 }
 
@@ -289,28 +289,19 @@ void BM_LoadProgram(benchmark::State& state)
             [] { benchmark::DoNotOptimize(processing::LoadProgramIntoSlot(1, "Bench", "Parts").Refused); });
 }
 
-void BM_Baseline(benchmark::State& state)
+template <void (*Reference)()>
+void BM_Reference(benchmark::State& state)
 {
     if (!SetUp()) {
         state.SkipWithError("set-up failed");
         return;
     }
     for (auto _ : state)
-        Baseline();
+        Reference();
 }
 
-void BM_Floor(benchmark::State& state)
-{
-    if (!SetUp()) {
-        state.SkipWithError("set-up failed");
-        return;
-    }
-    for (auto _ : state)
-        Floor();
-}
-
-BENCHMARK(BM_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Floor)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Reference<Baseline>)->Name("BM_Baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Reference<Floor>)->Name("BM_Floor")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Conversion)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Interpretation)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Kerf)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -19,6 +19,22 @@ public:
     void Int16(std::size_t at, int16_t v) { Unsigned(at, static_cast<uint16_t>(v), 2); }
     void Int32(std::size_t at, int32_t v) { Unsigned(at, static_cast<uint32_t>(v), 4); }
     void Float(std::size_t at, float v) { Unsigned(at, std::bit_cast<uint32_t>(v), 4); }
+    // A run of numbers laid one after the other: on a little-endian host their bytes in
+    // memory are already those of the file.
+    template <typename Number>
+    void Run(std::size_t at, const Number* values, std::size_t count)
+    {
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(bytes_.data() + at, values, count * sizeof(Number));
+        } else {
+            for (std::size_t i = 0; i < count; ++i) {
+                if constexpr (std::is_same_v<Number, float>)
+                    Float(at + 4 * i, values[i]);
+                else
+                    Int16(at + 2 * i, values[i]);
+            }
+        }
+    }
     // A field holds its text already cut and padded to the width of the file form.
     template <std::size_t N>
     void Text(std::size_t at, const TextField<N>& text)
@@ -47,6 +63,20 @@ public:
     int16_t Int16(std::size_t at) const { return static_cast<int16_t>(static_cast<uint16_t>(Unsigned(at, 2))); }
     int32_t Int32(std::size_t at) const { return static_cast<int32_t>(Unsigned(at, 4)); }
     float Float(std::size_t at) const { return std::bit_cast<float>(Unsigned(at, 4)); }
+    template <typename Number>
+    void Run(std::size_t at, Number* values, std::size_t count) const
+    {
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(values, bytes_.data() + at, count * sizeof(Number));
+        } else {
+            for (std::size_t i = 0; i < count; ++i) {
+                if constexpr (std::is_same_v<Number, float>)
+                    values[i] = Float(at + 4 * i);
+                else
+                    values[i] = Int16(at + 2 * i);
+            }
+        }
+    }
     template <std::size_t N>
     void Text(std::size_t at, TextField<N>& text) const
     {
@@ -77,8 +107,7 @@ void EncodeElement(ByteWriter& out, std::size_t base, const BlockElement& e)
     out.Int16(base + o::Code, e.Code);
     out.Text(base + o::Kind, e.Kind);
     out.Text(base + o::Name, e.Name);
-    for (std::size_t k = 1; k <= e.Sizes.size(); ++k)
-        out.Float(base + o::Sizes + 4 * (k - 1), e.Sizes[k]);
+    out.Run(base + o::Sizes, e.Sizes.items.data(), e.Sizes.size());
     out.Int16(base + o::StationNumber, e.StationNumber);
     out.Int16(base + o::StationKind, e.StationKind);
     out.Float(base + o::AngleA, e.AngleA);
@@ -93,8 +122,7 @@ void DecodeElement(const ByteReader& in, std::size_t base, BlockElement& e)
     e.Code = in.Int16(base + o::Code);
     in.Text(base + o::Kind, e.Kind);
     in.Text(base + o::Name, e.Name);
-    for (std::size_t k = 1; k <= e.Sizes.size(); ++k)
-        e.Sizes[k] = in.Float(base + o::Sizes + 4 * (k - 1));
+    in.Run(base + o::Sizes, e.Sizes.items.data(), e.Sizes.size());
     e.StationNumber = in.Int16(base + o::StationNumber);
     e.StationKind = in.Int16(base + o::StationKind);
     e.AngleA = in.Float(base + o::AngleA);
@@ -102,15 +130,10 @@ void DecodeElement(const ByteReader& in, std::size_t base, BlockElement& e)
     e.Tag = in.Int32(base + o::Tag);
 }
 
-void EncodePointXY(ByteWriter& out, std::size_t at, const PointXY& p)
-{
-    out.Float(at, p.X);
-    out.Float(at + 4, p.Y);
-}
-
-PointXY DecodePointXY(const ByteReader& in, std::size_t at) { return {in.Float(at), in.Float(at + 4)}; }
-
 // The layout must add up to the record: each field starts where the one before it ends.
+// Points are runs of floats with nothing between them, in memory as in the file.
+static_assert(sizeof(PointXYZ) == PointXYZSize && sizeof(OneBased<PointXYZ, 6>) == 6 * PointXYZSize);
+static_assert(sizeof(PointXY) == PointXYSize && sizeof(OneBased<PointXY, 2>) == 2 * PointXYSize);
 static_assert(element_offset::Tag + 4 == BlockElementSize);
 static_assert(record_offset::Points + 6 * PointXYZSize == record_offset::Values);
 static_assert(record_offset::Values + 18 * 4 == record_offset::Ints);
@@ -174,27 +197,17 @@ BlockRecordBytes EncodeBlock(const BlockRecord& b)
     out.Int16(o::RecordNo, b.RecordNo);
     out.Int16(o::TableRow, b.TableRow);
     out.Int16(o::SkipLevel, b.SkipLevel);
-    for (std::size_t k = 1; k <= b.Points.size(); ++k) {
-        const std::size_t at = o::Points + PointXYZSize * (k - 1);
-        out.Float(at, b.Points[k].X);
-        out.Float(at + 4, b.Points[k].Y);
-        out.Float(at + 8, b.Points[k].Z);
-    }
-    for (std::size_t k = 1; k <= b.Values.size(); ++k)
-        out.Float(o::Values + 4 * (k - 1), b.Values[k]);
-    for (std::size_t k = 1; k <= b.Ints.size(); ++k)
-        out.Int16(o::Ints + 2 * (k - 1), b.Ints[k]);
+    out.Run(o::Points, &b.Points.items[0].X, 3 * b.Points.size());
+    out.Run(o::Values, b.Values.items.data(), b.Values.size());
+    out.Run(o::Ints, b.Ints.items.data(), b.Ints.size());
     out.Int16(o::Side, b.Side);
     out.Int16(o::Spare, b.Spare);
-    for (std::size_t k = 1; k <= 2; ++k) {
-        EncodePointXY(out, o::Extent + PointXYSize * (k - 1), b.Extent[k]);
-        EncodePointXY(out, o::OuterExtent + PointXYSize * (k - 1), b.OuterExtent[k]);
-    }
+    out.Run(o::Extent, &b.Extent.items[0].X, 2 * b.Extent.size());
+    out.Run(o::OuterExtent, &b.OuterExtent.items[0].X, 2 * b.OuterExtent.size());
     EncodeElement(out, o::ElementA, b.ElementA);
     EncodeElement(out, o::ElementB, b.ElementB);
     out.Float(o::Feed, b.Feed);
-    for (std::size_t k = 1; k <= b.Settings.size(); ++k)
-        out.Float(o::Settings + 4 * (k - 1), b.Settings[k]);
+    out.Run(o::Settings, b.Settings.items.data(), b.Settings.size());
     out.Int16(o::Joined, b.Joined ? StoredTrue : StoredFalse);
     return bytes;
 }
@@ -213,25 +226,17 @@ BlockRecord DecodeBlock(const BlockRecordBytes& bytes)
     b.RecordNo = in.Int16(o::RecordNo);
     b.TableRow = in.Int16(o::TableRow);
     b.SkipLevel = in.Int16(o::SkipLevel);
-    for (std::size_t k = 1; k <= b.Points.size(); ++k) {
-        const std::size_t at = o::Points + PointXYZSize * (k - 1);
-        b.Points[k] = {in.Float(at), in.Float(at + 4), in.Float(at + 8)};
-    }
-    for (std::size_t k = 1; k <= b.Values.size(); ++k)
-        b.Values[k] = in.Float(o::Values + 4 * (k - 1));
-    for (std::size_t k = 1; k <= b.Ints.size(); ++k)
-        b.Ints[k] = in.Int16(o::Ints + 2 * (k - 1));
+    in.Run(o::Points, &b.Points.items[0].X, 3 * b.Points.size());
+    in.Run(o::Values, b.Values.items.data(), b.Values.size());
+    in.Run(o::Ints, b.Ints.items.data(), b.Ints.size());
     b.Side = in.Int16(o::Side);
     b.Spare = in.Int16(o::Spare);
-    for (std::size_t k = 1; k <= 2; ++k) {
-        b.Extent[k] = DecodePointXY(in, o::Extent + PointXYSize * (k - 1));
-        b.OuterExtent[k] = DecodePointXY(in, o::OuterExtent + PointXYSize * (k - 1));
-    }
+    in.Run(o::Extent, &b.Extent.items[0].X, 2 * b.Extent.size());
+    in.Run(o::OuterExtent, &b.OuterExtent.items[0].X, 2 * b.OuterExtent.size());
     DecodeElement(in, o::ElementA, b.ElementA);
     DecodeElement(in, o::ElementB, b.ElementB);
     b.Feed = in.Float(o::Feed);
-    for (std::size_t k = 1; k <= b.Settings.size(); ++k)
-        b.Settings[k] = in.Float(o::Settings + 4 * (k - 1));
+    in.Run(o::Settings, b.Settings.items.data(), b.Settings.size());
     b.Joined = in.Int16(o::Joined) != 0;
     return b;
 }

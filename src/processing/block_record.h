@@ -97,7 +97,8 @@ public:
     bool operator==(const TextField&) const = default;
     friend bool operator==(const TextField& field, std::string_view text) { return field.view() == text; }
     friend std::ostream& operator<<(std::ostream& out, const TextField& field) { return out << field.view(); }
-    friend std::string operator+(std::string left, const TextField& field) { return left.append(field.view()); }
+    friend std::string operator+(std::string text, const TextField& field) { return text.append(field.view()); }
+    friend std::string operator+(const TextField& field, std::string_view text) { return field.str().append(text); }
 
 private:
     TextField& Assign(std::string_view text)

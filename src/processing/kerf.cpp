@@ -225,8 +225,7 @@ int16_t LineAgainstArc(const Segment& line, const ArcWalk& walk, bool lineFirst,
     const Box lineBox = Box::Of(line).Grown(Slack(std::fabs(line.x1) + std::fabs(line.y1) + std::fabs(line.x2) + std::fabs(line.y2)));
     double px = 0;
     double py = 0;
-    auto test = [&](int32_t k) {
-        const Segment chord = walk.Chord(k);
+    auto test = [&](const Segment& chord) {
         const int16_t r = lineFirst ? SegmentRule(line, chord, px, py) : SegmentRule(chord, line, px, py);
         if (r == 2 && !InsideSegmentBox(line, px, py))
             return int16_t{1};
@@ -237,14 +236,20 @@ int16_t LineAgainstArc(const Segment& line, const ArcWalk& walk, bool lineFirst,
         // group that cannot reach the line's box need not be tried.
         if (!walk.GroupBox(g).Grown(walk.Reach()).Meets(lineBox))
             continue;
+        // Each chord starts where the one before it ends: every point is worked out once.
+        Segment chord;
+        walk.Point(walk.GroupFirst(g), chord.x2, chord.y2);
         for (int32_t k = walk.GroupFirst(g); k < walk.GroupEnd(g); ++k) {
-            if (test(k) == 2) {
+            chord.x1 = chord.x2;
+            chord.y1 = chord.y2;
+            walk.Point(k + 1, chord.x2, chord.y2);
+            if (test(chord) == 2) {
                 StorePoint(px, py, p);
                 return 2;
             }
         }
     }
-    const int16_t last = test(walk.Chords() - 1);
+    const int16_t last = test(walk.Chord(walk.Chords() - 1));
     StorePoint(px, py, p);
     return last;
 }
@@ -316,8 +321,7 @@ public:
         krw_.reserve(drw_.size() + drw_.size() / 8);
         krw_.push_back(header);
         k_ = 1;
-        ClearBlock(previousSource_);
-        ClearBlock(previousOutput_);
+        previousSource_ = 0;
         previousNumber_ = 0;
 
         for (int32_t n = 2; n <= count; ++n) {
@@ -350,8 +354,7 @@ private:
         BlockRecord output = source;
 
         if (BreaksPath(source.Code)) {
-            ClearBlock(previousSource_);
-            ClearBlock(previousOutput_);
+            previousSource_ = 0;
             previousNumber_ = 0;
         } else if (source.Code == BlockCode::LineProfile) {
             OffsetLine(output, kerf_, settings_.YAxisUp);
@@ -359,7 +362,7 @@ private:
             OffsetArc(output, kerf_, failed_, settings_.YAxisUp);
         }
 
-        if (IsProfile(previousSource_.Code) && IsProfile(source.Code)) {
+        if (previousSource_ != 0 && IsProfile(source.Code)) {
             if (std::string error = Corner(source, output); !error.empty())
                 return error;
         }
@@ -373,20 +376,23 @@ private:
         source.RecordNo = static_cast<int16_t>(k_);
 
         if (IsProfile(output.Code)) {
-            previousSource_ = source;
-            previousOutput_ = output;
+            previousSource_ = n;
             previousNumber_ = k_;
         }
         return {};
     }
 
-    // Joins the previous output element and this one where the compensation parted them.
+    // Joins the previous output element and this one where the compensation parted them. The
+    // previous elements are those already in the two files' records: a trim of the earlier
+    // element is made where it stands in base "krw".
     std::string Corner(const BlockRecord& source, BlockRecord& output)
     {
-        if (!Continuous(previousSource_, source) || AlreadyMeet(previousOutput_, output))
+        const BlockRecord& previousSource = drw_[static_cast<std::size_t>(previousSource_ - 1)];
+        BlockRecord& previousOutput = krw_[static_cast<std::size_t>(previousNumber_ - 1)];
+        if (!Continuous(previousSource, source) || AlreadyMeet(previousOutput, output))
             return {};
         PointXY p;
-        const int16_t r = IntersectElements(previousOutput_, output, p, settings_.IntersectionStep);
+        const int16_t r = IntersectElements(previousOutput, output, p, settings_.IntersectionStep);
         bool insertArc = r == 0;
         if (r == 1) {
             double d = 0;
@@ -396,14 +402,13 @@ private:
             insertArc = d > static_cast<double>(settings_.KerfGapFactor) * kerf_;
         }
         if (!insertArc) {
-            TrimToPoint(previousOutput_, p, 2);
-            krw_[static_cast<std::size_t>(previousNumber_ - 1)] = previousOutput_;
+            TrimToPoint(previousOutput, p, 2);
             TrimToPoint(output, p, 1);
             return {};
         }
         BlockRecord corner;
-        ClearCornerBlock(previousOutput_, corner);
-        MakeCornerBlock(previousOutput_, output, source.Points[1], kerf_, settings_.CornerFeedPercent, corner);
+        ClearCornerBlock(previousOutput, corner);
+        MakeCornerBlock(previousOutput, output, source.Points[1], kerf_, settings_.CornerFeedPercent, corner);
         if (k_ >= MaxBlockRecords)
             return TooManyRecords();
         ++k_;
@@ -424,8 +429,9 @@ private:
     bool tooMany_ = false;
     int32_t k_ = 0;
     bool failed_ = false;
-    BlockRecord previousSource_;
-    BlockRecord previousOutput_;
+    // The previous profile element: its record in base "drw" and that of its copy in base
+    // "krw" (0: none, the path is broken).
+    int32_t previousSource_ = 0;
     int32_t previousNumber_ = 0;
 };
 
@@ -634,8 +640,12 @@ int16_t IntersectArcArc(const BlockRecord& first, const BlockRecord& second, Poi
     for (int32_t g1 = 0; g1 < walk1.Groups(); ++g1) {
         if (!walk1.GroupBox(g1).Meets(whole2))
             continue;
+        Segment c1;
+        walk1.Point(walk1.GroupFirst(g1), c1.x2, c1.y2);
         for (int32_t k1 = walk1.GroupFirst(g1); k1 < walk1.GroupEnd(g1); ++k1) {
-            const Segment c1 = walk1.Chord(k1);
+            c1.x1 = c1.x2;
+            c1.y1 = c1.y2;
+            walk1.Point(k1 + 1, c1.x2, c1.y2);
             const Box box1 = Box::Of(c1).Grown(Slack(std::fabs(c1.x1) + std::fabs(c1.y1)));
             for (int32_t g2 = 0; g2 < walk2.Groups(); ++g2) {
                 if (!reach2[static_cast<std::size_t>(g2)].Meets(box1))

@@ -5,6 +5,7 @@
 #include "platform/file_system.h"
 #include "platform/text_file.h"
 #include "processing/block_file.h"
+#include "processing/block_sink.h"
 #include "processing/conversion.h"
 #include "processing/interpreter.h"
 #include "processing/interpreter_state.h"
@@ -82,26 +83,19 @@ const char* RoadStepName(RoadStep step)
 
 namespace {
 
+// The header as the slot takes it from its block file.
 sys::BlockFileHeader DrawingHeaderOf(const BlockRecord& record)
 {
-    const SheetHeader sheet = ReadSheetHeader(record);
-    sys::BlockFileHeader h;
-    h.Material = sheet.Material;
-    h.SheetX = sheet.SheetX;
-    h.SheetY = sheet.SheetY;
-    h.Clamps = sheet.Clamps;
-    h.KerfWidth = sheet.KerfWidth;
-    h.RecordCount = sheet.RecordCount;
-    h.Inch = sheet.Inch;
-    return h;
+    const BlockRecordBytes bytes = EncodeBlock(record);
+    return sys::BlockFileHeaderOf(std::string(bytes.begin(), bytes.end()));
 }
 
 } // namespace
 
 // The blocks of the load stay in memory from the interpreter to the table: each pass works on
 // them there, and each block file is written once, whole, by the last pass that changes it
-// (base "drw" by kerf, base "krw" by the table builder). Where the road stops early, the files
-// are as the passes up to that point leave them.
+// (base "drw" by kerf, base "krw" by the table builder). Where the road stops early, the block
+// files hold what the passes up to that point made of them.
 RoadResult RunProcessingRoad(const std::string& directory, const std::string& program, const std::string& base,
                              int16_t slot)
 {
@@ -113,7 +107,8 @@ RoadResult RunProcessingRoad(const std::string& directory, const std::string& pr
     }
 
     r.Reached = RoadStep::Interpretation;
-    const ReverseResult reversed = ReverseProgram(directory, program, base, slot);
+    MemoryBlockSink interpreted;
+    const ReverseResult reversed = ReverseProgram(directory, program, base, slot, interpreted);
     r.CriticalErrors = reversed.CriticalErrors;
     r.MaterialReport = reversed.MaterialReport;
     r.SheetReport = reversed.SheetReport;
@@ -126,28 +121,27 @@ RoadResult RunProcessingRoad(const std::string& directory, const std::string& pr
         Refuse(r, RoadStep::Interpretation, program, FileFailure, failure);
         return r;
     }
+    BlockRecords& drw = interpreted.Records;
     if (r.CriticalErrors > 0) {
+        // The blocks interpreted up to the end of the pass, for the record, as ever.
+        if (!drw.empty())
+            (void)WriteBlockRecords(base + "drw", drw);
         Refuse(r, RoadStep::Interpretation, program, ErrorsInCode);
         return r;
     }
-    auto read = ReadBlockRecords(base + "drw");
-    if (!read) {
-        RefuseFailedPass(r, RoadStep::Interpretation, program, read.error());
-        return r;
-    }
-    BlockRecords& drw = *read;
     if (drw.empty()) {
-        RefuseFailedPass(r, RoadStep::Interpretation, program,
-                         platform::MakeFileError(platform::FileErrorCode::ReadFailed, base + "drw"));
+        RefuseFailedPass(r, RoadStep::Interpretation, program, "The interpreter gave no sheet header", false);
         return r;
     }
     r.Drawing = DrawingHeaderOf(drw.front());
 
     r.Reached = RoadStep::Kerf;
+    sys::RecordLastFile(base + "drw");
     platform::DeleteIfExists(base + "krw");
     BlockRecords krw;
     r.Kerf = ApplyKerf(drw, krw, r.Drawing.KerfWidth, KerfSettingsOfMachine());
     if (!r.Kerf.Completed()) {
+        (void)WriteBlockRecords(base + "drw", drw);
         RefuseFailedPass(r, RoadStep::Kerf, program, r.Kerf.Error, r.Kerf.Critical);
         return r;
     }

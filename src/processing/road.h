@@ -56,7 +56,9 @@ struct RoadResult {
 // The passes on a slot's working copy, in the order of the program-selection road: conversion,
 // interpretation (refused on critical errors), the drawing's header, kerf with the header's
 // kerf width (refused for an illegal kerf width), blending, the kerf file's header, the table.
-// `directory` and `program` name the program as the slot does.
+// `directory` and `program` name the program as the slot does. The blocks stay in memory
+// from the interpreter to the table; base "drw" is written once, whole, when kerf has numbered
+// its copies, base "krw" once the table has given every block its row.
 RoadResult RunProcessingRoad(const std::string& directory, const std::string& program, const std::string& base,
                              int16_t slot);
 

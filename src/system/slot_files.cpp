@@ -298,7 +298,11 @@ Result<BlockFileHeader> ReadBlockFileHeader(const std::string& path)
 {
     auto record = ReadBlockRecord(path, 1);
     if (!record) return record.error();
-    const std::string& r = *record;
+    return BlockFileHeaderOf(*record);
+}
+
+BlockFileHeader BlockFileHeaderOf(const std::string& r)
+{
     BlockFileHeader h;
     h.Material = platform::Trim(r.substr(OffsetText, TextWidth));
     h.SheetX = ValueOf(r, 1);

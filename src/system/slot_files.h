@@ -95,6 +95,8 @@ struct BlockFileHeader {
     bool Inch = false;             // the program works in inch
 };
 platform::Result<BlockFileHeader> ReadBlockFileHeader(const std::string& path);
+// The same from the bytes of a header record (516 of them).
+BlockFileHeader BlockFileHeaderOf(const std::string& record);
 // Material, sheet, clamps, kerf width, path record count and inch flag of a slot from the
 // header of its .drw file.
 void ApplyDrawingHeader(const BlockFileHeader& header, ProgramSlot& slot);

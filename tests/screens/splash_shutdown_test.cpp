@@ -98,7 +98,11 @@ TEST_F(SplashShutdownTest, EscapeCancelsAndOtherKeysDoNothing)
                    EXPECT_EQ(dialog->ShutdownPanel[0]->Caption(), "PAXTEL 32");
                    EXPECT_TRUE(dialog->QuestionImage[1]->isVisible());
                    EXPECT_TRUE(dialog->QuestionImage[2]->isVisible());
-                   EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(dialog->ShutdownButton));
+                   // The window system activates the dialog after it shows; on a busy machine
+                   // that can come a moment after the opening step.
+                   EXPECT_TRUE(test::WaitFor([dialog] {
+                       return QApplication::focusWidget() == static_cast<QWidget*>(dialog->ShutdownButton);
+                   }));
                    EXPECT_EQ(platform::BackColour(dialog->ShutdownPanel[0]),
                              plot::SchemeColour(ColourName::HeaderBackground));
                    test::GrabToPng(dialog, "shutdown_form");
