@@ -12,10 +12,11 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$test_jobs"
 
-# The processing passes, which read outside input, once more under AddressSanitizer and UndefinedBehaviorSanitizer. The few
-# tests that drive a pass to one of its size limits (a million lines read, 32767 records or
-# rows) only prove the limit is met; they ran above, and under the sanitizers they would take
-# most of the run.
+# The GUI-free code (platform, system and the processing passes), which reads outside input
+# (settings and record files, part programs), once more under AddressSanitizer and
+# UndefinedBehaviorSanitizer. The few tests that drive a pass to one of its size limits (a
+# million lines read, 32767 records or rows) only prove the limit is met; they ran above, and
+# under the sanitizers they would take most of the run.
 heavy='CriticalErrorsStopAtTheLimitOfTheirCount|MoreRecordsThanABlockFileHoldsAreRefused|AnEndlessLoopEndsWithTheStateReached|MoreRowsThanATableNumbersAreRefused'
 # The same build (clang) holds the fuzz targets of the processing passes, which then share a
 # minute, seeded with the sample programs and the test fixtures; the target over the whole road

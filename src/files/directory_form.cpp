@@ -2,7 +2,7 @@
 
 
 #include "files/file_operations.h"
-#include "files/program_lists.h"
+#include "files/base/program_lists.h"
 #include "system/paths.h"
 
 namespace cordalis::files {

@@ -5,7 +5,7 @@
 #include <QTimer>
 
 #include "files/program_form.h"
-#include "files/program_handover.h"
+#include "files/base/program_handover.h"
 #include "screens/keyboard_form.h"
 #include "screens/pad_editing.h"
 #include "screens/screen_conventions.h"

@@ -4,7 +4,7 @@
 #include <QTimer>
 
 #include "files/file_operations.h"
-#include "files/program_lists.h"
+#include "files/base/program_lists.h"
 #include "plot/colour_scheme.h"
 #include "system/paths.h"
 #include "system/utility.h"

@@ -3,7 +3,8 @@
 #include "files/directory_form.h"
 #include "files/file_form.h"
 #include "files/file_operations.h"
-#include "files/program_handover.h"
+#include "files/base/program_handover.h"
+#include "files/library.h"
 #include "screens/screen_conventions.h"
 #include "screens/screen_registry.h"
 #include "system/paths.h"
@@ -14,8 +15,6 @@ using platform::CommandButton;
 using platform::Twips;
 
 namespace {
-
-FileHandleHooks g_hooks;
 
 constexpr int kButtonWidth = 132;
 constexpr int kButtonHeight = 56;
@@ -28,7 +27,7 @@ constexpr int kHeight = kTitleHeight + 3 * kFrameHeight + 4 * kGap + 6;
 
 bool CommsAvailable()
 {
-    return g_hooks.CommsAvailable && g_hooks.CommsAvailable();
+    return FileHandleScreenHooks().CommsAvailable();
 }
 
 // Opens an operation screen for `operation`. An operation screen already open for another
@@ -45,14 +44,9 @@ void OpenOperationScreen(const char* name, int16_t operation, int16_t& handOver)
 
 } // namespace
 
-FileHandleHooks& FileHandleScreenHooks()
-{
-    return g_hooks;
-}
-
 void ResetFileHandleScreenHooks()
 {
-    g_hooks = FileHandleHooks();
+    sys::InstallHook<FileHandleHooks>(nullptr);
 }
 
 void RegisterFileScreens()
@@ -174,5 +168,8 @@ bool FileHandleForm::ScreenKeyDown(int16_t keyCode, Qt::KeyboardModifiers)
     default: return false;
     }
 }
+
+// Reset with the rest of its library (tests).
+const platform::ModuleResets::Entry kModuleReset{LibraryResets(), &ResetFileHandleScreenHooks};
 
 } // namespace cordalis::files

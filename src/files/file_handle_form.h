@@ -5,19 +5,23 @@
 // and the main window's sixth menu button open it.
 #include <array>
 #include <cstdint>
-#include <functional>
 
 #include "screens/screen.h"
+#include "system/hooks.h"
 
 namespace cordalis::files {
 
-// What the menu asks of the program transfer: whether a transfer port is configured. Until
-// the transfer settings install it, there is none and SEND stays greyed out.
-struct FileHandleHooks {
-    std::function<bool()> CommsAvailable;
+// What the menu asks of the program transfer: whether a transfer port is configured. A role
+// (system/hooks.h); until the transfer settings install it, there is none and SEND stays
+// greyed out.
+class FileHandleHooks {
+public:
+    virtual ~FileHandleHooks() = default;
+    virtual bool CommsAvailable() const { return false; }
 };
 
-FileHandleHooks& FileHandleScreenHooks();
+inline FileHandleHooks& FileHandleScreenHooks() { return sys::Hook<FileHandleHooks>(); }
+// The file-handling hooks uninstalled (tests).
 void ResetFileHandleScreenHooks();
 
 // Registers "FileHandleForm", "FileForm" and "DirectoryForm" with the screen registry.

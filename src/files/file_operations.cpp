@@ -2,7 +2,8 @@
 
 #include <string_view>
 
-#include "files/operator_names.h"
+#include "files/base/operator_names.h"
+#include "files/library.h"
 #include "platform/file_family.h"
 #include "platform/file_system.h"
 #include "platform/text.h"
@@ -310,5 +311,8 @@ AfterOk RunDirectoryOperation(int16_t operation, const DirectoryChoice& choice)
         TellFailure("Can Not Rename Directory " + Quoted(dir) + " !", renamed.error());
     return AfterOk::Close;
 }
+
+// Reset with the rest of its library (tests).
+const platform::ModuleResets::Entry kModuleReset{LibraryResets(), &ResetFileHandling};
 
 } // namespace cordalis::files

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "files/program_lists.h"
+#include "files/base/program_lists.h"
 
 namespace cordalis::files {
 

@@ -2,7 +2,7 @@
 
 #include <QPointer>
 
-#include "files/scoped_flag.h"
+#include "files/base/scoped_flag.h"
 #include "system/paths.h"
 #include "system/program_slots.h"
 #include "system/utility.h"

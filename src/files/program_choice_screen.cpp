@@ -5,8 +5,8 @@
 
 #include "files/prog_list_form.h"
 #include "files/program_form.h"
-#include "files/program_lists.h"
-#include "files/scoped_flag.h"
+#include "files/base/program_lists.h"
+#include "files/base/scoped_flag.h"
 #include "files/search_form.h"
 #include "screens/screen_conventions.h"
 #include "screens/screen_registry.h"

@@ -10,11 +10,12 @@
 #include <QPointer>
 #include <QTimer>
 
-#include "files/program_actions.h"
+#include "files/base/program_actions.h"
+#include "files/base/program_lists.h"
+#include "files/base/program_loading.h"
+#include "files/base/scoped_flag.h"
+#include "files/library.h"
 #include "files/program_choice_screen.h"
-#include "files/program_lists.h"
-#include "files/program_loading.h"
-#include "files/scoped_flag.h"
 #include "platform/file_system.h"
 #include "platform/qt/controls.h"
 #include "screens/keyboard_form.h"
@@ -32,28 +33,15 @@ using platform::CommandButton;
 
 namespace {
 
-ProgramScreenState g_programScreen;
-
 constexpr int kWidth = 640;
 constexpr int kHeight = 300;
 constexpr int kTitleHeight = 32;
 
-template <class... Args>
-void Call(const std::function<void(Args...)>& hook, Args... args)
-{
-    if (hook) hook(args...);
-}
-
 } // namespace
-
-ProgramScreenState& ProgramScreen()
-{
-    return g_programScreen;
-}
 
 void ResetProgramScreen()
 {
-    g_programScreen = ProgramScreenState();
+    sys::InstallHook<ProgramScreenHooks>(nullptr);
 }
 
 void RegisterProgramScreens()
@@ -277,10 +265,10 @@ void ProgramForm::RestartButton_Click(int16_t index)
     if (index == 1) {
         screens::ShowScreen("BlockStartForm");
     } else {
-        const ProgramScreenHooks& hooks = ProgramScreen().Hooks;
-        Call(hooks.SetGraphicsMode, int16_t{5});
-        Call(hooks.BeginGraphicsSelect, int16_t{5});
-        if (hooks.BeginVisualRestart) hooks.BeginVisualRestart();
+        ProgramScreenHooks& hooks = sys::Hook<ProgramScreenHooks>();
+        hooks.SetGraphicsMode(5);
+        hooks.BeginGraphicsSelect(5);
+        hooks.BeginVisualRestart();
     }
     Unload();
 }
@@ -329,5 +317,8 @@ bool ProgramForm::eventFilter(QObject* watched, QEvent* event)
     }
     return Screen::eventFilter(watched, event);
 }
+
+// Reset with the rest of its library (tests).
+const platform::ModuleResets::Entry kModuleReset{LibraryResets(), &ResetProgramScreen};
 
 } // namespace cordalis::files

@@ -11,29 +11,20 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 
 #include "files/list_controls.h"
+#include "screens/front_end.h"
 #include "screens/screen.h"
+#include "system/hooks.h"
 
 class QLabel;
 
 namespace cordalis::files {
 
-// What VISUAL RESTART asks of the main window's graphics: the graphics mode set, the select
-// mode begun, and the pick of a restart block on the drawing started. The main window
-// installs them; one that is not installed does nothing.
-struct ProgramScreenHooks {
-    std::function<void(int16_t mode)> SetGraphicsMode;
-    std::function<void(int16_t mode)> BeginGraphicsSelect;
-    std::function<void()> BeginVisualRestart;
-};
+// What VISUAL RESTART asks of the main window's graphics (screens/front_end.h).
+using screens::ProgramScreenHooks;
 
-struct ProgramScreenState {
-    ProgramScreenHooks Hooks;
-};
-
-ProgramScreenState& ProgramScreen();
+// The program screen's hooks uninstalled (tests).
 void ResetProgramScreen();
 
 // Registers "ProgramForm" with the screen registry, so that F1 and the main window open it.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "files/operator_names.h"
+#include "files/base/operator_names.h"
 #include "platform/file_system.h"
 #include "platform/text_file.h"
 #include "system/paths.h"

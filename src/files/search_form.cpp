@@ -2,7 +2,7 @@
 
 #include <QPointer>
 
-#include "files/program_handover.h"
+#include "files/base/program_handover.h"
 #include "plot/colour_scheme.h"
 #include "screens/screen_conventions.h"
 #include "screens/warning_form.h"

@@ -3,7 +3,7 @@
 #include <QCloseEvent>
 
 #include "files/file_handle_form.h"
-#include "files/program_lists.h"
+#include "files/base/program_lists.h"
 #include "files/program_receive.h"
 #include "files/receive_port.h"
 #include "plot/colour_scheme.h"

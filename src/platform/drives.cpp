@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/file_system.h"
+#include "platform/library.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
 
@@ -132,5 +133,8 @@ bool DriveReady(std::string_view path)
     fs::directory_iterator it(drive->mountPoint, ec);
     return !ec;
 }
+
+// Reset with the rest of its library (tests).
+const platform::ModuleResets::Entry kModuleReset{BaseLibraryResets(), &ResetDrives};
 
 } // namespace cordalis::platform

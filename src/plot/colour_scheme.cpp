@@ -15,6 +15,7 @@
 #include "platform/qt/form.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
+#include "plot/library.h"
 #include "system/utility.h"
 
 namespace cordalis::plot {
@@ -273,5 +274,8 @@ void SetColours(QWidget* screen)
         }
     }
 }
+
+// Reset with the rest of its library (tests).
+const platform::ModuleResets::Entry kModuleReset{LibraryResets(), &ResetColourScheme};
 
 } // namespace cordalis::plot

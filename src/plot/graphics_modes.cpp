@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/qt/picture_area.h"
+#include "plot/library.h"
 #include "processing/restart_move.h"
 #include "system/hooks.h"
 #include "system/machine_settings.h"
@@ -375,5 +376,8 @@ void ApplyRecentre(int16_t box, float px, float py)
     }
     RedrawWithView(box, moved);
 }
+
+// Reset with the rest of its library (tests).
+const platform::ModuleResets::Entry kModuleReset{LibraryResets(), &ResetGraphics};
 
 } // namespace cordalis::plot

@@ -11,6 +11,7 @@
 
 #include "platform/file_system.h"
 #include "platform/qt/picture_area.h"
+#include "plot/library.h"
 #include "processing/block_file.h"
 #include "system/machine_settings.h"
 #include "system/paths.h"
@@ -167,6 +168,8 @@ PlotState& Plot()
 void ResetPlot()
 {
     g_plot = PlotState{};
+    sys::InstallHook<PlotHooks>(nullptr);
+    sys::InstallHook<PlotGraphicsHooks>(nullptr);
 }
 
 PlotBoxState& PlotBox(int16_t box)
@@ -361,7 +364,7 @@ std::string BlockFilePath(int16_t box, const std::string& extension)
 void RedrawPlot(int16_t box)
 {
     DrawProgram(box);
-    if (g_plot.Hooks.ClearCycleTime) g_plot.Hooks.ClearCycleTime();
+    sys::Hook<PlotHooks>().ClearCycleTime();
 }
 
 void DrawProgram(int16_t box)
@@ -523,5 +526,8 @@ void DrawRealTimeLine(int16_t box, float x1, float y1, float x2, float y2, int32
     area.SetDrawWidth(1);
     area.SetDrawStyle(platform::StyleSolid);
 }
+
+// Reset with the rest of its library (tests).
+const platform::ModuleResets::Entry kModuleReset{LibraryResets(), &ResetPlot};
 
 } // namespace cordalis::plot

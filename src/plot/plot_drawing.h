@@ -15,13 +15,13 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "plot/colour_scheme.h"
 #include "processing/block_record.h"
+#include "system/hooks.h"
 
 namespace cordalis::platform {
 class PictureArea;
@@ -55,17 +55,25 @@ struct PlotBlock {
 
 // ---- State ---------------------------------------------------------------------------------
 
-// What the main window does for the plot: the hooks are set by their owners; one that is not
-// set does nothing.
-struct PlotHooks {
+// What the main window does for the plot: a role (system/hooks.h) that the main window
+// installs; until then it does nothing.
+class PlotHooks {
+public:
+    virtual ~PlotHooks() = default;
     // CycleTime of the machine-state displays back to 0 (RedrawPlot).
-    std::function<void()> ClearCycleTime;
+    virtual void ClearCycleTime() {}
     // Ticks or unticks the main window's SHOW LIMITS / SHOW KERF check box (its click handler
     // runs and sees GraphicsButtonsBusy).
-    std::function<void(bool ticked)> SetLimitsButton;
-    std::function<void(bool ticked)> SetKerfButton;
+    virtual void SetLimitsButton(bool ticked) { (void)ticked; }
+    virtual void SetKerfButton(bool ticked) { (void)ticked; }
+};
+
+// What the graphics modes do for the plot: a role that the graphics install.
+class PlotGraphicsHooks {
+public:
+    virtual ~PlotGraphicsHooks() = default;
     // The graphics state back to the main menu (GraphicsActive false, GraphicsMode 0).
-    std::function<void()> ResetGraphicsState;
+    virtual void ResetGraphicsState() {}
 };
 
 // Which file, and as it was when it was read: another file, size or time means new content.
@@ -115,7 +123,6 @@ struct PlotState {
     bool KerfVisible = false;          // SHOW KERF ticked: the kerf path is drawn
     bool LimitsVisible = false;        // SHOW LIMITS ticked: the limit rectangle shows
     bool GraphicsButtonsBusy = false;  // the two check boxes are being set from here
-    PlotHooks Hooks;
 };
 
 PlotState& Plot();

@@ -5,6 +5,7 @@
 
 #include "platform/file_system.h"
 #include "platform/text_file.h"
+#include "plot/library.h"
 #include "plot/plot_drawing.h"
 #include "system/numbers.h"
 #include "system/paths.h"
@@ -94,12 +95,15 @@ std::string LoadPlotSettings()
     PlotState& plot = Plot();
     plot.GraphicsButtonsBusy = true;
     plot.LimitsVisible = false;
-    if (plot.Hooks.SetLimitsButton) plot.Hooks.SetLimitsButton(false);
+    sys::Hook<PlotHooks>().SetLimitsButton(false);
     plot.KerfVisible = false;
-    if (plot.Hooks.SetKerfButton) plot.Hooks.SetKerfButton(false);
+    sys::Hook<PlotHooks>().SetKerfButton(false);
     plot.GraphicsButtonsBusy = false;
-    if (plot.Hooks.ResetGraphicsState) plot.Hooks.ResetGraphicsState();
+    sys::Hook<PlotGraphicsHooks>().ResetGraphicsState();
     return message;
 }
+
+// Reset with the rest of its library (tests).
+const platform::ModuleResets::Entry kModuleReset{LibraryResets(), &ResetPlotSettings};
 
 } // namespace cordalis::plot

@@ -8,6 +8,7 @@
 #include "platform/file_system.h"
 #include "platform/record_file.h"
 #include "plot/graphics_modes.h"
+#include "plot/library.h"
 #include "processing/block_file.h"
 #include "processing/gather.h"
 #include "processing/geometry.h"
@@ -494,5 +495,8 @@ void PickBlockAt(int16_t slot, float x, float y)
     if (found < 0) return;
     Pick(slot, file, static_cast<int16_t>(found + 2));
 }
+
+// Reset with the rest of its library (tests).
+const platform::ModuleResets::Entry kModuleReset{LibraryResets(), &ResetVisualRestart};
 
 } // namespace cordalis::plot

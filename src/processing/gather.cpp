@@ -5,6 +5,7 @@
 #include "processing/block_sink.h"
 #include "processing/interpreter.h"
 #include "processing/interpreter_state.h"
+#include "processing/library.h"
 #include "processing/pass_log.h"
 #include "processing/subprograms.h"
 #include "system/machine_settings.h"
@@ -289,5 +290,9 @@ void GatherProgramState(const std::string& directory, const std::string& program
     WalkProgram();
     FinishGather(text, words, marker, state);
 }
+
+
+// Reset with the rest of its library (tests).
+const platform::ModuleResets::Entry kModuleReset{LibraryResets(), &ResetGather};
 
 } // namespace cordalis::processing

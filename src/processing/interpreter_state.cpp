@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "processing/geometry.h"
+#include "processing/library.h"
 #include "system/utility.h"
 
 namespace cordalis::processing {
@@ -237,5 +238,8 @@ void TestLimitsEveryTime(double x, double y, std::string_view code)
     if (y < lim.YMin || y > lim.YMax)
         LogReverseError(code, reverse_message::OutOfLimitsY, false);
 }
+
+// Reset with the rest of its library (tests).
+const platform::ModuleResets::Entry kModuleReset{LibraryResets(), &ResetInterpreter};
 
 } // namespace cordalis::processing

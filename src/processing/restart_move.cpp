@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "processing/geometry.h"
+#include "processing/library.h"
 #include "system/machine_settings.h"
 #include "system/utility.h"
 
@@ -89,5 +90,8 @@ void ReverseArcBlock(BlockRecord& block)
     block.Values[11] = -block.Values[11];
     ComputeBlockGeometry(block);
 }
+
+// Reset with the rest of its library (tests).
+const platform::ModuleResets::Entry kModuleReset{LibraryResets(), &ResetRestartMove};
 
 } // namespace cordalis::processing

@@ -7,6 +7,7 @@
 
 #include "system/numbers.h"
 #include "system/utility.h"
+#include "system/word_text.h"
 
 namespace cordalis::processing {
 namespace {
@@ -43,27 +44,9 @@ Evaluated EvaluateCollected(std::string_view text)
     return {r.Value, WordError::None};
 }
 
-// Characters copied into an expression as they stand.
-bool IsExpressionChar(char c)
-{
-    return IsDigit(c) || c == '.' || c == '+' || c == '-' || c == '*' || c == '/' || c == '('
-        || c == ')';
-}
-
 bool StartsWithAt(std::string_view text, size_t pos, std::string_view word)
 {
     return pos <= text.size() && text.substr(pos).substr(0, word.size()) == word;
-}
-
-// The first occurrence of the address; for "R" an "R" that begins "ROUND" is passed over.
-size_t FindAddress(std::string_view block, std::string_view address)
-{
-    if (address != "R")
-        return block.find(address);
-    size_t p = block.find('R');
-    while (p != std::string_view::npos && StartsWithAt(block, p, "ROUND"))
-        p = block.find('R', p + 1);
-    return p;
 }
 
 // A "P" that begins a parameter assignment of the block ends the word before it: "P" then
@@ -95,33 +78,10 @@ bool IsFunctionAt(std::string_view block, size_t pos)
     return StartsWithAt(block, pos, "ROUND") || StartsWithAt(block, pos, "TRUNC");
 }
 
-enum class Take { Copy, Pass, End };
-
-// The text of a simple word: blanks are skipped until something has been copied, after
-// which a blank ends the word; `rule` says of every other character whether it is copied,
-// passed over or ends the word.
-template <class Rule>
-std::string SimpleWordText(std::string_view block, std::string_view address, Rule rule)
-{
-    std::string copied;
-    const size_t p = FindAddress(block, address);
-    if (p == std::string_view::npos)
-        return copied;
-    for (size_t i = p + address.size(); i < block.size(); ++i) {
-        const char c = block[i];
-        if (c == ' ') {
-            if (!copied.empty())
-                break;
-            continue;
-        }
-        const Take take = rule(c, copied);
-        if (take == Take::End)
-            break;
-        if (take == Take::Copy)
-            copied += c;
-    }
-    return copied;
-}
+using sys::FindAddress;
+using sys::IsExpressionChar;
+using sys::SimpleWordText;
+using sys::Take;
 
 WordInteger ReadInteger(std::string_view block, std::string_view address, WordFlavour flavour)
 {
@@ -390,9 +350,7 @@ WordValue EvaluateWordExpression(std::string_view block, std::string_view addres
 WordValue ReadWordValue(std::string_view block, std::string_view address)
 {
     WordValue result;
-    const std::string copied = SimpleWordText(block, address, [](char c, const std::string&) {
-        return IsExpressionChar(c) ? Take::Copy : Take::End;
-    });
+    const std::string copied = sys::LeadingWordText(block, address);
     if (copied.empty()) {
         result.WordAbsent = true;
         return result;

@@ -13,6 +13,7 @@
 #include "plot/colour_scheme.h"
 #include "plot/plot_drawing.h"
 #include "screens/global_keys.h"
+#include "screens/library.h"
 #include "screens/screen_conventions.h"
 #include "screens/screen_registry.h"
 #include "screens/screenshot.h"
@@ -29,8 +30,6 @@ using platform::Panel3D;
 using plot::ColourName;
 
 namespace {
-
-FrontEndState g_frontEnd;
 
 // The screen area, and the places of the controls in it.
 constexpr int kWidth = 1024;
@@ -81,39 +80,25 @@ int16_t ActiveSlot()
     return sys::ProgramSlots().ActiveSlot == 2 ? 2 : 1;
 }
 
-template <class F, class... Args>
-void Call(const F& hook, Args... args)
-{
-    if (hook) hook(args...);
-}
+bool GraphicsActive() { return GraphicsKeys().GraphicsActive(); }
 
-bool GraphicsActive()
-{
-    const auto& h = KeyHooks();
-    return h.GraphicsActive && h.GraphicsActive();
-}
-
-int16_t GraphicsMode()
-{
-    const auto& h = KeyHooks();
-    return h.GraphicsMode ? h.GraphicsMode() : 0;
-}
+int16_t GraphicsMode() { return GraphicsKeys().GraphicsMode(); }
 
 } // namespace
 
-FrontEndState& FrontEndModule()
-{
-    return g_frontEnd;
-}
-
 void ResetFrontEnd()
 {
-    g_frontEnd = FrontEndState();
+    sys::InstallHook<FrontEndHooks>(nullptr);
 }
 
 FrontEnd* MainWindow()
 {
     return qobject_cast<FrontEnd*>(platform::FindLoadedForm("FrontEnd"));
+}
+
+void ShowMainWindow()
+{
+    ShowScreen("FrontEnd");
 }
 
 FrontEnd::FrontEnd() : Screen("FrontEnd")
@@ -364,7 +349,7 @@ void FrontEnd::MainButtonClick(int16_t index)
 
 void FrontEnd::GraphicsButtonClick(int16_t index)
 {
-    Call(KeyHooks().GraphicsCommand, index);
+    GraphicsKeys().GraphicsCommand(index);
     BackToPlot();
 }
 
@@ -389,10 +374,10 @@ void FrontEnd::LimitsButtonClick()
 
 void FrontEnd::PathButtonClick(int16_t index)
 {
-    const GlobalKeyHooks& h = KeyHooks();
+    GraphicsKeyHooks& h = GraphicsKeys();
     const int16_t mode = GraphicsMode();
-    if (mode == 1 || mode == 2 || mode == 4) Call(h.GraphicsCursor, index);
-    else if (mode >= 5 && mode <= 8) Call(h.RestartNavigate, index);
+    if (mode == 1 || mode == 2 || mode == 4) h.GraphicsCursor(index);
+    else if (mode >= 5 && mode <= 8) h.RestartNavigate(index);
     if (index == 6) return;
     BackToPlot();
 }
@@ -417,13 +402,13 @@ void FrontEnd::ShutdownButtonClick()
 {
     QPointer<FrontEnd> self(this);
     if (GraphicsActive()) {
-        const GlobalKeyHooks& h = KeyHooks();
+        GraphicsKeyHooks& h = GraphicsKeys();
         const int16_t mode = GraphicsMode();
         if (mode >= 1 && mode <= 4) {
-            Call(h.ShowGraphicsMenu, true);
+            h.ShowGraphicsMenu(true);
         } else {
-            Call(h.ShowMainMenu);
-            Call(h.ClearVisualRestart);
+            h.ShowMainMenu();
+            h.ClearVisualRestart();
         }
     } else {
         ShowScreenModal("ShutdownForm");
@@ -434,9 +419,8 @@ void FrontEnd::ShutdownButtonClick()
 
 void FrontEnd::PlotBoxMouseDown(int16_t box, int16_t button, int16_t shift, double x, double y)
 {
-    const FrontEndHooks& hooks = FrontEndModule().Hooks;
-    if (hooks.PlotBoxMouseDown)
-        hooks.PlotBoxMouseDown(box, button, shift, static_cast<float>(x), static_cast<float>(y));
+    if (sys::HookInstalled<FrontEndHooks>())
+        sys::Hook<FrontEndHooks>().PlotBoxMouseDown(box, button, shift, static_cast<float>(x), static_cast<float>(y));
     else
         ReshowOpenForms();
 }
@@ -516,5 +500,8 @@ bool FrontEnd::eventFilter(QObject* watched, QEvent* event)
     }
     return Screen::eventFilter(watched, event);
 }
+
+// Reset with the rest of its library (tests).
+const platform::ModuleResets::Entry kModuleReset{LibraryResets(), &ResetFrontEnd};
 
 } // namespace cordalis::screens

@@ -7,16 +7,16 @@
 // Its own logic is small: every handler does one thing, gives the focus back to the active
 // slot's plot and brings the open working screens back in front of it. Every key pressed on it
 // goes to GlobalKeyDown. The graphics operations that its graphics and path buttons run are
-// reached through the key hooks (KeyHooks()), a press on a plot box through FrontEndHooks; a
-// hook that is not installed does nothing.
+// reached through the graphics key hooks (GraphicsKeys()), a press on a plot box through
+// FrontEndHooks; a hook that is not installed does nothing.
 #include <QPointF>
 #include <QPointer>
 
 #include <array>
 #include <cstdint>
-#include <functional>
 
 #include "screens/screen.h"
+#include "system/hooks.h"
 
 class QButtonGroup;
 class QMouseEvent;
@@ -28,19 +28,32 @@ class PictureArea;
 
 namespace cordalis::screens {
 
-struct FrontEndHooks {
+// What the graphics do for the main window: a role (system/hooks.h) that the graphics install.
+class FrontEndHooks {
+public:
+    virtual ~FrontEndHooks() = default;
     // A press of a mouse button on PlotBox(box): the button (1 left, 2 right, 4 middle), the
     // shift state (1 Shift, 2 Ctrl, 4 Alt) and the point in the box's drawing units. The
-    // graphics subsystem's handler ends by bringing the open screens forward; without one the
-    // press does only that.
-    std::function<void(int16_t box, int16_t button, int16_t shift, float x, float y)> PlotBoxMouseDown;
+    // graphics subsystem's handler ends by bringing the open screens forward; while none is
+    // installed the press does only that.
+    virtual void PlotBoxMouseDown(int16_t box, int16_t button, int16_t shift, float x, float y)
+    {
+        (void)box; (void)button; (void)shift; (void)x; (void)y;
+    }
 };
 
-struct FrontEndState {
-    FrontEndHooks Hooks;
+// What the program screen's VISUAL RESTART asks of the main window's graphics: the graphics
+// mode set, the select mode begun, and the pick of a restart block on the drawing started. A
+// role (system/hooks.h) that the graphics install; until then it does nothing.
+class ProgramScreenHooks {
+public:
+    virtual ~ProgramScreenHooks() = default;
+    virtual void SetGraphicsMode(int16_t mode) { (void)mode; }
+    virtual void BeginGraphicsSelect(int16_t mode) { (void)mode; }
+    virtual void BeginVisualRestart() {}
 };
 
-FrontEndState& FrontEndModule();
+// The front-end hooks uninstalled (tests).
 void ResetFrontEnd();
 
 // The main window's caption (never shown: the window has no title bar).
@@ -122,5 +135,7 @@ private:
 
 // The loaded main window; nullptr while none is loaded.
 FrontEnd* MainWindow();
+// Shows the main window (registered as "FrontEnd") without waiting for it.
+void ShowMainWindow();
 
 } // namespace cordalis::screens

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/qt/controls.h"
+#include "screens/library.h"
 #include "screens/screen_conventions.h"
 #include "screens/screen_registry.h"
 
@@ -12,18 +13,6 @@ namespace {
 
 using namespace platform;   // key codes
 
-struct GlobalKeysState {
-    GlobalKeyHooks hooks;
-};
-
-GlobalKeysState g_keys;
-
-template <class F, class... Args>
-void Call(const F& hook, Args... args)
-{
-    if (hook) hook(args...);
-}
-
 // Shows a working screen modeless; `named` also makes it the active screen.
 void ShowWorkingScreen(const std::string& name, bool named)
 {
@@ -31,14 +20,11 @@ void ShowWorkingScreen(const std::string& name, bool named)
 }
 
 // SHOW LIMITS and SHOW KERF: a clear box is ticked, a ticked or greyed one cleared.
-void Toggle(const std::function<int16_t()>& value, const std::function<void(int16_t)>& set)
-{
-    if (value && set) set(value() == 0 ? 1 : 0);
-}
+int16_t Toggled(int16_t value) { return value == 0 ? 1 : 0; }
 
 void OutsideGraphics(int16_t key)
 {
-    const GlobalKeyHooks& h = KeyHooks();
+    GraphicsKeyHooks& h = GraphicsKeys();
     if (key == KeyF1 + 8) {                        // F9
         ShowWorkingScreen("MessageForm", true);
         return;
@@ -56,64 +42,65 @@ void OutsideGraphics(int16_t key)
     case KeyF1 + 4:
     case 'K': ShowWorkingScreen("UserForm", true); break;
     case KeyF1 + 5: ShowWorkingScreen("FileHandleForm", true); break;
-    case KeyF1 + 6: Call(h.ShowGraphicsMenu, true); break;
-    case KeyF1 + 9: Call(h.SelectActiveSlot, int16_t{1}); break;
-    case KeyF1 + 10: Call(h.SelectActiveSlot, int16_t{2}); break;
+    case KeyF1 + 6: h.ShowGraphicsMenu(true); break;
+    case KeyF1 + 9: MainWindowKeys().SelectActiveSlot(1); break;
+    case KeyF1 + 10: MainWindowKeys().SelectActiveSlot(2); break;
     default: break;
     }
 }
 
 void GraphicsMenuKey(int16_t key)
 {
-    const GlobalKeyHooks& h = KeyHooks();
+    GraphicsKeyHooks& h = GraphicsKeys();
+    MainWindowKeyHooks& w = MainWindowKeys();
     switch (key) {
-    case 'R': Call(h.GraphicsCommand, int16_t{1}); break;
-    case 'Z': Call(h.GraphicsCommand, int16_t{2}); break;
-    case 'O': Call(h.GraphicsCommand, int16_t{3}); break;
-    case 'P': Call(h.GraphicsCommand, int16_t{4}); break;
-    case 'L': Toggle(h.LimitsButtonValue, h.SetLimitsButtonValue); break;
-    case 'K': Toggle(h.KerfButtonValue, h.SetKerfButtonValue); break;
-    case 'X': Call(h.ShowMainMenu); break;
+    case 'R': h.GraphicsCommand(1); break;
+    case 'Z': h.GraphicsCommand(2); break;
+    case 'O': h.GraphicsCommand(3); break;
+    case 'P': h.GraphicsCommand(4); break;
+    case 'L': w.SetLimitsButtonValue(Toggled(w.LimitsButtonValue())); break;
+    case 'K': w.SetKerfButtonValue(Toggled(w.KerfButtonValue())); break;
+    case 'X': h.ShowMainMenu(); break;
     default: break;
     }
 }
 
 void CursorKey(int16_t key)
 {
-    const GlobalKeyHooks& h = KeyHooks();
+    GraphicsKeyHooks& h = GraphicsKeys();
     switch (key) {
     case 'L':
-    case KeyLeft: Call(h.GraphicsCursor, int16_t{1}); break;
+    case KeyLeft: h.GraphicsCursor(1); break;
     case 'R':
-    case KeyRight: Call(h.GraphicsCursor, int16_t{2}); break;
+    case KeyRight: h.GraphicsCursor(2); break;
     case 'U':
-    case KeyUp: Call(h.GraphicsCursor, int16_t{3}); break;
+    case KeyUp: h.GraphicsCursor(3); break;
     case 'D':
-    case KeyDown: Call(h.GraphicsCursor, int16_t{4}); break;
-    case 'S': Call(h.GraphicsCursor, int16_t{6}); break;
-    case 'C': Call(h.ShowGraphicsMenu, true); break;
+    case KeyDown: h.GraphicsCursor(4); break;
+    case 'S': h.GraphicsCursor(6); break;
+    case 'C': h.ShowGraphicsMenu(true); break;
     default: break;
     }
 }
 
 void RestartKey(int16_t key)
 {
-    const GlobalKeyHooks& h = KeyHooks();
+    GraphicsKeyHooks& h = GraphicsKeys();
     switch (key) {
     case 'F':
-    case KeyHome: Call(h.RestartNavigate, int16_t{1}); break;
+    case KeyHome: h.RestartNavigate(1); break;
     case 'P':
-    case KeyLeft: Call(h.RestartNavigate, int16_t{2}); break;
+    case KeyLeft: h.RestartNavigate(2); break;
     case 'N':
-    case KeyRight: Call(h.RestartNavigate, int16_t{3}); break;
+    case KeyRight: h.RestartNavigate(3); break;
     case 'L':
-    case KeyEnd: Call(h.RestartNavigate, int16_t{4}); break;
+    case KeyEnd: h.RestartNavigate(4); break;
     case 'T':
-    case KeyInsert: Call(h.RestartNavigate, int16_t{5}); break;
-    case 'S': Call(h.RestartNavigate, int16_t{6}); break;
+    case KeyInsert: h.RestartNavigate(5); break;
+    case 'S': h.RestartNavigate(6); break;
     case 'C':
-        Call(h.ShowMainMenu);
-        Call(h.ClearVisualRestart);
+        h.ShowMainMenu();
+        h.ClearVisualRestart();
         break;
     default: break;
     }
@@ -121,24 +108,20 @@ void RestartKey(int16_t key)
 
 } // namespace
 
-GlobalKeyHooks& KeyHooks()
-{
-    return g_keys.hooks;
-}
-
 void ResetKeyHooks()
 {
-    g_keys = GlobalKeysState();
+    sys::InstallHook<GraphicsKeyHooks>(nullptr);
+    sys::InstallHook<MainWindowKeyHooks>(nullptr);
 }
 
 void GlobalKeyDown(int16_t keyCode)
 {
-    const GlobalKeyHooks& h = KeyHooks();
-    if (!(h.GraphicsActive && h.GraphicsActive())) {
+    GraphicsKeyHooks& h = GraphicsKeys();
+    if (!h.GraphicsActive()) {
         OutsideGraphics(keyCode);
         return;
     }
-    const int16_t mode = h.GraphicsMode ? h.GraphicsMode() : 0;
+    const int16_t mode = h.GraphicsMode();
     const bool menu = mode == 0;
     const bool cursor = mode == 1 || mode == 2 || mode == 4;
     const bool restart = mode >= 5 && mode <= 8;
@@ -151,5 +134,8 @@ void GlobalKeyDown(int16_t keyCode)
     else if (cursor) CursorKey(keyCode);
     else RestartKey(keyCode);
 }
+
+// Reset with the rest of its library (tests).
+const platform::ModuleResets::Entry kModuleReset{LibraryResets(), &ResetKeyHooks};
 
 } // namespace cordalis::screens

@@ -3,35 +3,46 @@
 // and open the shut-down dialog; in the main window's graphics modes the letters and cursor
 // keys drive the graphics menu, the zoom and pan cursor and the visual-restart pick.
 //
-// The graphics layer and the slot switch are reached through hooks, installed by their
-// owners at start-up; a hook that is not installed does nothing (and reads false or 0).
+// The graphics layer and the main window are reached through two roles (system/hooks.h),
+// installed by their owners at start-up; until then a call does nothing (and reads false or 0).
 #include <cstdint>
-#include <functional>
+
+#include "system/hooks.h"
 
 namespace cordalis::screens {
 
-struct GlobalKeyHooks {
+// What the graphics answer for the keys: their state and the operations the keys run.
+class GraphicsKeyHooks {
+public:
+    virtual ~GraphicsKeyHooks() = default;
     // The main window's graphics state.
-    std::function<bool()> GraphicsActive;
-    std::function<int16_t()> GraphicsMode;
-    // The graphics operations the keys run.
-    std::function<void(bool clearCursor)> ShowGraphicsMenu;
-    std::function<void(int16_t command)> GraphicsCommand;     // 1 redraw, 2 zoom window, 3 zoom out, 4 pan
-    std::function<void(int16_t direction)> GraphicsCursor;    // 1 left, 2 right, 3 up, 4 down, 6 select
-    std::function<void(int16_t action)> RestartNavigate;      // 1 first .. 4 last, 5 split, 6 select
-    std::function<void()> ShowMainMenu;
-    std::function<void()> ClearVisualRestart;
-    // The values of the main window's SHOW LIMITS and SHOW KERF check boxes (0, 1, or 2 when
-    // greyed); setting one runs its click handler.
-    std::function<int16_t()> LimitsButtonValue;
-    std::function<void(int16_t)> SetLimitsButtonValue;
-    std::function<int16_t()> KerfButtonValue;
-    std::function<void(int16_t)> SetKerfButtonValue;
-    // The program-slot switch (1 or 2).
-    std::function<void(int16_t slot)> SelectActiveSlot;
+    virtual bool GraphicsActive() const { return false; }
+    virtual int16_t GraphicsMode() const { return 0; }
+    virtual void ShowGraphicsMenu(bool clearCursor) { (void)clearCursor; }
+    virtual void GraphicsCommand(int16_t command) { (void)command; }     // 1 redraw, 2 zoom window, 3 zoom out, 4 pan
+    virtual void GraphicsCursor(int16_t direction) { (void)direction; }  // 1 left, 2 right, 3 up, 4 down, 6 select
+    virtual void RestartNavigate(int16_t action) { (void)action; }       // 1 first .. 4 last, 5 split, 6 select
+    virtual void ShowMainMenu() {}
+    virtual void ClearVisualRestart() {}
 };
 
-GlobalKeyHooks& KeyHooks();
+// What the main window answers for the keys.
+class MainWindowKeyHooks {
+public:
+    virtual ~MainWindowKeyHooks() = default;
+    // The values of the main window's SHOW LIMITS and SHOW KERF check boxes (0, 1, or 2 when
+    // greyed); setting one runs its click handler.
+    virtual int16_t LimitsButtonValue() const { return 0; }
+    virtual void SetLimitsButtonValue(int16_t value) { (void)value; }
+    virtual int16_t KerfButtonValue() const { return 0; }
+    virtual void SetKerfButtonValue(int16_t value) { (void)value; }
+    // The program-slot switch (1 or 2).
+    virtual void SelectActiveSlot(int16_t slot) { (void)slot; }
+};
+
+inline GraphicsKeyHooks& GraphicsKeys() { return sys::Hook<GraphicsKeyHooks>(); }
+inline MainWindowKeyHooks& MainWindowKeys() { return sys::Hook<MainWindowKeyHooks>(); }
+// Both roles uninstalled (tests).
 void ResetKeyHooks();
 
 // The hot keys of all screens. Key codes as platform::VirtualKeyCode gives them (letters as

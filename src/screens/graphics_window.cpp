@@ -1,6 +1,5 @@
 #include "screens/graphics_window.h"
 
-#include "files/program_form.h"
 #include "platform/qt/controls.h"
 #include "plot/plot_mouse.h"
 #include "plot/visual_restart.h"
@@ -15,7 +14,40 @@ namespace cordalis::screens {
 
 namespace {
 
+// The graphics operations behind the keys, the main window's plot presses, the program
+// screen's VISUAL RESTART and the plot settings' reset.
+class GraphicsHooks : public GraphicsKeyHooks,
+                      public FrontEndHooks,
+                      public ProgramScreenHooks,
+                      public plot::PlotGraphicsHooks {
+public:
+    bool GraphicsActive() const override { return plot::Graphics().GraphicsActive; }
+    int16_t GraphicsMode() const override { return plot::Graphics().GraphicsMode; }
+    void ShowGraphicsMenu(bool clear) override { plot::ShowGraphicsMenu(clear); }
+    void GraphicsCommand(int16_t command) override { plot::GraphicsCommand(command); }
+    void GraphicsCursor(int16_t action) override { plot::GraphicsCursor(action); }
+    void RestartNavigate(int16_t action) override { plot::RestartNavigate(action); }
+    void ShowMainMenu() override { plot::ShowMainMenu(); }
+    void ClearVisualRestart() override { plot::ClearVisualRestart(); }
+
+    void PlotBoxMouseDown(int16_t box, int16_t button, int16_t shift, float x, float y) override
+    {
+        plot::PlotBoxMouseDown(box, button, shift, x, y);
+    }
+
+    void SetGraphicsMode(int16_t mode) override { plot::Graphics().GraphicsMode = mode; }
+    void BeginGraphicsSelect(int16_t mode) override { plot::BeginGraphicsSelect(mode); }
+    void BeginVisualRestart() override { plot::BeginVisualRestart(); }
+
+    void ResetGraphicsState() override
+    {
+        plot::Graphics().GraphicsActive = false;
+        plot::Graphics().GraphicsMode = plot::ModeMenu;
+    }
+};
+
 FrontEndGraphics g_window;
+GraphicsHooks g_hooks;
 
 } // namespace
 
@@ -123,50 +155,19 @@ bool FrontEndGraphics::ShowRestartScreen()
 void InstallGraphics()
 {
     sys::InstallHook<plot::GraphicsWindow>(&g_window);
-
-    GlobalKeyHooks& keys = KeyHooks();
-    keys.GraphicsActive = [] { return plot::Graphics().GraphicsActive; };
-    keys.GraphicsMode = [] { return plot::Graphics().GraphicsMode; };
-    keys.ShowGraphicsMenu = [](bool clear) { plot::ShowGraphicsMenu(clear); };
-    keys.GraphicsCommand = [](int16_t command) { plot::GraphicsCommand(command); };
-    keys.GraphicsCursor = [](int16_t action) { plot::GraphicsCursor(action); };
-    keys.RestartNavigate = [](int16_t action) { plot::RestartNavigate(action); };
-    keys.ShowMainMenu = [] { plot::ShowMainMenu(); };
-    keys.ClearVisualRestart = [] { plot::ClearVisualRestart(); };
-
-    FrontEndModule().Hooks.PlotBoxMouseDown = [](int16_t box, int16_t button, int16_t shift, float x, float y) {
-        plot::PlotBoxMouseDown(box, button, shift, x, y);
-    };
-
-    files::ProgramScreenHooks& program = files::ProgramScreen().Hooks;
-    program.SetGraphicsMode = [](int16_t mode) { plot::Graphics().GraphicsMode = mode; };
-    program.BeginGraphicsSelect = [](int16_t mode) { plot::BeginGraphicsSelect(mode); };
-    program.BeginVisualRestart = [] { plot::BeginVisualRestart(); };
-
-    plot::Plot().Hooks.ResetGraphicsState = [] {
-        plot::Graphics().GraphicsActive = false;
-        plot::Graphics().GraphicsMode = plot::ModeMenu;
-    };
+    sys::InstallHook<GraphicsKeyHooks>(&g_hooks);
+    sys::InstallHook<FrontEndHooks>(&g_hooks);
+    sys::InstallHook<ProgramScreenHooks>(&g_hooks);
+    sys::InstallHook<plot::PlotGraphicsHooks>(&g_hooks);
 }
 
 void UninstallGraphics()
 {
     sys::UninstallHook<plot::GraphicsWindow>(&g_window);
-    GlobalKeyHooks& keys = KeyHooks();
-    keys.GraphicsActive = nullptr;
-    keys.GraphicsMode = nullptr;
-    keys.ShowGraphicsMenu = nullptr;
-    keys.GraphicsCommand = nullptr;
-    keys.GraphicsCursor = nullptr;
-    keys.RestartNavigate = nullptr;
-    keys.ShowMainMenu = nullptr;
-    keys.ClearVisualRestart = nullptr;
-    FrontEndModule().Hooks.PlotBoxMouseDown = nullptr;
-    files::ProgramScreenHooks& program = files::ProgramScreen().Hooks;
-    program.SetGraphicsMode = nullptr;
-    program.BeginGraphicsSelect = nullptr;
-    program.BeginVisualRestart = nullptr;
-    plot::Plot().Hooks.ResetGraphicsState = nullptr;
+    sys::UninstallHook<GraphicsKeyHooks>(&g_hooks);
+    sys::UninstallHook<FrontEndHooks>(&g_hooks);
+    sys::UninstallHook<ProgramScreenHooks>(&g_hooks);
+    sys::UninstallHook<plot::PlotGraphicsHooks>(&g_hooks);
 }
 
 } // namespace cordalis::screens

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/text.h"
+#include "screens/library.h"
 #include "system/utility.h"
 
 namespace cordalis::screens {
@@ -104,5 +105,8 @@ double PadNumber(const std::string& text)
 {
     return platform::LeadingNumber(text, false).value_or(0.0);
 }
+
+// Reset with the rest of its library (tests).
+const platform::ModuleResets::Entry kModuleReset{LibraryResets(), &ResetPad};
 
 } // namespace cordalis::screens

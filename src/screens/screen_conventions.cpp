@@ -1,5 +1,7 @@
 #include "screens/screen_conventions.h"
 
+#include "screens/library.h"
+
 #include <QApplication>
 
 #include <algorithm>
@@ -86,5 +88,8 @@ void Beep()
 {
     QApplication::beep();
 }
+
+// Reset with the rest of its library (tests).
+const platform::ModuleResets::Entry kModuleReset{LibraryResets(), &ResetConventions};
 
 } // namespace cordalis::screens

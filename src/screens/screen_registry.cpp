@@ -1,5 +1,7 @@
 #include "screens/screen_registry.h"
 
+#include "screens/library.h"
+
 namespace cordalis::screens {
 
 namespace {
@@ -49,5 +51,8 @@ bool ShowScreenModal(const std::string& name)
     form->ShowModal();
     return true;
 }
+
+// Reset with the rest of its library (tests).
+const platform::ModuleResets::Entry kModuleReset{LibraryResets(), &ResetScreenRegistry};
 
 } // namespace cordalis::screens

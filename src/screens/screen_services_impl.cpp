@@ -167,14 +167,12 @@ void ScreensServices::PressProgramButton(int16_t slot)
 
 bool ScreensServices::GraphicsActive() const
 {
-    const GlobalKeyHooks& h = KeyHooks();
-    return h.GraphicsActive && h.GraphicsActive();
+    return GraphicsKeys().GraphicsActive();
 }
 
 int16_t ScreensServices::GraphicsMode() const
 {
-    const GlobalKeyHooks& h = KeyHooks();
-    return h.GraphicsMode ? h.GraphicsMode() : 0;
+    return GraphicsKeys().GraphicsMode();
 }
 
 void ScreensServices::SetControlText(const std::string& form, const std::string& control, int16_t index,

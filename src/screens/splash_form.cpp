@@ -7,6 +7,7 @@
 
 #include "platform/qt/event_wait.h"
 #include "plot/colour_scheme.h"
+#include "screens/screen_registry.h"
 #include "system/qt/startup.h"
 
 namespace cordalis::screens {
@@ -105,6 +106,11 @@ void SplashForm::SetColours()
 bool SplashForm::FormKeyDown(int16_t, Qt::KeyboardModifiers, const QString&)
 {
     return true;
+}
+
+void ShowSplashScreen()
+{
+    ShowScreen("SplashForm");
 }
 
 } // namespace cordalis::screens

@@ -32,4 +32,7 @@ protected:
     bool FormKeyDown(int16_t keyCode, Qt::KeyboardModifiers modifiers, const QString& text) override;
 };
 
+// Shows the splash screen (registered as "SplashForm") without waiting for it.
+void ShowSplashScreen();
+
 } // namespace cordalis::screens

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "screens/library.h"
 #include "screens/screen_conventions.h"
 
 namespace cordalis::screens {
@@ -329,5 +330,8 @@ void WarningForm::Closing()
     WarningLabel->clear();
     Warning().WarningShowing = false;
 }
+
+// Reset with the rest of its library (tests).
+const platform::ModuleResets::Entry kModuleReset{LibraryResets(), &ResetWarning};
 
 } // namespace cordalis::screens

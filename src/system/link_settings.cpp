@@ -6,6 +6,7 @@
 
 #include "platform/file_system.h"
 #include "platform/text_file.h"
+#include "system/library.h"
 #include "system/numbers.h"
 #include "system/paths.h"
 #include "system/settings_lines.h"
@@ -86,17 +87,21 @@ Status ReadTrioCfg(const std::string& path, const std::vector<std::string>& line
 
 LinkState& Link() { return g_link; }
 
-void ResetLink() { g_link = LinkState{}; }
+void ResetLink()
+{
+    g_link = LinkState{};
+    InstallHook<LinkHooks>(nullptr);
+}
 
 void PausePolling()
 {
-    if (const auto& stop = Link().Hooks.StopPolling) stop(false);
+    LinkHook().StopPolling(false);
 }
 
 void ResumePolling()
 {
-    const LinkHooks& hooks = Link().Hooks;
-    if (hooks.PollingActive && hooks.PollingActive() && hooks.RestartPolling) hooks.RestartPolling(false);
+    LinkHooks& hooks = LinkHook();
+    if (hooks.PollingActive()) hooks.RestartPolling(false);
 }
 
 Status LoadLinkSettings(bool& linkFlag, bool& logFlag)
@@ -157,5 +162,8 @@ Status LoadSerialSettings(bool& linkFlag)
         link.LinkHandshaking += 2;
     return {};
 }
+
+// Reset with the rest of its library (tests).
+const platform::ModuleResets::Entry kModuleReset{BaseLibraryResets(), &ResetLink};
 
 } // namespace cordalis::sys

@@ -13,26 +13,31 @@
 //                stop bits and handshaking
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <optional>
 #include <string>
 
 #include "platform/file_result.h"
+#include "system/hooks.h"
 
 namespace cordalis::sys {
 
 // What the link asks of the parts built around it: the poll timer and the machine state it
-// reads, the running view, the batch counters on screen, and the orderly end. Their owners
-// install them at start-up; one that is not installed does nothing (and reads false).
-struct LinkHooks {
-    std::function<void(bool clearFlag)> StopPolling;    // stop the poll timer (clearFlag: for good)
-    std::function<void(bool setFlag)> RestartPolling;   // start it again
-    std::function<bool()> PollingActive;                // polling is meant to run
-    std::function<bool()> MachineRunning;               // bit 14 of the last status word
-    std::function<void()> RefreshRunningView;           // ShownSlot and ShownBlock to -1
-    std::function<void()> RefreshBatchCounters;         // the active slot's counters read back
-    std::function<void()> ExitToService;                // the orderly end; does not return
+// reads, the running view, the batch counters on screen, and the orderly end. A role
+// (system/hooks.h) that start-up installs; until then it does nothing (and reads false).
+class LinkHooks {
+public:
+    virtual ~LinkHooks() = default;
+    virtual void StopPolling(bool clearFlag) { (void)clearFlag; }   // stop the poll timer (clearFlag: for good)
+    virtual void RestartPolling(bool setFlag) { (void)setFlag; }    // start it again
+    virtual bool PollingActive() const { return false; }            // polling is meant to run
+    virtual bool MachineRunning() const { return false; }           // bit 14 of the last status word
+    virtual void RefreshRunningView() {}                            // ShownSlot and ShownBlock to -1
+    virtual void RefreshBatchCounters() {}                          // the active slot's counters read back
+    virtual void ExitToService() {}                                 // the orderly end; does not return
 };
+
+// The installed link hooks, or the do-nothing defaults.
+inline LinkHooks& LinkHook() { return Hook<LinkHooks>(); }
 
 struct LinkState {
     // ---- Settings ----------------------------------------------------------------------
@@ -70,12 +75,10 @@ struct LinkState {
     // The next exchange that finds the port closed may try to open it again (once a tick).
     bool PortReopenDue = true;
     bool ExitRequested = false;        // the operator chose to shut down from the question
-
-    LinkHooks Hooks;
 };
 
 LinkState& Link();
-// Everything back to the state before start-up (tests). The hooks go too.
+// Everything back to the state before start-up (tests). The link hooks are uninstalled too.
 void ResetLink();
 
 // Around work that must not be interleaved with polling: the poll timer stopped (polling is

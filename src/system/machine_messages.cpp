@@ -5,6 +5,7 @@
 #include "platform/file_system.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
+#include "system/library.h"
 #include "system/numbers.h"
 #include "system/paths.h"
 #include "system/screen_services.h"
@@ -173,5 +174,8 @@ int16_t UpdateMessageButtonColours(int32_t statusWord, bool feedholdActive)
     if (!MainWindowView().MessageButtonHasBackColour(back)) MainWindowView().SetMessageButtonColours(back, text);
     return warningBit;
 }
+
+// Reset with the rest of its library (tests).
+const platform::ModuleResets::Entry kModuleReset{BaseLibraryResets(), &ResetMachineMessages};
 
 } // namespace cordalis::sys

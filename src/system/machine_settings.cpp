@@ -5,6 +5,7 @@
 #include "platform/file_system.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
+#include "system/library.h"
 #include "system/numbers.h"
 #include "system/paths.h"
 #include "system/settings_lines.h"
@@ -193,5 +194,8 @@ Status LoadMachineSettings()
     }
     return {};
 }
+
+// Reset with the rest of its library (tests).
+const platform::ModuleResets::Entry kModuleReset{BaseLibraryResets(), &ResetMachineState};
 
 } // namespace cordalis::sys

@@ -1,6 +1,7 @@
 #include "system/paths.h"
 
 #include "platform/file_system.h"
+#include "system/library.h"
 
 namespace cordalis::sys {
 namespace {
@@ -27,5 +28,8 @@ void SetInstallRoot(const std::string& installRoot)
     p.SubProgramPaths[1] = p.RootPath + "Subs/One/";
     p.SubProgramPaths[2] = p.RootPath + "Subs/Two/";
 }
+
+// Reset with the rest of its library (tests).
+const platform::ModuleResets::Entry kModuleReset{BaseLibraryResets(), &ResetPaths};
 
 } // namespace cordalis::sys

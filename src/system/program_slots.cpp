@@ -7,6 +7,7 @@
 #include "platform/file_system.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
+#include "system/library.h"
 #include "system/machine_settings.h"
 #include "system/paths.h"
 #include "system/screen_services.h"
@@ -204,5 +205,8 @@ std::array<Status, 3> RestoreProgramSlots(SlotRestoreLink& link)
     MessageBox().SetBusyPointer(false);
     return emptied;
 }
+
+// Reset with the rest of its library (tests).
+const platform::ModuleResets::Entry kModuleReset{BaseLibraryResets(), &ResetProgramSlots};
 
 } // namespace cordalis::sys

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/text_file.h"
+#include "system/library.h"
 #include "system/numbers.h"
 #include "system/utility.h"
 
@@ -157,5 +158,8 @@ KeypadFile ParseKeypad(std::string text)
     }
     return result;
 }
+
+// Reset with the rest of its library (tests).
+const platform::ModuleResets::Entry kModuleReset{BaseLibraryResets(), &ResetUserKeys};
 
 } // namespace cordalis::sys

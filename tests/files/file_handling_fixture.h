@@ -13,14 +13,18 @@
 
 #include "files/file_handle_form.h"
 #include "files/file_operations.h"
-#include "files/program_handover.h"
-#include "files/program_lists.h"
+#include "files/base/program_handover.h"
+#include "files/base/program_lists.h"
 #include "platform/drives.h"
 #include "platform/file_system.h"
 #include "support/test_dir.h"
 #include "system/paths.h"
 #include "system/program_slots.h"
 #include "system/screen_services.h"
+#include "files/base/library.h"
+#include "files/library.h"
+#include "platform/library.h"
+#include "system/library.h"
 
 namespace cordalis::test {
 
@@ -72,13 +76,10 @@ protected:
 
     static void Reset()
     {
-        files::ResetFileHandling();
-        files::ResetProgramLists();
-        files::ResetHandover();
-        files::ResetFileHandleScreenHooks();
-        sys::ResetPaths();
-        sys::ResetProgramSlots();
-        platform::ResetDrives();
+        files::ResetLibrary();
+        files::ResetBaseLibrary();
+        sys::ResetBaseLibrary();
+        platform::ResetBaseLibrary();
     }
 
     // Writes a file under the programs root ("JOBS/A.prg").

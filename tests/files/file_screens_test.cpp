@@ -127,7 +127,10 @@ TEST_F(FileScreensTest, F6OpensTheMenuWhoseKeysOpenTheScreenOfEachOperation)
     Press(menu, 'X');
     EXPECT_TRUE(WaitFor([&] { return !menu; }));
     EXPECT_EQ(screens::Conventions().ActiveFormName, "");
-    FileHandleScreenHooks().CommsAvailable = [] { return true; };
+    struct TransferPort : FileHandleHooks {
+        bool CommsAvailable() const override { return true; }
+    } port;
+    sys::InstallHook<FileHandleHooks>(&port);
     screens::GlobalKeyDown(platform::KeyF1 + 5);
     menu = Opened<FileHandleForm>("FileHandleForm");
     ASSERT_TRUE(menu);

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "files/program_form.h"
-#include "files/program_handover.h"
-#include "files/program_lists.h"
-#include "files/program_loading.h"
+#include "files/base/program_handover.h"
+#include "files/base/program_lists.h"
+#include "files/base/program_loading.h"
 #include "platform/file_system.h"
 #include "plot/plot_drawing.h"
 #include "processing/block_builder.h"
@@ -29,6 +29,12 @@
 #include "system/machine_settings.h"
 #include "support/sample_install.h"
 #include "system/qt/system_fixture.h"
+#include "files/base/library.h"
+#include "files/library.h"
+#include "platform/qt/library.h"
+#include "plot/library.h"
+#include "processing/library.h"
+#include "screens/library.h"
 
 namespace cordalis::test {
 
@@ -67,18 +73,12 @@ protected:
 
     static void ResetProgramModules()
     {
-        platform::ResetForms();
-        files::ResetProgramLists();
-        files::ResetProgramLoading();
-        files::ResetProgramScreen();
-        files::ResetHandover();
-        processing::ResetInterpreter();
-        plot::ResetPlot();
-        screens::ResetScreenRegistry();
-        screens::ResetConventions();
-        screens::ResetKeyHooks();
-        screens::ResetWarning();
-        screens::ResetPad();
+        platform::ResetQtLibrary();
+        files::ResetLibrary();
+        files::ResetBaseLibrary();
+        processing::ResetLibrary();
+        plot::ResetLibrary();
+        screens::ResetLibrary();
     }
 
     // The sample installation under root/ and programs/ of the test's directory, with slot

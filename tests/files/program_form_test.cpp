@@ -223,11 +223,14 @@ TEST_F(ProgramFormTest, OpeningFollowsTheSlotAndTheKeysDoOnlyWhatTheScreenSays)
     EXPECT_EQ(processing::RestartState().BlockNumber, 0);
     EXPECT_EQ(processing::RestartNextState().BlockNumber, 0);
 
-    std::vector<std::string> graphics;
-    ProgramScreenHooks& hooks = ProgramScreen().Hooks;
-    hooks.SetGraphicsMode = [&](int16_t m) { graphics.push_back("mode " + std::to_string(m)); };
-    hooks.BeginGraphicsSelect = [&](int16_t m) { graphics.push_back("select " + std::to_string(m)); };
-    hooks.BeginVisualRestart = [&] { graphics.push_back("visual restart"); };
+    struct RecordingGraphics : ProgramScreenHooks {
+        std::vector<std::string> graphics;
+        void SetGraphicsMode(int16_t m) override { graphics.push_back("mode " + std::to_string(m)); }
+        void BeginGraphicsSelect(int16_t m) override { graphics.push_back("select " + std::to_string(m)); }
+        void BeginVisualRestart() override { graphics.push_back("visual restart"); }
+    } hooks;
+    sys::InstallHook<ProgramScreenHooks>(&hooks);
+    const std::vector<std::string>& graphics = hooks.graphics;
     form = OpenProgramScreen();
     ASSERT_TRUE(form);
     form->RestartButton[2]->click();

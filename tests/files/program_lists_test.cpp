@@ -4,7 +4,7 @@
 #include "screens/gui_test_support.h"
 
 #include "files/list_controls.h"
-#include "files/program_lists.h"
+#include "files/base/program_lists.h"
 
 #include <QSignalSpy>
 

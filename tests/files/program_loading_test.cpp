@@ -1,7 +1,7 @@
 // Loading a program into the active slot without a window, on the sample installation and the
 // simulated controller: the checks and their order, the working files, what the controller
 // receives and in which order, the refusals that empty the slot, and a load with the link off.
-#include "files/program_loading.h"
+#include "files/base/program_loading.h"
 
 #include "program_fixture.h"
 

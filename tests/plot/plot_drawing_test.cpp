@@ -315,8 +315,12 @@ TEST_F(PlotDrawingTest, AnEmptySlotLeavesTheBoxClearedWithoutLimits)
     EXPECT_FLOAT_EQ(ViewCornerB(1).X, before.B.X);
 
     // RedrawPlot is the same drawing and clears the cycle time.
-    bool cleared = false;
-    Plot().Hooks.ClearCycleTime = [&] { cleared = true; };
+    struct CycleTimeHooks : PlotHooks {
+        bool cleared = false;
+        void ClearCycleTime() override { cleared = true; }
+    } hooks;
+    sys::InstallHook<PlotHooks>(&hooks);
+    const bool& cleared = hooks.cleared;
     RedrawPlot(1);
     EXPECT_TRUE(cleared);
 }
@@ -571,18 +575,28 @@ TEST_F(PlotDrawingTest, TheTrailStaysUntilTheNextRedrawWhileTheIconFloatsOverIt)
 TEST_F(PlotDrawingTest, PlotCfgDefaultsWhenMissingAndValuesWhenPresent)
 {
     PlotSettings().TrailWidth = 50;
-    int limitsUnticked = 0;
-    int kerfUnticked = 0;
-    int graphicsReset = 0;
-    bool busyWhileUnticking = false;
-    Plot().Hooks.SetLimitsButton = [&](bool ticked) {
-        if (!ticked) ++limitsUnticked;
-        busyWhileUnticking = Plot().GraphicsButtonsBusy;
-    };
-    Plot().Hooks.SetKerfButton = [&](bool ticked) {
-        if (!ticked) ++kerfUnticked;
-    };
-    Plot().Hooks.ResetGraphicsState = [&] { ++graphicsReset; };
+    struct ButtonHooks : PlotHooks, PlotGraphicsHooks {
+        int limitsUnticked = 0;
+        int kerfUnticked = 0;
+        int graphicsReset = 0;
+        bool busyWhileUnticking = false;
+        void SetLimitsButton(bool ticked) override
+        {
+            if (!ticked) ++limitsUnticked;
+            busyWhileUnticking = Plot().GraphicsButtonsBusy;
+        }
+        void SetKerfButton(bool ticked) override
+        {
+            if (!ticked) ++kerfUnticked;
+        }
+        void ResetGraphicsState() override { ++graphicsReset; }
+    } hooks;
+    sys::InstallHook<PlotHooks>(&hooks);
+    sys::InstallHook<PlotGraphicsHooks>(&hooks);
+    const int& limitsUnticked = hooks.limitsUnticked;
+    const int& kerfUnticked = hooks.kerfUnticked;
+    const int& graphicsReset = hooks.graphicsReset;
+    const bool& busyWhileUnticking = hooks.busyWhileUnticking;
     Plot().LimitsVisible = Plot().KerfVisible = true;
 
     EXPECT_EQ(LoadPlotSettings(), "");

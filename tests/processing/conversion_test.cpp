@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "support/case_name.h"
 #include "support/test_dir.h"
 #include "system/machine_settings.h"
 #include "system/paths.h"
@@ -53,6 +54,8 @@ struct GoldenCase {
     ArcRules rules;
 };
 
+void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.name; }
+
 class ConversionGolden : public ConversionFiles, public ::testing::WithParamInterface<GoldenCase> {};
 
 TEST_P(ConversionGolden, WritesBodyAndNormalisedText)
@@ -77,6 +80,11 @@ struct LineCase {
     bool negate;
     const char* expected;
 };
+
+void PrintTo(const LineCase& c, std::ostream* os)
+{
+    *os << c.line << (c.swap ? " swap" : "") << (c.negate ? " negate" : "");
+}
 
 class ConvertLineTable : public ::testing::TestWithParam<LineCase> {};
 
@@ -117,7 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"G02 X1 Y1 I1 M50", true, true, "G02 X1 Y1 I1 M50 "},
         LineCase{"G00 X1 Y1 I1", true, true, "G00 X1 Y1 I1 "},
         // The comment is never searched nor changed.
-        LineCase{"G01 X1 ! G02 M01 i5", true, true, "G01 X1 ! G02 M01 i5"}));
+        LineCase{"G01 X1 ! G02 M01 i5", true, true, "G01 X1 ! G02 M01 i5"}),
+    [](const auto& info) { return test::CaseName(info.index, info.param.line); });
 
 TEST(Conversion, MainBodyLeavesOutSubProgramSections)
 {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "support/case_name.h"
 #include "system/utility.h"
 
 namespace cordalis::processing {
@@ -110,13 +111,16 @@ INSTANTIATE_TEST_SUITE_P(
         ExpressionCase{"X10\\Y2", "X", Marker, 10, false, false},
         // A marker-flavour value of -999 counts as absent; the plain flavour keeps it.
         ExpressionCase{"X-999", "X", Marker, -999, true, false},
-        ExpressionCase{"X-999", "X", Plain, -999, false, false}));
+        ExpressionCase{"X-999", "X", Plain, -999, false, false}),
+    [](const auto& info) { return test::CaseName(info.index, std::string(info.param.block) + "_" + info.param.address); });
 
 struct ErrorCase {
     const char* block;
     WordFlavour flavour;
     WordError error;
 };
+
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.block << (c.flavour == Plain ? " plain" : " marker"); }
 
 class ExpressionErrors : public ::testing::TestWithParam<ErrorCase> {};
 
@@ -147,7 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"X100000000000000000000*100000000000000000000", Marker,
                                 WordError::NumberOutOfRange},
                       ErrorCase{"XTRUNC(100000000000000000000*100000000000000000000)", Marker,
-                                WordError::NumberOutOfRange}));
+                                WordError::NumberOutOfRange}),
+    [](const auto& info) { return test::CaseName(info.index, info.param.block); });
 
 TEST(WordReader, AThreeHundredDigitNumberIsAnErrorNotZero)
 {
@@ -184,6 +189,11 @@ struct IntegerCase {
     bool absent;
 };
 
+void PrintTo(const IntegerCase& c, std::ostream* os)
+{
+    *os << c.block << " [" << c.address << "] " << (c.flavour == Plain ? "plain" : "marker");
+}
+
 class IntegerTable : public ::testing::TestWithParam<IntegerCase> {};
 
 TEST_P(IntegerTable, ReadsInteger)
@@ -210,7 +220,8 @@ INSTANTIATE_TEST_SUITE_P(
                       IntegerCase{"N-999", "N", Plain, -999, false},
                       IntegerCase{"G31T2=3", "T2=", Marker, 3, false},
                       IntegerCase{"N32767", "N", Marker, 32767, false},
-                      IntegerCase{"ROUNDR7", "R", Marker, 7, false}));
+                      IntegerCase{"ROUNDR7", "R", Marker, 7, false}),
+    [](const auto& info) { return test::CaseName(info.index, std::string(info.param.block) + "_" + info.param.address); });
 
 TEST(WordReader, IntegerOutsideSixteenBitsIsAnError)
 {

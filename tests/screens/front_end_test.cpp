@@ -181,15 +181,7 @@ protected:
     {
         MainWindowTest::SetUp();
         sys::SetInstallRoot(dir.path());
-        GlobalKeyHooks& h = KeyHooks();
-        h.GraphicsActive = [this] { return graphicsActive; };
-        h.GraphicsMode = [this] { return graphicsMode; };
-        h.GraphicsCommand = [this](int16_t n) { calls.push_back("command " + std::to_string(n)); };
-        h.GraphicsCursor = [this](int16_t n) { calls.push_back("cursor " + std::to_string(n)); };
-        h.RestartNavigate = [this](int16_t n) { calls.push_back("navigate " + std::to_string(n)); };
-        h.ShowGraphicsMenu = [this](bool clear) { calls.push_back(clear ? "graphics menu" : "graphics menu busy"); };
-        h.ShowMainMenu = [this] { calls.push_back("main menu"); };
-        h.ClearVisualRestart = [this] { calls.push_back("clear restart"); };
+        sys::InstallHook<GraphicsKeyHooks>(&graphics);
         for (const char* name : {"ProgramForm", "MachineForm", "LaserStatusForm", "MessageForm"})
             RegisterScreen(name, [this, name] {
                 opened.push_back(name);
@@ -213,6 +205,21 @@ protected:
     int16_t graphicsMode = 0;
     std::vector<std::string> calls;
     std::vector<std::string> opened;
+
+    // Records the graphics operations the handlers run.
+    struct RecordingGraphics : GraphicsKeyHooks {
+        FrontEndHandlersTest& t;
+        explicit RecordingGraphics(FrontEndHandlersTest& test) : t(test) {}
+        bool GraphicsActive() const override { return t.graphicsActive; }
+        int16_t GraphicsMode() const override { return t.graphicsMode; }
+        void GraphicsCommand(int16_t n) override { t.calls.push_back("command " + std::to_string(n)); }
+        void GraphicsCursor(int16_t n) override { t.calls.push_back("cursor " + std::to_string(n)); }
+        void RestartNavigate(int16_t n) override { t.calls.push_back("navigate " + std::to_string(n)); }
+        void ShowGraphicsMenu(bool clear) override { t.calls.push_back(clear ? "graphics menu" : "graphics menu busy"); }
+        void ShowMainMenu() override { t.calls.push_back("main menu"); }
+        void ClearVisualRestart() override { t.calls.push_back("clear restart"); }
+    };
+    RecordingGraphics graphics{*this};
 };
 
 TEST_F(FrontEndHandlersTest, MenuButtonsOpenScreensUnlessLockedAndAlwaysBringThemForward)
@@ -290,10 +297,15 @@ TEST_F(FrontEndHandlersTest, SelectLeavesTheFocusWhereItWas)
 
 TEST_F(FrontEndHandlersTest, ThePlotPressGoesToTheGraphicsHandler)
 {
-    std::vector<std::tuple<int16_t, int16_t, int16_t>> presses;
-    FrontEndModule().Hooks.PlotBoxMouseDown = [&](int16_t box, int16_t button, int16_t shift, float, float) {
-        presses.emplace_back(box, button, shift);
-    };
+    struct RecordingPresses : FrontEndHooks {
+        std::vector<std::tuple<int16_t, int16_t, int16_t>> presses;
+        void PlotBoxMouseDown(int16_t box, int16_t button, int16_t shift, float, float) override
+        {
+            presses.emplace_back(box, button, shift);
+        }
+    } hooks;
+    sys::InstallHook<FrontEndHooks>(&hooks);
+    const auto& presses = hooks.presses;
     QTest::mouseClick(main->PlotBox[1], Qt::RightButton, Qt::ShiftModifier, QPoint(100, 100));
     ASSERT_EQ(presses.size(), 1u);
     EXPECT_EQ(presses[0], std::make_tuple(int16_t{1}, int16_t{2}, int16_t{1}));

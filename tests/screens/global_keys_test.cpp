@@ -46,27 +46,37 @@ protected:
                 return new PlainScreen(name, HandOff::None);
             });
         }
-        auto& h = KeyHooks();
-        h.GraphicsActive = [this] { return graphics; };
-        h.GraphicsMode = [this] { return mode; };
-        h.ShowGraphicsMenu = [this](bool clear) { log.push_back(clear ? "menu(true)" : "menu(false)"); };
-        h.GraphicsCommand = [this](int16_t c) { log.push_back("command" + std::to_string(c)); };
-        h.GraphicsCursor = [this](int16_t c) { log.push_back("cursor" + std::to_string(c)); };
-        h.RestartNavigate = [this](int16_t c) { log.push_back("navigate" + std::to_string(c)); };
-        h.ShowMainMenu = [this] { log.push_back("mainmenu"); };
-        h.ClearVisualRestart = [this] { log.push_back("clear"); };
-        h.LimitsButtonValue = [this] { return limits; };
-        h.SetLimitsButtonValue = [this](int16_t v) {
-            limits = v;
-            log.push_back("limits" + std::to_string(v));
-        };
-        h.KerfButtonValue = [this] { return kerf; };
-        h.SetKerfButtonValue = [this](int16_t v) {
-            kerf = v;
-            log.push_back("kerf" + std::to_string(v));
-        };
-        h.SelectActiveSlot = [this](int16_t s) { log.push_back("slot" + std::to_string(s)); };
+        sys::InstallHook<GraphicsKeyHooks>(&hooks);
+        sys::InstallHook<MainWindowKeyHooks>(&hooks);
     }
+
+    // Records what the keys run, in the graphics and on the main window.
+    struct RecordingHooks : GraphicsKeyHooks, MainWindowKeyHooks {
+        GlobalKeysTest& t;
+        explicit RecordingHooks(GlobalKeysTest& test) : t(test) {}
+        bool GraphicsActive() const override { return t.graphics; }
+        int16_t GraphicsMode() const override { return t.mode; }
+        void ShowGraphicsMenu(bool clear) override { t.log.push_back(clear ? "menu(true)" : "menu(false)"); }
+        void GraphicsCommand(int16_t c) override { t.log.push_back("command" + std::to_string(c)); }
+        void GraphicsCursor(int16_t c) override { t.log.push_back("cursor" + std::to_string(c)); }
+        void RestartNavigate(int16_t c) override { t.log.push_back("navigate" + std::to_string(c)); }
+        void ShowMainMenu() override { t.log.push_back("mainmenu"); }
+        void ClearVisualRestart() override { t.log.push_back("clear"); }
+        int16_t LimitsButtonValue() const override { return t.limits; }
+        void SetLimitsButtonValue(int16_t v) override
+        {
+            t.limits = v;
+            t.log.push_back("limits" + std::to_string(v));
+        }
+        int16_t KerfButtonValue() const override { return t.kerf; }
+        void SetKerfButtonValue(int16_t v) override
+        {
+            t.kerf = v;
+            t.log.push_back("kerf" + std::to_string(v));
+        }
+        void SelectActiveSlot(int16_t s) override { t.log.push_back("slot" + std::to_string(s)); }
+    };
+    RecordingHooks hooks{*this};
     void TearDown() override
     {
         platform::ResetForms();

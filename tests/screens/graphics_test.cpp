@@ -260,7 +260,8 @@ TEST_P(GraphicsAxisTest, ZoomWindowByTheCursorKeysWithTheCrossAndRectangleInTheP
     EXPECT_FALSE(Box()->FindRect("ZoomRect")->Visible());
 }
 
-INSTANTIATE_TEST_SUITE_P(YAxis, GraphicsAxisTest, ::testing::Values(int16_t{0}, int16_t{1}));
+INSTANTIATE_TEST_SUITE_P(YAxis, GraphicsAxisTest, ::testing::Values(int16_t{0}, int16_t{1}),
+                         [](const auto& info) { return info.param == 1 ? std::string("Up") : std::string("Down"); });
 
 TEST_F(GraphicsTest, CancelExitAndTheBusyGuard)
 {
@@ -311,11 +312,18 @@ TEST_F(GraphicsTest, CancelExitAndTheBusyGuard)
     ExpectGraphicsMenu();
 
     // While a command draws, the graphics buttons are disabled and its title shows.
-    std::vector<std::pair<bool, std::string>> duringRedraw;
-    plot::Plot().Hooks.ClearCycleTime = [&] {
-        duringRedraw.emplace_back(main->GraphicsButton[1]->isEnabled() || main->LimitsButton->isEnabled(),
-                                  Caption(main->TextPanel));
-    };
+    struct RedrawWatch : plot::PlotHooks {
+        FrontEnd* main = nullptr;
+        std::vector<std::pair<bool, std::string>> duringRedraw;
+        void ClearCycleTime() override
+        {
+            duringRedraw.emplace_back(main->GraphicsButton[1]->isEnabled() || main->LimitsButton->isEnabled(),
+                                      main->TextPanel->Caption());
+        }
+    } watch;
+    watch.main = main;
+    sys::InstallHook<plot::PlotHooks>(&watch);
+    const auto& duringRedraw = watch.duringRedraw;
     main->KerfButton->SetValue(1);
     QTest::mouseClick(main->GraphicsButton[3], Qt::LeftButton);
     ASSERT_EQ(duringRedraw.size(), 1u);

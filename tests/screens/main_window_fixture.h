@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "gui_test_support.h"
+#include "app/install_screens.h"
 #include "platform/drives.h"
 #include "platform/qt/event_wait.h"
 #include "platform/qt/hidden_hosts.h"
@@ -28,9 +29,9 @@
 #include "processing/road.h"
 #include "screens/front_end.h"
 #include "screens/global_keys.h"
-#include "screens/install_screens.h"
 #include "screens/screen_conventions.h"
 #include "screens/screen_registry.h"
+#include "screens/splash_form.h"
 #include "screens/warning_form.h"
 #include "support/sample_install.h"
 #include "support/sim_process.h"
@@ -46,6 +47,15 @@
 #include "system/qt/shutdown.h"
 #include "system/qt/startup.h"
 #include "system/qt/table_streaming.h"
+#include "files/base/library.h"
+#include "files/library.h"
+#include "platform/library.h"
+#include "platform/qt/library.h"
+#include "plot/library.h"
+#include "processing/library.h"
+#include "screens/library.h"
+#include "system/library.h"
+#include "system/qt/library.h"
 
 namespace cordalis::test {
 
@@ -78,7 +88,7 @@ protected:
             return true;
         };
         end.EndProcess = [this](int status) { ends.push_back(status); };
-        screens::InstallScreens();
+        app::InstallScreens();
     }
 
     void TearDown() override
@@ -89,31 +99,17 @@ protected:
 
     static void ResetAll()
     {
-        platform::ResetForms();
-        screens::UninstallScreens();
-        screens::ResetConventions();
-        screens::ResetKeyHooks();
-        screens::ResetScreenRegistry();
-        screens::ResetWarning();
-        screens::ResetFrontEnd();
-        sys::ResetPoll();
-        sys::ResetDisplays();
-        sys::ResetStartup();
-        sys::ResetShutdown();
-        platform::ResetHiddenHosts();
-        platform::ResetSerialPorts();
-        platform::ResetDrives();
-        sys::ResetLink();
-        sys::ResetTableStreaming();
-        sys::ResetPaths();
-        sys::ResetMachineState();
-        sys::ResetMachineMessages();
-        sys::ResetProgramSlots();
-        plot::ResetPlot();
-        plot::ResetPlotSettings();
-        plot::ResetColourScheme();
-        plot::ResetGraphics();
-        plot::ResetVisualRestart();
+        // The screens closed and the ports shut first: they refer to the other states.
+        platform::ResetQtLibrary();
+        app::UninstallScreens();
+        files::ResetLibrary();
+        files::ResetBaseLibrary();
+        screens::ResetLibrary();
+        plot::ResetLibrary();
+        processing::ResetLibrary();
+        sys::ResetQtLibrary();
+        sys::ResetBaseLibrary();
+        platform::ResetBaseLibrary();
     }
 
     // The sample installation in the test's directory, the controller link on `linkDevice`;
@@ -150,7 +146,7 @@ protected:
     // Start-up on the installation made, up to the opened main window with polling on.
     void RunStartup()
     {
-        sys::Startup().hooks = &startupScreens;
+        sys::InstallHook<sys::StartupHooks>(&startupScreens);
         sys::Startup().SplashInterval = 100;
         ASSERT_TRUE(sys::Main()) << sys::Startup().FailureMessage;
         ASSERT_TRUE(WaitFor([] { return screens::MainWindow() && screens::MainWindow()->Opened(); }));

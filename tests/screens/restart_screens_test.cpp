@@ -14,8 +14,8 @@
 #include "processing/block_file.h"
 #include "processing/gather.h"
 #include "processing/restart_move.h"
-#include "screens/block_start_form.h"
-#include "screens/restart_form.h"
+#include "files/block_start_form.h"
+#include "files/restart_form.h"
 #include "system/slot_files.h"
 #include "system/utility.h"
 

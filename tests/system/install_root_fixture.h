@@ -14,6 +14,7 @@
 #include "system/paths.h"
 #include "system/program_slots.h"
 #include "system/screen_services.h"
+#include "system/library.h"
 
 namespace cordalis::test {
 
@@ -33,10 +34,7 @@ protected:
     static void ResetAll()
     {
         sys::SetScreens(nullptr);
-        sys::ResetPaths();
-        sys::ResetMachineState();
-        sys::ResetMachineMessages();
-        sys::ResetProgramSlots();
+        sys::ResetBaseLibrary();
     }
 
     // Writes a file under the root: the lines joined by CR LF, with a final CR LF unless

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <algorithm>
 
+#include "platform/qt/library.h"
 #include "platform/qt/serial_port.h"
 
 namespace cordalis::platform {
@@ -154,5 +155,8 @@ void ResetEventWaits()
 {
     EventWaits() = EventWaitsState{};
 }
+
+// Reset with the rest of its library (tests).
+const platform::ModuleResets::Entry kModuleReset{QtLibraryResets(), &ResetEventWaits, platform::ModuleResets::Last};
 
 } // namespace cordalis::platform

@@ -1,5 +1,7 @@
 #include "platform/qt/form.h"
 
+#include "platform/qt/library.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -232,5 +234,8 @@ void ResetForms()
     const std::vector<Form*> forms = State().loaded;
     for (Form* f : forms) delete f;
 }
+
+// Reset with the rest of its library (tests).
+const platform::ModuleResets::Entry kModuleReset{QtLibraryResets(), &ResetForms, platform::ModuleResets::First};
 
 } // namespace cordalis::platform

@@ -1,5 +1,7 @@
 #include "platform/qt/hidden_hosts.h"
 
+#include "platform/qt/library.h"
+
 namespace cordalis::platform {
 
 namespace {
@@ -45,5 +47,8 @@ void ResetHiddenHosts()
 {
     g_hosts = HiddenHostsState();
 }
+
+// Reset with the rest of its library (tests).
+const platform::ModuleResets::Entry kModuleReset{QtLibraryResets(), &ResetHiddenHosts};
 
 } // namespace cordalis::platform

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/qt/library.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
 
@@ -363,5 +364,8 @@ void SerialPort::PollLines()
             emit CommEvent(w.code);
     }
 }
+
+// Reset with the rest of its library (tests).
+const platform::ModuleResets::Entry kModuleReset{QtLibraryResets(), &ResetSerialPorts, platform::ModuleResets::Last};
 
 } // namespace cordalis::platform

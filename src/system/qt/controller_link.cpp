@@ -8,13 +8,13 @@
 #include "platform/qt/hidden_hosts.h"
 #include "platform/qt/serial_port.h"
 #include "platform/text_file.h"
-#include "processing/word_reader.h"
 #include "system/link_settings.h"
 #include "system/numbers.h"
 #include "system/paths.h"
 #include "system/screen_services.h"
 #include "system/settings_lines.h"
 #include "system/utility.h"
+#include "system/word_text.h"
 
 namespace cordalis::sys {
 
@@ -235,7 +235,7 @@ Status DownParameters(const std::string& directory, const std::string& fileName)
                 if (line.find('!') == std::string::npos) Download(line);
             } else if (line.find("SYS(3)") != std::string::npos) {
                 // The jog screen's speed limit stays on this side; the controller never sees it.
-                link.MaxJogSpeed = processing::ReadWordValue(line, "SYS(3)").Value;
+                link.MaxJogSpeed = Val(LeadingWordText(line, "SYS(3)"));
             }
         }
     }
@@ -441,7 +441,7 @@ void ReportCommsError(const std::string& text)
                                          "Error Text :  " + text, ""});
         if (shutDown && !link.ExitRequested) {
             link.ExitRequested = true;
-            if (link.Hooks.ExitToService) link.Hooks.ExitToService();
+            LinkHook().ExitToService();
         }
     }
     link.LastCommand.clear();

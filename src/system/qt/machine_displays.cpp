@@ -10,6 +10,7 @@
 #include "system/numbers.h"
 #include "system/program_slots.h"
 #include "system/qt/controller_link.h"
+#include "system/qt/library.h"
 #include "system/qt/poll_cycle.h"
 #include "system/screen_services.h"
 #include "system/slot_files.h"
@@ -277,5 +278,8 @@ void SetupPositionDisplay()
         PlotView().SetHeadIconLook(box, kRoundedSquare, "Profiler Movement Icon");
     }
 }
+
+// Reset with the rest of its library (tests).
+const platform::ModuleResets::Entry kModuleReset{QtLibraryResets(), &ResetDisplays};
 
 } // namespace cordalis::sys

@@ -11,6 +11,7 @@
 #include "system/paths.h"
 #include "system/program_slots.h"
 #include "system/qt/controller_link.h"
+#include "system/qt/library.h"
 #include "system/qt/machine_displays.h"
 #include "system/qt/shutdown.h"
 #include "system/qt/table_streaming.h"
@@ -180,5 +181,8 @@ void ConnectPollTimer()
     QObject::connect(timer, &platform::IntervalTimer::Tick, timer, [] { PollTick(); });
     g_poll.connectedTimer = timer;
 }
+
+// Reset with the rest of its library (tests).
+const platform::ModuleResets::Entry kModuleReset{QtLibraryResets(), &ResetPoll};
 
 } // namespace cordalis::sys

@@ -11,6 +11,7 @@
 #include "system/paths.h"
 #include "system/program_slots.h"
 #include "system/qt/controller_link.h"
+#include "system/qt/library.h"
 #include "system/qt/machine_displays.h"
 #include "system/qt/poll_cycle.h"
 #include "system/screen_services.h"
@@ -23,7 +24,6 @@ namespace {
 
 struct ShutdownModule {
     ShutdownState state;
-    ShutdownHooks fallback;   // the do-nothing hooks
 };
 
 ShutdownModule g_shutdown;
@@ -41,12 +41,6 @@ void EndProcessNow(int status)
 {
     std::fflush(nullptr);
     std::_Exit(status);
-}
-
-ShutdownHooks& Hooks()
-{
-    ShutdownState& s = Shutdown();
-    return s.hooks ? *s.hooks : g_shutdown.fallback;
 }
 
 void StartProgram(const ServiceCommand& command)
@@ -73,7 +67,7 @@ bool BeginOrderlyEnd(bool readService, ServiceCommand& service)
 
     StopPolling(true);
 
-    ShutdownHooks& hooks = Hooks();
+    ShutdownHooks& hooks = Hook<ShutdownHooks>();
     hooks.CloseReceivePort();
     hooks.CloseReceiveFile();
     const std::string receiveTemp = hooks.ReceiveTempPath();
@@ -97,7 +91,11 @@ ShutdownState& Shutdown()
     return s;
 }
 
-void ResetShutdown() { g_shutdown.state = ShutdownState{}; }
+void ResetShutdown()
+{
+    g_shutdown.state = ShutdownState{};
+    InstallHook<ShutdownHooks>(nullptr);
+}
 
 std::string PowerOffCommandLine()
 {
@@ -157,5 +155,8 @@ void ShutdownSystem(bool windowsToo)
     if (windowsToo) StartProgram(SplitCommandLine(PowerOffCommandLine()));
     Shutdown().EndProcess(0);
 }
+
+// Reset with the rest of its library (tests).
+const platform::ModuleResets::Entry kModuleReset{QtLibraryResets(), &ResetShutdown};
 
 } // namespace cordalis::sys

@@ -9,10 +9,12 @@
 #include <functional>
 #include <string>
 
+#include "system/hooks.h"
+
 namespace cordalis::sys {
 
-// What the orderly end asks of the screens and the transfer side. Start-up installs the
-// real screens' hooks; the defaults do nothing.
+// What the orderly end asks of the screens and the transfer side: a role (system/hooks.h)
+// that start-up installs with the real screens; the defaults do nothing.
 class ShutdownHooks {
 public:
     virtual ~ShutdownHooks() = default;
@@ -34,7 +36,6 @@ struct ServiceCommand {
 };
 
 struct ShutdownState {
-    ShutdownHooks* hooks = nullptr;   // nullptr: the do-nothing defaults
     // Starts a program without waiting for it; true when it started. Tests replace it.
     std::function<bool(const std::string& program, const QStringList& arguments)> StartDetached;
     // Ends the process at once with a status. Tests replace it so that the exits return.
@@ -47,7 +48,7 @@ struct ShutdownState {
 };
 
 ShutdownState& Shutdown();
-// Default process start and end, no hooks, not ending (tests).
+// Default process start and end, not ending, the hooks uninstalled (tests).
 void ResetShutdown();
 
 // The command line that replaces "systemctl poweroff": the environment variable

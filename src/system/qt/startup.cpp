@@ -18,6 +18,7 @@
 #include "system/paths.h"
 #include "system/program_slots.h"
 #include "system/qt/controller_link.h"
+#include "system/qt/library.h"
 #include "system/qt/machine_displays.h"
 #include "system/qt/poll_cycle.h"
 #include "system/qt/shutdown.h"
@@ -36,10 +37,25 @@ using platform::Status;
 
 struct StartupModule {
     StartupState state;
-    StartupHooks fallback;   // the do-nothing hooks
 };
 
 StartupModule g_startup;
+
+// The link's hooks answered by the poll cycle and the orderly end.
+class PollCycleLinkHooks : public LinkHooks {
+public:
+    void StopPolling(bool clearFlag) override { sys::StopPolling(clearFlag); }
+    void RestartPolling(bool setFlag) override { sys::RestartPolling(setFlag); }
+    bool PollingActive() const override { return Poll().PollingActive; }
+    bool MachineRunning() const override { return Poll().MachineRunning; }
+    void RefreshRunningView() override
+    {
+        Poll().ShownSlot = -1;
+        Poll().ShownBlock = -1;
+    }
+    void RefreshBatchCounters() override { sys::RefreshBatchCounters(); }
+    void ExitToService() override { sys::ExitToService(); }
+};
 
 const char kControlCfg[] = "Control.cfg";
 const char kServiceDirectory[] = "Service";
@@ -111,32 +127,17 @@ StartupState& Startup() { return g_startup.state; }
 
 void ResetStartup()
 {
-    g_startup.state.hooks = nullptr;
+    InstallHook<StartupHooks>(nullptr);
     g_startup.state.SplashTimeUp = false;
     g_startup.state.SplashInterval = SplashMilliseconds;
     g_startup.state.SplashTimer.reset();
     g_startup.state.FailureMessage.clear();
 }
 
-StartupHooks& StartupScreens()
-{
-    StartupState& st = Startup();
-    return st.hooks ? *st.hooks : g_startup.fallback;
-}
-
 void InstallLinkHooks()
 {
-    LinkHooks& hooks = Link().Hooks;
-    hooks.StopPolling = StopPolling;
-    hooks.RestartPolling = RestartPolling;
-    hooks.PollingActive = [] { return Poll().PollingActive; };
-    hooks.MachineRunning = [] { return Poll().MachineRunning; };
-    hooks.RefreshRunningView = [] {
-        Poll().ShownSlot = -1;
-        Poll().ShownBlock = -1;
-    };
-    hooks.RefreshBatchCounters = RefreshBatchCounters;
-    hooks.ExitToService = ExitToService;
+    static PollCycleLinkHooks hooks;
+    InstallHook<LinkHooks>(&hooks);
     InstallTableStreaming();
 }
 
@@ -308,5 +309,8 @@ bool Main()
     hooks.ShowMainWindow();
     return true;
 }
+
+// Reset with the rest of its library (tests).
+const platform::ModuleResets::Entry kModuleReset{QtLibraryResets(), &ResetStartup};
 
 } // namespace cordalis::sys

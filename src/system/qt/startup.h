@@ -6,12 +6,14 @@
 //
 // The screens that start-up shows or asks (colour scheme, splash, plot settings, transfer
 // settings and receive port, main window, the platform's message box) are reached through
-// StartupHooks, so that start-up runs without widgets in tests.
+// StartupHooks, a role (system/hooks.h) that the application installs, so that start-up runs
+// without widgets in tests.
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "platform/file_result.h"
+#include "system/hooks.h"
 
 namespace cordalis::platform {
 class IntervalTimer;
@@ -58,7 +60,6 @@ inline constexpr int32_t ControlCfgLines = 3;
 inline constexpr int32_t ControlCmsLines = 17;
 
 struct StartupState {
-    StartupHooks* hooks = nullptr;   // nullptr: the do-nothing defaults
     // Set by the splash timer; Main waits for it before it shows the main window.
     bool SplashTimeUp = false;
     int32_t SplashInterval = SplashMilliseconds;   // tests shorten it
@@ -68,10 +69,11 @@ struct StartupState {
 };
 
 StartupState& Startup();
+// The state back to its defaults and the start-up hooks uninstalled (tests).
 void ResetStartup();
 
 // The installed hooks, or the do-nothing defaults.
-StartupHooks& StartupScreens();
+inline StartupHooks& StartupScreens() { return Hook<StartupHooks>(); }
 
 // The start-up procedure. True once the main window is shown. False when a mandatory
 // settings file is missing, short or unreadable, or the installation root or the parent of

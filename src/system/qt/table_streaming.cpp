@@ -12,6 +12,7 @@
 #include "system/machine_settings.h"
 #include "system/paths.h"
 #include "system/qt/controller_link.h"
+#include "system/qt/library.h"
 #include "system/screen_services.h"
 #include "system/slot_files.h"
 #include "system/utility.h"
@@ -33,13 +34,6 @@ StreamingSlotService g_slotService;
 constexpr std::array<const char*, 9> kSlotScreens = {
     "ProgramForm", "EditProgForm", "BlockStartForm", "RestartForm", "ProgListForm",
     "SearchForm",  "ViewProgForm", "SetupForm",      "BatchForm"};
-
-bool HookSays(const std::function<bool()>& hook) { return hook && hook(); }
-
-void Call(const std::function<void()>& hook)
-{
-    if (hook) hook();
-}
 
 // Commands that must reach the controller without a screen or a poll tick in between.
 void SendLocked(const std::vector<std::string>& commands)
@@ -129,9 +123,9 @@ bool SwitchRefused()
 void SwitchTo(int16_t slot)
 {
     ProgramSlotsState& slots = ProgramSlots();
-    const LinkHooks& hooks = Link().Hooks;
+    LinkHooks& hooks = LinkHook();
 
-    Call(hooks.RefreshBatchCounters);
+    hooks.RefreshBatchCounters();
     (void)SaveBatchCounters(slots.ActiveSlot, Slot(slots.ActiveSlot).Counters);
 
     slots.ActiveSlot = slot == 2 ? 2 : 1;
@@ -143,7 +137,7 @@ void SwitchTo(int16_t slot)
     (void)RewriteControlCfg();
     MainWindowView().ShowPlotBox(slots.ActiveSlot);
     SendFirstRows(slots.ActiveSlot, true);
-    Call(hooks.RefreshRunningView);
+    hooks.RefreshRunningView();
     Download("VR(91)=" + IntToText(slots.ActiveSlot));
     Download("VR(87)=" + FormatNumber(active.LoadPointY, 2));
     if (MachineState().Settings.MachineTypeDigit > 0) SendStationOffsets(slots.ActiveSlot);
@@ -256,7 +250,7 @@ void SelectActiveSlot(int16_t& slot)
 {
     if (TableStreaming().SlotButtonGuard) return;
     if (!SwitchRefused()) {
-        if (HookSays(Link().Hooks.MachineRunning))
+        if (LinkHook().MachineRunning())
             (void)MessageBox().ShowWarning("\nCan Not Change Program\nWhile Machine Is Running !", ButtonsOk,
                                         IconWarning);
         else
@@ -354,8 +348,11 @@ void LinkSlotRestore::SendBatchCounters(const BatchCounters& counters) { sys::Se
 
 void LinkSlotRestore::SlotsRestored(int16_t activeSlot)
 {
-    Call(Link().Hooks.RefreshRunningView);
+    LinkHook().RefreshRunningView();
     PressActiveSlotButton(activeSlot);
 }
+
+// Reset with the rest of its library (tests).
+const platform::ModuleResets::Entry kModuleReset{QtLibraryResets(), &ResetTableStreaming};
 
 } // namespace cordalis::sys

@@ -23,6 +23,8 @@
 #include "system/qt/table_streaming.h"
 #include "system/screen_services.h"
 #include "system/slot_files.h"
+#include "platform/qt/library.h"
+#include "system/qt/library.h"
 
 namespace cordalis::test {
 
@@ -118,15 +120,26 @@ protected:
         InstallRootTest::SetUp();
         ResetLinkModules();
         sys::SetScreens(&screens);
-        sys::LinkHooks& hooks = sys::Link().Hooks;
-        hooks.StopPolling = [this](bool clearFlag) { pollCalls.push_back(clearFlag ? "stop(true)" : "stop(false)"); };
-        hooks.RestartPolling = [this](bool setFlag) {
-            pollCalls.push_back(setFlag ? "restart(true)" : "restart(false)");
-        };
-        hooks.PollingActive = [this] { return pollingActive; };
-        hooks.MachineRunning = [this] { return machineRunning; };
-        hooks.ExitToService = [this] { ++exits; };
+        sys::InstallHook<sys::LinkHooks>(&linkHooks);
     }
+
+    // Records what the link asks of the poll cycle and the orderly end.
+    struct RecordingLinkHooks : sys::LinkHooks {
+        LinkTest& test;
+        int refreshes = 0, views = 0;
+        explicit RecordingLinkHooks(LinkTest& t) : test(t) {}
+        void StopPolling(bool clearFlag) override { test.pollCalls.push_back(clearFlag ? "stop(true)" : "stop(false)"); }
+        void RestartPolling(bool setFlag) override
+        {
+            test.pollCalls.push_back(setFlag ? "restart(true)" : "restart(false)");
+        }
+        bool PollingActive() const override { return test.pollingActive; }
+        bool MachineRunning() const override { return test.machineRunning; }
+        void RefreshBatchCounters() override { ++refreshes; }
+        void RefreshRunningView() override { ++views; }
+        void ExitToService() override { ++test.exits; }
+    };
+    RecordingLinkHooks linkHooks{*this};
 
     void TearDown() override
     {
@@ -136,10 +149,9 @@ protected:
 
     static void ResetLinkModules()
     {
-        platform::ResetHiddenHosts();   // closes the port
-        platform::ResetSerialPorts();
+        platform::ResetQtLibrary();   // closes the port
+        sys::ResetQtLibrary();
         sys::ResetLink();
-        sys::ResetTableStreaming();
     }
 
     // Starts the simulator and opens the link on it with the given reply time-out.

@@ -32,7 +32,7 @@ protected:
     void SetUp() override
     {
         SystemTest::SetUp();
-        Shutdown().hooks = &hooks;
+        InstallHook<ShutdownHooks>(&hooks);
         hooks.receiveTemp = dir.file("Receive.tmp");
         test::WriteBytes(hooks.receiveTemp, "half a program");
         ::unsetenv("CORDALIS_POWEROFF_COMMAND");

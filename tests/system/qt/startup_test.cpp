@@ -67,7 +67,7 @@ protected:
     {
         SystemTest::SetUp();
         previousDirectory = fs::current_path();
-        Startup().hooks = &startupScreens;
+        InstallHook<StartupHooks>(&startupScreens);
         Startup().SplashInterval = 100;
     }
     void TearDown() override

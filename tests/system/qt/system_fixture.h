@@ -32,6 +32,8 @@
 #include "system/qt/startup.h"
 #include "system/slot_files.h"
 #include "system/utility.h"
+#include "platform/library.h"
+#include "system/qt/library.h"
 
 namespace cordalis::test {
 
@@ -167,11 +169,8 @@ protected:
 
     static void ResetSystemModules()
     {
-        sys::ResetPoll();
-        sys::ResetDisplays();
-        sys::ResetStartup();
-        sys::ResetShutdown();
-        platform::ResetDrives();
+        sys::ResetQtLibrary();
+        platform::ResetBaseLibrary();
     }
 
     // Slot n holds a program of `blocks` line blocks (block b from main-program line

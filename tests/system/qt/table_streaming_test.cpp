@@ -114,7 +114,8 @@ TEST_P(StreamingPerSlot, RowsStayExactlyTheLookAheadBeyondTheExecutingBlock)
     EXPECT_EQ(GetRspnsInt("VR(85)"), 2);   // two completed cycles
 }
 
-INSTANTIATE_TEST_SUITE_P(Slots, StreamingPerSlot, ::testing::Values(int16_t{1}, int16_t{2}));
+INSTANTIATE_TEST_SUITE_P(Slots, StreamingPerSlot, ::testing::Values(int16_t{1}, int16_t{2}),
+                         [](const auto& info) { return "Slot" + std::to_string(info.param); });
 
 TEST_F(TableStreamingTest, TheSlotCannotChangeWhileTheProgramRuns)
 {
@@ -175,9 +176,8 @@ TEST_F(TableStreamingTest, ASwitchSendsTheNewSlotsRowsAndValues)
 {
     StartSim();
     pollingActive = true;
-    int refreshes = 0, views = 0;
-    Link().Hooks.RefreshBatchCounters = [&] { ++refreshes; };
-    Link().Hooks.RefreshRunningView = [&] { ++views; };
+    int& refreshes = linkHooks.refreshes;
+    int& views = linkHooks.views;
     MachineState().Settings.MachineTypeDigit = 1;
     MachineState().ActiveStation.A = 1.5f;
     MachineState().ActiveStation.B = -2.25f;

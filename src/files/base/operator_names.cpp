@@ -1,4 +1,4 @@
-#include "files/operator_names.h"
+#include "files/base/operator_names.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "screens/block_start_form.h"
+#include "files/block_start_form.h"
 
 #include <QScrollBar>
 

@@ -1,4 +1,6 @@
-#include "files/program_handover.h"
+#include "files/base/program_handover.h"
+
+#include "files/base/library.h"
 
 namespace cordalis::files {
 
@@ -17,5 +19,8 @@ void ResetHandover()
 {
     g_handover = ProgramHandoverState();
 }
+
+// Reset with the rest of its library (tests).
+const platform::ModuleResets::Entry kModuleReset{BaseLibraryResets(), &ResetHandover};
 
 } // namespace cordalis::files

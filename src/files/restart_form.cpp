@@ -1,9 +1,9 @@
-#include "screens/restart_form.h"
+#include "files/restart_form.h"
 
 #include "platform/file_system.h"
 #include "plot/visual_restart.h"
 #include "processing/gather.h"
-#include "screens/block_start_form.h"
+#include "files/block_start_form.h"
 #include "screens/screen_conventions.h"
 #include "screens/screen_registry.h"
 #include "screens/warning_form.h"

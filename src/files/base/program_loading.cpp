@@ -1,7 +1,8 @@
-#include "files/program_loading.h"
+#include "files/base/program_loading.h"
 
-#include "files/operator_names.h"
-#include "files/scoped_flag.h"
+#include "files/base/library.h"
+#include "files/base/operator_names.h"
+#include "files/base/scoped_flag.h"
 #include "platform/file_system.h"
 #include "plot/plot_drawing.h"
 #include "system/link_settings.h"
@@ -97,5 +98,8 @@ void MakeSlotLive(int16_t n)
     }
     sys::SendBatchCounters(slot.Counters);
 }
+
+// Reset with the rest of its library (tests).
+const platform::ModuleResets::Entry kModuleReset{BaseLibraryResets(), &ResetProgramLoading};
 
 } // namespace cordalis::files

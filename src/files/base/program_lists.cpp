@@ -1,8 +1,9 @@
-#include "files/program_lists.h"
+#include "files/base/program_lists.h"
 
 #include <algorithm>
 #include <vector>
 
+#include "files/base/library.h"
 #include "platform/drives.h"
 #include "platform/file_system.h"
 #include "system/paths.h"
@@ -136,5 +137,8 @@ void FillProgramList(ListTarget& list, std::string_view directory, std::string_v
     }
     sys::MessageBox().SetBusyPointer(false);
 }
+
+// Reset with the rest of its library (tests).
+const platform::ModuleResets::Entry kModuleReset{BaseLibraryResets(), &ResetProgramLists};
 
 } // namespace cordalis::files

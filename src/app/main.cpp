@@ -7,10 +7,12 @@
 
 #include <string>
 
+#include "app/install_screens.h"
 #include "files/receive_port.h"
 #include "plot/colour_scheme.h"
 #include "plot/plot_settings.h"
-#include "screens/install_screens.h"
+#include "screens/front_end.h"
+#include "screens/splash_form.h"
 #include "system/comms_settings.h"
 #include "system/qt/startup.h"
 
@@ -38,9 +40,9 @@ public:
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    screens::InstallScreens();
+    app::InstallScreens();
     ApplicationStartupScreens startupScreens;
-    sys::Startup().hooks = &startupScreens;
+    sys::InstallHook<sys::StartupHooks>(&startupScreens);
     if (!sys::Main()) return 1;
     return app.exec();
 }

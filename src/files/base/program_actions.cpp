@@ -1,8 +1,8 @@
-#include "files/program_actions.h"
+#include "files/base/program_actions.h"
 
-#include "files/operator_names.h"
-#include "files/program_handover.h"
-#include "files/program_loading.h"
+#include "files/base/operator_names.h"
+#include "files/base/program_handover.h"
+#include "files/base/program_loading.h"
 #include "platform/file_system.h"
 #include "processing/gather.h"
 #include "system/paths.h"
