@@ -80,10 +80,14 @@ void LineCode::Read(std::string_view code)
 
 InterpreterState& Interpreter() { return g_interpreter; }
 
+namespace {
+// Kept apart from the pass's state, which every pass resets: a fuzz target lowers it once.
+int32_t g_linesReadLimit = MaxLinesRead;
+} // namespace
+
 int32_t& LinesReadLimit()
 {
-    static int32_t limit = MaxLinesRead;
-    return limit;
+    return g_linesReadLimit;
 }
 
 void ResetInterpreter() { g_interpreter = InterpreterState{}; }
