@@ -189,17 +189,21 @@ TEST_F(XYJogFormTest, AHeldJogNeverRunsOn)
         },
         {"VR(48)=19", "VR(48)=0"}, "focus lost");
 
-    // A comms-error box opens over the screen while a button is held: the stop is asked for
-    // before the box waits for the operator and goes out as soon as the failed exchange ends.
+    // A comms-error box opens over the screen while a button is held: the stop reaches the
+    // controller while the box still waits for the operator.
     jog->BringForward();
     ASSERT_TRUE(test::WaitFor([jog] { return QApplication::activeWindow() == jog; }));
     bool stopAskedForUnderTheBox = false;
     bool answered = false;
+    const auto stops = [this] {
+        const auto lines = sim->LogLines();
+        return std::count(lines.begin(), lines.end(), std::string("VR(48)=0"));
+    };
+    const auto stopsBefore = stops();
     test::AnswerModal(
         [&](platform::Form* box) {
-            const auto& pending = sys::Link().PendingDownloads;
             stopAskedForUnderTheBox =
-                !jog->JogHeld() && std::find(pending.begin(), pending.end(), "VR(48)=0") != pending.end();
+                !jog->JogHeld() && sim->WaitForLogLine("VR(48)=0", 3000, static_cast<int>(stopsBefore) + 1);
             test::Control<platform::CommandButton>(box, "WarningButton(0)")->click();   // CANCEL
         },
         &answered);

@@ -253,6 +253,15 @@ bool Download(const std::string& text)
     if (!link.LinkEnabled) return false;
     const std::string line = Trim(text);
     if (link.InExchange) {
+        platform::SerialPort& port = platform::TrioForm().TComm;
+        if (link.ErrorQuestionShowing && port.IsOpen()) {
+            // The exchange has failed and waits for the operator, who may take his time: a
+            // command asked for now (a held jog's stop) goes out at once. Its reply is thrown
+            // away by the resynchronisation that follows the question.
+            (void)port.Write(line + "\r");
+            (void)LogComms("Download", line, "", false);
+            return false;
+        }
         link.PendingDownloads.push_back(line);
         return false;
     }
