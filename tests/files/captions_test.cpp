@@ -41,12 +41,18 @@ TEST_F(CaptionsTest, TheFocusReturnsToTheScreenWhenThePadCloses)
         form = platform::FindLoadedForm("ProgramForm");
         return form && form->Opened();
     }));
+    // The window system settles the activations of start-up first.
+    QTest::qWait(300);
+    form->activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == form; }));
     QWidget* before = QApplication::focusWidget();
     ASSERT_NE(before, nullptr);
     AnswerModal([](platform::Form* pad) { QTest::keyClick(pad, Qt::Key_Escape); });
     (void)screens::AskText("ABC", 80);
     EXPECT_TRUE(WaitFor([&] { return QApplication::focusWidget() == before; }));
-    EXPECT_EQ(QApplication::activeWindow(), form);
+    EXPECT_EQ(QApplication::activeWindow(), form)
+        << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString() : "none") << " "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
 }
 
 } // namespace
