@@ -69,9 +69,9 @@ inline BlockRecord PointBlock(int16_t code, float x, float y, float feed = 0)
     return b;
 }
 
-// Writes a block file: a header counting the blocks, then the blocks with their own record
-// numbers (as the interpreter writes them).
-inline platform::Status WriteBlockRecords(const std::string& path, std::vector<BlockRecord> blocks, float kerfWidth = 0)
+// The records of a block file: a header counting the blocks, then the blocks with their own
+// record numbers (as the interpreter puts them).
+inline std::vector<BlockRecord> BlockFileRecords(std::vector<BlockRecord> blocks, float kerfWidth = 0)
 {
     processing::SheetHeader sheet;
     sheet.Material = "TEST";
@@ -79,15 +79,26 @@ inline platform::Status WriteBlockRecords(const std::string& path, std::vector<B
     sheet.SheetY = 500;
     sheet.KerfWidth = kerfWidth;
     sheet.RecordCount = static_cast<int16_t>(blocks.size() + 1);
-    auto file = processing::BlockFile::Open(path, platform::RecordMode::Create);
-    if (!file) return file.error();
-    if (auto s = file->Write(1, processing::MakeHeaderRecord(sheet)); !s) return s;
+    std::vector<BlockRecord> records;
+    records.reserve(blocks.size() + 1);
+    records.push_back(processing::MakeHeaderRecord(sheet));
     for (size_t i = 0; i < blocks.size(); ++i) {
         const auto n = static_cast<int16_t>(i + 2);
         blocks[i].RecordNo = n;
         blocks[i].ElementB.Tag = n;
-        if (auto s = file->Write(n, blocks[i]); !s) return s;
+        records.push_back(blocks[i]);
     }
+    return records;
+}
+
+// Writes those records as a block file.
+inline platform::Status WriteBlockRecords(const std::string& path, std::vector<BlockRecord> blocks, float kerfWidth = 0)
+{
+    const std::vector<BlockRecord> records = BlockFileRecords(std::move(blocks), kerfWidth);
+    auto file = processing::BlockFile::Open(path, platform::RecordMode::Create);
+    if (!file) return file.error();
+    for (size_t i = 0; i < records.size(); ++i)
+        if (auto s = file->Write(static_cast<int32_t>(i + 1), records[i]); !s) return s;
     return file->Close();
 }
 

@@ -1,5 +1,5 @@
 // libFuzzer target: the interpreter pass alone on arbitrary converted program text (base "cnv"
-// on a memory file system, the blocks kept in memory), with the bound on lines read lowered so
+// on a memory file system, the blocks kept in memory), with the bound on lines read lowered (300) so
 // that a looping program ends in a moment. Besides the sanitizers' findings: the header counts
 // the records the pass put, every value of a block is finite, and the log ends with "******".
 #include <cmath>
@@ -15,7 +15,7 @@ using namespace cordalis::fuzz;
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     SetUpInstallation();
-    processing::LinesReadLimit() = 2000;
+    processing::LinesReadLimit() = 300;
     return 0;
 }
 

@@ -21,9 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ByteReader in(data, size);
     const auto slot = static_cast<int16_t>(1 + (in.Byte() & 1));
     const std::string base = sys::SlotBase(slot);
-    if (!test::WriteBlockRecords(base + "krw", DecodeBlocks(in, 64)))
-        Fail("cannot write the block file");
-    const processing::TableResult r = processing::BuildTable(slot, base);
+    processing::BlockRecords blocks = test::BlockFileRecords(DecodeBlocks(in, 64));
+    const processing::TableResult r = processing::BuildTable(slot, base, blocks);
     if (!r.Completed())
         return 0;   // refused with its reason: a limit of the files, not a fault
     CheckTable(base, r.Rows);
