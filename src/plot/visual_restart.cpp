@@ -1,5 +1,7 @@
 #include "plot/visual_restart.h"
 
+#include "system/restart_rules.h"
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -214,8 +216,8 @@ void Select(int16_t slot)
 {
     GraphicsWindow& w = GraphicsView();
     const sys::PollState& poll = sys::Poll();
-    if (poll.MachineRunning || poll.ErrorActive || sys::Displays().WarningBit > 0) {
-        w.ShowWarning("\nCan Not Restart\n\nWhile Machine Is Running or In Error !");
+    if (sys::RestartRefusedByMachine(poll.MachineRunning, poll.ErrorActive, sys::Displays().WarningBit)) {
+        w.ShowWarning(sys::RestartMachineBusyText);
         ShowMainMenu();
         ClearVisualRestart();
         return;

@@ -9,11 +9,6 @@
 
 namespace cordalis::screens {
 
-bool RestartRefusedByMachine(bool running, bool error, int16_t warningBit)
-{
-    return running || error || warningBit != 0;
-}
-
 bool RestartBlockUsable(int16_t blockNumber)
 {
     return blockNumber >= 0;

@@ -11,21 +11,20 @@
 
 #include "platform/file_result.h"
 #include "processing/gather.h"
+#include "system/restart_rules.h"
 
 namespace cordalis::screens {
 
 // ---- refusals -------------------------------------------------------------------------------
 
 namespace restart_message {
-inline constexpr const char* MachineBusy = "\nCan Not Restart\n\nWhile Machine Is Running or In Error !";
+inline constexpr const char* MachineBusy = sys::RestartMachineBusyText;
 // The controller is told the block by its N number: a line without one names no block.
 inline constexpr const char* NoBlockNumber = "\nCan Not Restart\n\nAt A Line Without A Block Number !";
 inline constexpr const char* NoLines = "\nCan Not Restart\n\nThe Program Has No Lines !";
 } // namespace restart_message
 
-// The machine state refuses a restart: running, in error or with the warning bit set (feed
-// hold alone does not).
-bool RestartRefusedByMachine(bool running, bool error, int16_t warningBit);
+using sys::RestartRefusedByMachine;
 // A block number the start command can carry: 0 to 32767 (a line without an N word gathers
 // -999).
 bool RestartBlockUsable(int16_t blockNumber);

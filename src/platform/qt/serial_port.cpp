@@ -1,7 +1,13 @@
 #include "platform/qt/serial_port.h"
 
+#include <sys/ioctl.h>
+#include <termios.h>
+
+#include <algorithm>
+
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -268,6 +274,14 @@ void SerialPort::OnError(QSerialPort::SerialPortError error)
 {
     if (error == QSerialPort::NoError || quietErrors_)
         return;
+    // A driver buffer that is full for the moment is no fault: the bytes stay in the port's
+    // own buffer and go out when the other side has read. Only a device that went away ends
+    // the port.
+    if (error == QSerialPort::ResourceError &&
+        serial_.errorString() == QString::fromLocal8Bit(std::strerror(EAGAIN))) {
+        serial_.clearError();
+        return;
+    }
     lastError_ = Name() + ": " + serial_.errorString().toStdString();
     const QString text = QString::fromStdString(lastError_);
     serial_.clearError();
@@ -290,7 +304,11 @@ void SerialPort::ClearInput()
 
 int32_t SerialPort::OutBufferCount() const
 {
-    return IsOpen() ? static_cast<int32_t>(serial_.bytesToWrite()) : 0;
+    if (!IsOpen()) return 0;
+    // Bytes the driver still holds count too: a port closed while they wait may drop them.
+    int queued = 0;
+    if (const auto fd = serial_.handle(); fd >= 0 && ::ioctl(fd, TIOCOUTQ, &queued) != 0) queued = 0;
+    return static_cast<int32_t>(serial_.bytesToWrite()) + std::max(queued, 0);
 }
 
 void SerialPort::ClearOutput()
