@@ -167,7 +167,7 @@ void BlockStartForm::Closing()
     processing::GatherState& state = processing::RestartState();
     if (state.Gathered == 0) return;
     state.Gathered = processing::GatheredBlockRestart;
-    if (ShowScreen("RestartForm")) Conventions().ActiveFormName = "RestartForm";
+    ShowWorkingScreen("RestartForm");
 }
 
 } // namespace cordalis::screens

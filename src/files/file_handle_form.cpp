@@ -39,7 +39,7 @@ void OpenOperationScreen(const char* name, int16_t operation, int16_t& handOver)
     if (auto* open = qobject_cast<ScreenClass*>(platform::FindLoadedForm(name)); open && open->Operation() != operation)
         open->Unload();
     handOver = operation;
-    if (screens::ShowScreen(name)) screens::Conventions().ActiveFormName = name;
+    screens::ShowWorkingScreen(name);
 }
 
 } // namespace
@@ -136,7 +136,7 @@ void FileHandleForm::CommsButton_Click(int16_t index)
 {
     ExitButton->setFocus();
     if (index == 1) {
-        if (CommsAvailable() && screens::ShowScreen("SendForm")) screens::Conventions().ActiveFormName = "SendForm";
+        if (CommsAvailable()) screens::ShowWorkingScreen("SendForm");
         return;
     }
     // The transfer settings are edited as text; the editor names itself when it opens.

@@ -228,7 +228,7 @@ void ProgramForm::SelectButton_Click()
         if (!platform::IsDirectory(sys::Paths().DataRoot + sys::Trim(DirectoryCombo->Text()))) RefreshLists();
         return;
     }
-    if (screens::ShowScreen("SetupForm")) screens::Conventions().ActiveFormName = "SetupForm";
+    screens::ShowWorkingScreen("SetupForm");
     Unload();
 }
 

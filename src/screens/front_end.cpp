@@ -384,7 +384,7 @@ void FrontEnd::PathButtonClick(int16_t index)
 
 void FrontEnd::MessageButtonClick()
 {
-    if (ShowScreen("MessageForm")) Conventions().ActiveFormName = "MessageForm";
+    ShowWorkingScreen("MessageForm");
     BackToPlot();
 }
 

@@ -13,11 +13,6 @@ namespace {
 
 using namespace platform;   // key codes
 
-// Shows a working screen modeless; `named` also makes it the active screen.
-void ShowWorkingScreen(const std::string& name, bool named)
-{
-    if (ShowScreen(name) && named) Conventions().ActiveFormName = name;
-}
 
 // SHOW LIMITS and SHOW KERF: a clear box is ticked, a ticked or greyed one cleared.
 int16_t Toggled(int16_t value) { return value == 0 ? 1 : 0; }
@@ -26,7 +21,7 @@ void OutsideGraphics(int16_t key)
 {
     GraphicsKeyHooks& h = GraphicsKeys();
     if (key == KeyF1 + 8) {                        // F9
-        ShowWorkingScreen("MessageForm", true);
+        ShowWorkingScreen("MessageForm");
         return;
     }
     if (key == KeyF12) {
@@ -35,13 +30,13 @@ void OutsideGraphics(int16_t key)
     }
     if (FormsLocked()) return;
     switch (key) {
-    case KeyF1: ShowWorkingScreen("ProgramForm", true); break;
-    case KeyF1 + 1: ShowWorkingScreen("LaserStatusForm", false); break;   // names itself
-    case KeyF1 + 2: ShowWorkingScreen("MachineForm", true); break;
-    case KeyF1 + 3: ShowWorkingScreen("StatusMenuForm", true); break;
+    case KeyF1: ShowWorkingScreen("ProgramForm"); break;
+    case KeyF1 + 1: ShowScreen("LaserStatusForm"); break;   // names itself
+    case KeyF1 + 2: ShowWorkingScreen("MachineForm"); break;
+    case KeyF1 + 3: ShowWorkingScreen("StatusMenuForm"); break;
     case KeyF1 + 4:
-    case 'K': ShowWorkingScreen("UserForm", true); break;
-    case KeyF1 + 5: ShowWorkingScreen("FileHandleForm", true); break;
+    case 'K': ShowWorkingScreen("UserForm"); break;
+    case KeyF1 + 5: ShowWorkingScreen("FileHandleForm"); break;
     case KeyF1 + 6: h.ShowGraphicsMenu(true); break;
     case KeyF1 + 9: MainWindowKeys().SelectActiveSlot(1); break;
     case KeyF1 + 10: MainWindowKeys().SelectActiveSlot(2); break;
@@ -127,7 +122,7 @@ void GlobalKeyDown(int16_t keyCode)
     const bool restart = mode >= 5 && mode <= 8;
     if (!menu && !cursor && !restart) return;
     if (keyCode == KeyF1 + 8) {
-        ShowWorkingScreen("MessageForm", true);
+        ShowWorkingScreen("MessageForm");
         return;
     }
     if (menu) GraphicsMenuKey(keyCode);

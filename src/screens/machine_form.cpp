@@ -140,7 +140,7 @@ void MachineForm::MachineButtonClick(int16_t index)
     FocusIfShowing(ReferenceButton[0]);
     static const char* const kScreens[] = {"", "LoadForm", "MoveForm", "XYJogForm"};
     const std::string name = kScreens[index];
-    if (ShowScreen(name)) Conventions().ActiveFormName = name;
+    ShowWorkingScreen(name);
 }
 
 } // namespace cordalis::screens

@@ -1,6 +1,7 @@
 #include "screens/screen_registry.h"
 
 #include "screens/library.h"
+#include "screens/screen_conventions.h"
 
 namespace cordalis::screens {
 
@@ -54,5 +55,12 @@ bool ShowScreenModal(const std::string& name)
 
 // Reset with the rest of its library (tests).
 const platform::ModuleResets::Entry kModuleReset{LibraryResets(), &ResetScreenRegistry};
+
+platform::Form* ShowWorkingScreen(const std::string& name)
+{
+    platform::Form* form = ShowScreen(name);
+    if (form) Conventions().ActiveFormName = name;
+    return form;
+}
 
 } // namespace cordalis::screens

@@ -31,5 +31,8 @@ platform::Form* ShowScreen(const std::string& name);
 // Makes a new instance of the screen, shows it modally and returns when it has closed.
 // False when the screen is not registered.
 bool ShowScreenModal(const std::string& name);
+// Shows a working screen modeless, as ShowScreen does, and names it the active screen
+// (ActiveFormName) when it could be shown.
+platform::Form* ShowWorkingScreen(const std::string& name);
 
 } // namespace cordalis::screens

@@ -28,11 +28,6 @@ namespace {
 
 constexpr int kTitleHeight = 36;
 
-// Shows a working screen opened from another one and makes it the active screen.
-void OpenWorkingScreen(const char* name)
-{
-    if (ShowScreen(name)) Conventions().ActiveFormName = name;
-}
 
 } // namespace
 
@@ -97,7 +92,7 @@ void StatusMenuForm::SkipButton_Click(int index)
 void StatusMenuForm::OpenDisplay(const char* name)
 {
     ExitButton->setFocus();
-    OpenWorkingScreen(name);
+    ShowWorkingScreen(name);
 }
 
 bool StatusMenuForm::ScreenKeyDown(int16_t keyCode, Qt::KeyboardModifiers)
