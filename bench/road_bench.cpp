@@ -240,7 +240,7 @@ void BM_Conversion(benchmark::State& state)
 void BM_Interpretation(benchmark::State& state)
 {
     RunPass(state, "interpretation", [] {
-        processing::MemoryBlockSink sink;
+        processing::MemoryBlockSink sink(processing::MaxBlockRecords);
         benchmark::DoNotOptimize(processing::ReverseProgram("Bench", "Parts", g_bench.Base, 1, sink).CriticalErrors);
         benchmark::DoNotOptimize(sink.Records.size());
     });

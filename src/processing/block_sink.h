@@ -51,9 +51,14 @@ private:
     bool failed_ = false;
 };
 
-// The records in memory, in record order: Records[0] is the sheet header.
+// The records in memory, in record order: Records[0] is the sheet header. A sink made for a
+// whole load holds room for as many records as a block file can (address space only: memory
+// is taken as records arrive), so that they are never moved while the walk puts them.
 class MemoryBlockSink : public BlockSink {
 public:
+    MemoryBlockSink() = default;
+    explicit MemoryBlockSink(std::size_t room) { Records.reserve(room); }
+
     platform::Status Put(int32_t n, const BlockRecord& block) override;
 
     std::vector<BlockRecord> Records;

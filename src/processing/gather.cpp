@@ -184,8 +184,11 @@ void FinishGather(const std::string& text, const GatherWords& words, const std::
     st.Blocks = nullptr;
     st.Extension = nullptr;
     (void)platform::AppendTextLines(markerPath, {"******"});
-    if (!st.LogPath.empty())
-        (void)platform::AppendTextLines(st.LogPath, StateReport(w));
+    if (!st.LogPath.empty()) {
+        const auto report = StateReport(w);
+        st.LogHeld.insert(st.LogHeld.end(), report.begin(), report.end());
+        FlushLog();
+    }
     CopyGatherState(w, state);
 }
 

@@ -314,8 +314,8 @@ void FinishPass()
         }
     }
     ReleaseFiles();
-    if (auto s = platform::AppendTextLines(st.LogPath, {"******"}); !s)
-        KeepFileFailure(reverse_message::LogFileFailed, s.error());
+    st.LogHeld.push_back("******");
+    FlushLog();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "processing/interpreter_state.h"
 
+#include <initializer_list>
 #include <vector>
 
 #include "processing/geometry.h"
@@ -19,16 +20,35 @@ namespace {
 
 InterpreterState g_interpreter;
 
-void AppendToLog(const std::vector<std::string>& lines)
+// The log's lines are held and written a batch at a time: a program with many messages would
+// otherwise open the log once for each of them.
+constexpr std::size_t LogLinesHeld = 512;
+
+void AppendToLog(std::initializer_list<std::string> lines)
 {
-    const auto& st = Interpreter();
+    auto& st = Interpreter();
     if (st.LogPath.empty())
+        return;
+    st.LogHeld.insert(st.LogHeld.end(), lines);
+    if (st.LogHeld.size() >= LogLinesHeld)
+        FlushLog();
+}
+
+} // namespace
+
+void FlushLog()
+{
+    auto& st = Interpreter();
+    if (st.LogHeld.empty() || st.LogPath.empty())
         return;
     // A log that cannot be written loses its messages, never the count; the failure refuses
     // the program as a file error, since the operator could not read why it failed.
-    if (auto s = platform::AppendTextLines(st.LogPath, lines); !s)
+    if (auto s = platform::AppendTextLines(st.LogPath, st.LogHeld); !s)
         KeepFileFailure(reverse_message::LogFileFailed, s.error());
+    st.LogHeld.clear();
 }
+
+namespace {
 
 void AddLength(float& total, double length)
 {

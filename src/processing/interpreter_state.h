@@ -164,6 +164,7 @@ struct InterpreterState {
     std::string ProgramTextPath;   // base "cnv"
     std::string SubProgramDirectory;
     std::string LogPath;           // ServicePath & "Reverse.txt"
+    std::vector<std::string> LogHeld;  // log lines not yet written (FlushLog)
     // Where the blocks go (base "drw" for a load); none once the pass has finished with it.
     BlockSink* Blocks = nullptr;
     WalkExtension* Extension = nullptr;  // none for a load
@@ -206,6 +207,9 @@ void Breadcrumb(const std::string& path);
 // "****** WARNING ERROR ******", the message and the code, each trimmed. A critical message
 // counts; when the count reaches its 16-bit limit the pass ends with a last message saying so.
 void LogReverseError(std::string_view code, std::string_view message, bool critical);
+// Writes the log lines held so far to the end of the log (a failure is kept as the pass's
+// file failure).
+void FlushLog();
 // Logs a critical message that makes further interpretation meaningless and ends the pass.
 void EndPassWithError(std::string_view code, std::string_view message);
 // Keeps the first failed write of a working file (the message, then its cause on a line of its

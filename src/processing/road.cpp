@@ -107,7 +107,7 @@ RoadResult RunProcessingRoad(const std::string& directory, const std::string& pr
     }
 
     r.Reached = RoadStep::Interpretation;
-    MemoryBlockSink interpreted;
+    MemoryBlockSink interpreted(MaxBlockRecords);
     const ReverseResult reversed = ReverseProgram(directory, program, base, slot, interpreted);
     r.CriticalErrors = reversed.CriticalErrors;
     r.MaterialReport = reversed.MaterialReport;

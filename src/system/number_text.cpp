@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "platform/text.h"
@@ -43,8 +44,63 @@ std::string FormatWithDigits(double value, int16_t places, int digits)
 
 } // namespace
 
+namespace {
+
+// The plain text of a value that is the nearest double to a decimal of at most four places
+// and under 10^9 (every coordinate and setting of a table row, rounded to 4 decimals, and
+// every whole feed): that decimal, written without trailing zeros, is its shortest text, and
+// no other decimal of as few digits reads back as the same double, so the general path would
+// print the same. False for any other value, which goes the general way.
+bool AppendFourPlaceNumber(std::string& out, double value, int digits)
+{
+    constexpr double Scale = 1e4;
+    const double magnitude = std::fabs(value);
+    if (!(magnitude < 1e9) || magnitude == 0)
+        return false;
+    const auto scaled = static_cast<int64_t>(std::nearbyint(magnitude * Scale));
+    if (static_cast<double>(scaled) / Scale != magnitude)
+        return false;
+    int64_t whole = scaled / 10000;
+    int64_t fraction = scaled % 10000;
+    int places = 4;
+    while (places > 0 && fraction % 10 == 0) {
+        fraction /= 10;
+        --places;
+    }
+    char text[32];
+    char* end = text + sizeof text;
+    char* p = end;
+    for (int k = 0; k < places; ++k, fraction /= 10)
+        *--p = static_cast<char>('0' + fraction % 10);
+    if (places > 0)
+        *--p = '.';
+    do {
+        *--p = static_cast<char>('0' + whole % 10);
+        whole /= 10;
+    } while (whole > 0);
+    // As many significant digits as the general path keeps, or it decides.
+    int significant = 0;
+    bool leading = true;
+    for (const char* q = p; q != end; ++q) {
+        if (*q == '.' || (leading && *q == '0'))
+            continue;
+        leading = false;
+        ++significant;
+    }
+    if (significant > digits)
+        return false;
+    if (value < 0)
+        out += '-';
+    out.append(p, end);
+    return true;
+}
+
+} // namespace
+
 void AppendPlainNumber(std::string& out, double value, int digits)
 {
+    if (AppendFourPlaceNumber(out, value, digits))
+        return;
     const std::size_t at = out.size();
     platform::AppendNumberText(out, value, digits);
     if (out[at] == ' ') out.erase(at, 1);

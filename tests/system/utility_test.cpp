@@ -5,9 +5,15 @@
 #include <cstring>
 #include <chrono>
 #include <filesystem>
+#include <utility>
+#include <vector>
+#include <cstdio>
+#include <random>
 
 #include "platform/drives.h"
 #include "support/test_dir.h"
+#include "system/number_text.h"
+#include "system/numbers.h"
 #include "system/paths.h"
 #include "system/screen_services.h"
 #include "system/utility.h"
@@ -90,6 +96,42 @@ TEST(FormatNumber, Places)
     EXPECT_EQ(FormatNumber(0.1f, -1), "0.1");              // a single prints its own digits
     EXPECT_EQ(FormatNumber(123456.789f, 2), "123456.80");  // ...also after rounding
     EXPECT_EQ(FormatNumber(int32_t{42}, 1), "42.0");
+}
+
+// A table row's numbers: every value that rounding to a few places leaves, and values beside
+// them, as a double (15 digits) and as a single (7 digits), against the digits that printf
+// rounds the exact binary value to, without trailing zeros.
+TEST(FormatNumber, PlainNumbersOfRowsAreTheirRoundedDigits)
+{
+    std::mt19937_64 random(17);
+    std::uniform_real_distribution<double> spread(-2e10, 2e10);
+    std::vector<std::pair<double, int>> cases;
+    for (int i = 0; i < 200000; ++i) {
+        const double raw = spread(random) / std::pow(10.0, static_cast<double>(i % 11));
+        const double v = i % 5 == 4 ? raw : Round(raw, i % 5);
+        cases.emplace_back(v, 15);
+        cases.emplace_back(static_cast<double>(static_cast<float>(v)), 7);
+    }
+    for (double v : {0.0001, 0.5, 999999999.9999, 999999999.99995, 1e9, 123456789.0001, 0.30000000000000004, 3000.0})
+        for (int d : {7, 15})
+            cases.emplace_back(v, d), cases.emplace_back(-v, d);
+    int differing = 0;
+    for (const auto& [v, digits] : cases) {
+        const double magnitude = std::fabs(v);
+        if (magnitude < 1e-4 || magnitude >= std::pow(10.0, digits))
+            continue;   // written as 0 or with an exponent: the cases of FormatNumber.Places
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%.*g", digits, v);
+        std::string text;
+        AppendPlainNumber(text, v, digits);
+        if (text != expected && ++differing <= 10)
+            ADD_FAILURE() << std::hexfloat << v << " (" << digits << " digits): " << text << " instead of " << expected;
+    }
+    EXPECT_EQ(differing, 0);
+    std::string text = "X";
+    for (double v : {-0.0, 0.00001, -0.00001})
+        AppendPlainNumber(text, v, 15);
+    EXPECT_EQ(text, "X000");
 }
 
 TEST(NumberTexts, IntegersPaddingAndWidths)
