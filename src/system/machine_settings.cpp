@@ -1,6 +1,8 @@
 #include "system/machine_settings.h"
 
 #include <cmath>
+#include <optional>
+#include <type_traits>
 
 #include "platform/file_system.h"
 #include "platform/text.h"
@@ -26,30 +28,44 @@ MachineSettingsState g_machine;
 constexpr int32_t MachineDatLines = 18;
 constexpr int32_t ProfilerCfgLines = 7;
 
-// The value of one "label : value" line of a fixed-length settings file, upper-cased, with
-// the line number for the error of a value that does not fit.
+// The value of one "label : value" line of a fixed-length settings file: upper-cased for the
+// yes/no lines, as written for the messages, with its line for them.
 struct SettingsValue {
     std::string text;
+    std::string written;
     int32_t line = 0;
     std::string path;
 
     bool YesNo() const { return text.find('Y') != std::string::npos; }
-    double Number() const { return Val(text); }
-    Result<int16_t> Int16() const
-    {
-        auto v = FixToInt16(Number());
-        if (!v) return ValueOutOfRange(path, line, text);
-        return *v;
-    }
-    Result<float> Single() const
-    {
-        auto v = ToSingle(Number());
-        if (!v) return ValueOutOfRange(path, line, text);
-        return *v;
-    }
 };
 
-// Reads exactly `count` lines of a settings file into their upper-cased values.
+// Stores the number of a settings line into its field, truncated toward zero for an
+// integer. A line that holds no number leaves the field as it is (its default, at start-up):
+// read as 0, a travel maximum would put every move out of travel. The first such line of the
+// file goes into `notice` and the reading goes on. A number that does not fit the field is
+// the file's error in `status`, and false.
+template <class T>
+bool TakeNumber(const SettingsValue& v, T& field, Status& status, Status& notice)
+{
+    const std::optional<double> number = ValOrNone(v.written);
+    if (!number) {
+        if (notice.ok()) notice = NotANumber(v.path, v.line, v.written);
+        return true;
+    }
+    std::optional<T> stored;
+    if constexpr (std::is_same_v<T, float>)
+        stored = ToSingle(*number);
+    else
+        stored = FixToInt16(*number);
+    if (!stored) {
+        status = ValueOutOfRange(v.path, v.line, v.written);
+        return false;
+    }
+    field = *stored;
+    return true;
+}
+
+// Reads exactly `count` lines of a settings file into their values.
 Result<std::vector<SettingsValue>> ReadValueLines(const std::string& path, int32_t count)
 {
     RecordLastFile(path);
@@ -59,11 +75,11 @@ Result<std::vector<SettingsValue>> ReadValueLines(const std::string& path, int32
     for (int32_t n = 1; n <= count; ++n) {
         auto line = ReadNumberedLine(*reader, n, count);
         if (!line) return line.error();
-        values.push_back({UpperCase(ValueAfterColon(*line)), n, reader->path()});
+        std::string value = ValueAfterColon(*line);
+        values.push_back({UpperCase(value), value, n, reader->path()});
     }
     return values;
 }
-
 
 } // namespace
 
@@ -73,27 +89,31 @@ void ResetMachineState() { g_machine = MachineSettingsState{}; }
 
 void ResetMachineSettings() { MachineState().Settings = MachineSettings{}; }
 
-Status LoadMachineDat()
+Status LoadMachineDat(Status& notice)
 {
+    notice = {};
     auto lines = ReadValueLines(Paths().DataPath + "Machine.dat", MachineDatLines);
     if (!lines) return lines.error();
     const auto& v = *lines;   // v[0] is line 1
     MachineSettings s = MachineState().Settings;
     Status status;
+    Status unread;
     s.MachineName = v[0].text;
-    bool ok = TakeField(v[1].Int16(), s.MachineType, status) && TakeField(v[2].Int16(), s.YAxisUp, status) &&
-              TakeField(v[6].Single(), s.LoadPointX, status) && TakeField(v[7].Single(), s.LoadPointY, status) &&
-              TakeField(v[8].Single(), s.LimitXMin, status) && TakeField(v[9].Single(), s.LimitXMax, status) &&
-              TakeField(v[10].Single(), s.LimitYMin, status) && TakeField(v[11].Single(), s.LimitYMax, status) &&
-              TakeField(v[15].Int16(), s.ClampCount, status);
+    bool ok = TakeNumber(v[1], s.MachineType, status, unread) && TakeNumber(v[2], s.YAxisUp, status, unread) &&
+              TakeNumber(v[6], s.LoadPointX, status, unread) && TakeNumber(v[7], s.LoadPointY, status, unread) &&
+              TakeNumber(v[8], s.LimitXMin, status, unread) && TakeNumber(v[9], s.LimitXMax, status, unread) &&
+              TakeNumber(v[10], s.LimitYMin, status, unread) && TakeNumber(v[11], s.LimitYMax, status, unread) &&
+              TakeNumber(v[15], s.ClampCount, status, unread);
     if (!ok) return status;
     s.MachineTypeDigit = static_cast<int16_t>(s.MachineType % 10);
     MachineState().Settings = s;
+    notice = unread;
     return {};
 }
 
-Status LoadProfilerCfg()
+Status LoadProfilerCfg(Status& notice)
 {
+    notice = {};
     const std::string path = Paths().DataPath + "Profiler.cfg";
     if (!platform::FileExists(path)) return {};
     auto lines = ReadValueLines(path, ProfilerCfgLines);
@@ -101,18 +121,20 @@ Status LoadProfilerCfg()
     const auto& v = *lines;
     MachineSettings s = MachineState().Settings;
     Status status;
+    Status unread;
     s.SwapArcDirection = v[0].YesNo();
     s.NegateArcCentre = v[1].YesNo();
-    bool ok = TakeField(v[2].Int16(), s.IntersectionStep, status) && TakeField(v[3].Single(), s.KerfGapFactor, status) &&
-              TakeField(v[4].Single(), s.CornerFeedPercent, status) &&
-              TakeField(v[5].Single(), s.BlendAngle, status) &&
-              TakeField(v[6].Single(), s.BlendMinRadius, status);
+    bool ok = TakeNumber(v[2], s.IntersectionStep, status, unread) &&
+              TakeNumber(v[3], s.KerfGapFactor, status, unread) &&
+              TakeNumber(v[4], s.CornerFeedPercent, status, unread) &&
+              TakeNumber(v[5], s.BlendAngle, status, unread) && TakeNumber(v[6], s.BlendMinRadius, status, unread);
     if (!ok) return status;
     if (s.IntersectionStep < 1) s.IntersectionStep = 10;
     if (s.CornerFeedPercent <= 0.0f) s.CornerFeedPercent = 100.0f;
     s.BlendAngle = static_cast<float>(NormaliseAngle(std::fabs(s.BlendAngle)));
     if (s.BlendAngle >= 360.0f) s.BlendAngle = 0.0f;   // a value just below 360 rounded up as a single
     MachineState().Settings = s;
+    notice = unread;
     return {};
 }
 
@@ -186,12 +208,26 @@ Status LoadStations()
     return {};
 }
 
+Status LoadMachineSettings(std::vector<platform::FileError>& unread)
+{
+    unread.clear();
+    ResetMachineSettings();
+    Status machineDat;
+    Status profilerCfg;
+    if (Status s = LoadMachineDat(machineDat); !s) return s;
+    if (Status s = LoadProfilerCfg(profilerCfg); !s) return s;
+    if (Status s = LoadLaserList(); !s) return s;
+    if (Status s = LoadStations(); !s) return s;
+    for (const Status& notice : {machineDat, profilerCfg})
+        if (!notice) unread.push_back(notice.error());
+    return {};
+}
+
 Status LoadMachineSettings()
 {
-    ResetMachineSettings();
-    for (auto step : {LoadMachineDat, LoadProfilerCfg, LoadLaserList, LoadStations}) {
-        if (Status s = step(); !s) return s;
-    }
+    std::vector<platform::FileError> unread;
+    if (Status s = LoadMachineSettings(unread); !s) return s;
+    if (!unread.empty()) return unread.front();
     return {};
 }
 

@@ -30,10 +30,13 @@ struct MachineSettings {
     float BlendMinRadius = 0.0f;      // Profiler.cfg line 7: mm, smaller arcs never blend
     float LoadPointX = 0.0f;          // Machine.dat lines 7, 8; start-up replaces both by the
     float LoadPointY = 0.0f;          // controller's VR(86) and VR(87)
-    float LimitXMin = 0.0f;           // Machine.dat lines 9 to 12: travel limits, mm
-    float LimitXMax = 0.0f;
+    // Machine.dat lines 9 to 12: travel limits, mm. A maximum of 0 would put every move out of
+    // travel and refuse every slot's load point, so a maximum that did not read stands beyond
+    // any table (100 m): it flags no move and refuses no load point.
+    float LimitXMin = 0.0f;
+    float LimitXMax = 100000.0f;
     float LimitYMin = 0.0f;
-    float LimitYMax = 0.0f;
+    float LimitYMax = 100000.0f;
     int16_t ClampCount = 0;           // Machine.dat line 16: sheet clamps, 2 to 4
 };
 
@@ -77,11 +80,20 @@ void ResetMachineSettings();
 // list, then the stations, in that order. A missing or short mandatory file (Machine.dat,
 // Machine.stn), a short Profiler.cfg or a value that does not fit its field comes back as an
 // error naming the file and the line; start-up cannot go on with it.
+// A number line of Machine.dat or Profiler.cfg that holds no number is not such an error: its
+// field keeps its default and the rest is read. `unread` gets the first such line of each file
+// (naming the file and the line), for the operator to be told; it is empty when every number
+// read.
+platform::Status LoadMachineSettings(std::vector<platform::FileError>& unread);
+// The same, for callers with no one to tell (benchmarks, test fixtures): the settings are
+// read as above, and a line that holds no number then comes back as the error.
 platform::Status LoadMachineSettings();
 
-// The parts of LoadMachineSettings, each reading its file in DataPath.
-platform::Status LoadMachineDat();
-platform::Status LoadProfilerCfg();   // defaults stand when the file is missing
+// The parts of LoadMachineSettings, each reading its file in DataPath. Machine.dat and
+// Profiler.cfg set `notice` to the first line of the file that holds no number (ok when every
+// number read).
+platform::Status LoadMachineDat(platform::Status& notice);
+platform::Status LoadProfilerCfg(platform::Status& notice);   // defaults stand when the file is missing
 platform::Status LoadLaserList();     // one name (ActiveStation's) when the file is missing
 platform::Status LoadStations();
 

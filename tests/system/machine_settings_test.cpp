@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "system/install_root_fixture.h"
 
 namespace cordalis::sys {
@@ -35,6 +37,11 @@ protected:
     }
 
     const MachineSettings& Settings() { return MachineState().Settings; }
+
+    // The file readers alone; `notice` gets the first line of the file that holds no number.
+    platform::Status notice;
+    platform::Status LoadMachineDat() { return sys::LoadMachineDat(notice); }
+    platform::Status LoadProfilerCfg() { return sys::LoadProfilerCfg(notice); }
 };
 
 TEST_F(MachineSettingsTest, MachineDatFillsItsFields)
@@ -59,12 +66,23 @@ TEST_F(MachineSettingsTest, MachineTypeDigitAndIntegerFields)
 {
     struct Case { std::string type; int16_t machineType; int16_t digit; };
     for (const auto& c : std::vector<Case>{{"23", 23, 3}, {"20", 20, 0}, {"-23", -23, -3}, {"7.9", 7, 7},
-                                           {"abc", 0, 0}, {"1 2", 12, 2}}) {
+                                           {"1 2", 12, 2}}) {
         WriteMachineDat({{2, c.type}});
         ASSERT_TRUE(LoadMachineDat()) << c.type;
+        EXPECT_TRUE(notice) << c.type;
         EXPECT_EQ(Settings().MachineType, c.machineType) << c.type;
         EXPECT_EQ(Settings().MachineTypeDigit, c.digit) << c.type;
     }
+
+    // A type that is not a number keeps the default, and so does its digit.
+    ResetMachineSettings();
+    WriteMachineDat({{2, "abc"}});
+    ASSERT_TRUE(LoadMachineDat());
+    ASSERT_FALSE(notice);
+    EXPECT_EQ(notice.error().Text(), "Line 2: not a number (abc): " + dir.file("Data/Machine.dat"));
+    EXPECT_EQ(Settings().MachineType, MachineSettings{}.MachineType);
+    EXPECT_EQ(Settings().MachineTypeDigit, MachineSettings{}.MachineTypeDigit);
+    EXPECT_EQ(Settings().ClampCount, 3);
 }
 
 TEST_F(MachineSettingsTest, MachineDatErrorsNameTheFileAndTheLine)
@@ -138,6 +156,109 @@ TEST_F(MachineSettingsTest, ProfilerRules)
         EXPECT_FLOAT_EQ(s.BlendAngle, c.blend) << label;
         EXPECT_FLOAT_EQ(s.BlendMinRadius, c.radius) << label;
     }
+}
+
+// The settings as numbers, to compare every field at once.
+std::vector<double> Numbers(const MachineSettings& s)
+{
+    return {double(s.MachineType),  double(s.MachineTypeDigit),  double(s.YAxisUp),        double(s.SwapArcDirection),
+            double(s.NegateArcCentre), double(s.IntersectionStep), s.KerfGapFactor,          s.CornerFeedPercent,
+            s.BlendAngle,            s.BlendMinRadius,             s.LoadPointX,             s.LoadPointY,
+            s.LimitXMin,             s.LimitXMax,                  s.LimitYMin,              s.LimitYMax,
+            double(s.ClampCount)};
+}
+
+// A number line that holds no number keeps the field's default (read as 0, a travel maximum
+// would put every move out of travel and an intersection step would be 0), names its file and
+// line, and leaves every other line read. A written 0 keeps the meaning it has.
+TEST_F(MachineSettingsTest, ANumberThatDoesNotReadKeepsItsDefault)
+{
+    const std::vector<std::string> profiler = {"yes", "no", "5", "2.5", "80", "30", "1.5"};
+    WriteStations({"2,Head,1,5,6,7,0", "******"});
+    WriteMachineDat();
+    WriteProfiler(profiler);
+    std::vector<platform::FileError> unread;
+    ASSERT_TRUE(LoadMachineSettings(unread));
+    ASSERT_TRUE(unread.empty());
+    const MachineSettings allRead = Settings();
+
+    const MachineSettings d;
+    struct Case {
+        const char* file;
+        int line;
+        std::string value;
+        std::function<void(MachineSettings&)> expect;   // applied to allRead
+    };
+    const std::vector<Case> cases = {
+        {"Machine.dat", 2, "abc", [&](MachineSettings& s) { s.MachineType = d.MachineType; s.MachineTypeDigit = d.MachineTypeDigit; }},
+        {"Machine.dat", 3, "up", [&](MachineSettings& s) { s.YAxisUp = d.YAxisUp; }},
+        {"Machine.dat", 9, "n/a", [&](MachineSettings& s) { s.LimitXMin = d.LimitXMin; }},
+        {"Machine.dat", 10, "abc", [&](MachineSettings& s) { s.LimitXMax = d.LimitXMax; }},
+        {"Machine.dat", 12, "", [&](MachineSettings& s) { s.LimitYMax = d.LimitYMax; }},
+        {"Machine.dat", 16, "three", [&](MachineSettings& s) { s.ClampCount = d.ClampCount; }},
+        {"Machine.dat", 10, "0", [](MachineSettings& s) { s.LimitXMax = 0; }},   // as written
+        {"Profiler.cfg", 3, "ten", [&](MachineSettings& s) { s.IntersectionStep = d.IntersectionStep; }},
+        {"Profiler.cfg", 4, ".", [&](MachineSettings& s) { s.KerfGapFactor = d.KerfGapFactor; }},
+        {"Profiler.cfg", 5, "full", [&](MachineSettings& s) { s.CornerFeedPercent = d.CornerFeedPercent; }},
+        {"Profiler.cfg", 6, "E5", [&](MachineSettings& s) { s.BlendAngle = d.BlendAngle; }},
+        {"Profiler.cfg", 7, "none", [&](MachineSettings& s) { s.BlendMinRadius = d.BlendMinRadius; }},
+        {"Profiler.cfg", 3, "0", [](MachineSettings& s) { s.IntersectionStep = 10; }},   // below 1 is 10
+        {"Profiler.cfg", 4, "0", [](MachineSettings& s) { s.KerfGapFactor = 0; }},
+        {"Profiler.cfg", 5, "0", [](MachineSettings& s) { s.CornerFeedPercent = 100; }},  // 0 is 100 %
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " line " + std::to_string(c.line) + " \"" + c.value + "\"");
+        const bool machineDat = std::string(c.file) == "Machine.dat";
+        WriteMachineDat(machineDat ? std::vector<std::pair<int, std::string>>{{c.line, c.value}}
+                                   : std::vector<std::pair<int, std::string>>{});
+        std::vector<std::string> profilerValues = profiler;
+        if (!machineDat) profilerValues[static_cast<size_t>(c.line - 1)] = c.value;
+        WriteProfiler(profilerValues);
+        MachineState().Settings = allRead;   // LoadMachineSettings must start from the defaults
+
+        ASSERT_TRUE(LoadMachineSettings(unread));
+        MachineSettings expected = allRead;
+        c.expect(expected);
+        EXPECT_EQ(Numbers(Settings()), Numbers(expected));
+        EXPECT_EQ(MachineState().ActiveStation.Name, "Head");
+        if (c.value == "0") {
+            EXPECT_TRUE(unread.empty()) << unread.front().Text();
+        } else {
+            ASSERT_EQ(unread.size(), 1u);
+            EXPECT_EQ(unread[0].Text(), "Line " + std::to_string(c.line) + ": not a number (" + c.value +
+                                            "): " + dir.file(std::string("Data/") + c.file));
+        }
+    }
+}
+
+// The first line of each file that does not read is named; a value that does not fit is still
+// the file's error, and nothing of that file is taken.
+TEST_F(MachineSettingsTest, TheFirstUnreadLineOfEachFileIsNamedAndAValueOutOfRangeStillFails)
+{
+    WriteMachineDat({{10, "abc"}, {12, "xyz"}});
+    WriteProfiler({"y", "n", "ten", "2", "80", "30", "1"});
+    WriteStations({"2,Head,1,5,6,7,0", "******"});
+    std::vector<platform::FileError> unread;
+    ASSERT_TRUE(LoadMachineSettings(unread));
+    ASSERT_EQ(unread.size(), 2u);
+    EXPECT_EQ(unread[0].Text(), "Line 10: not a number (abc): " + dir.file("Data/Machine.dat"));
+    EXPECT_EQ(unread[1].Text(), "Line 3: not a number (ten): " + dir.file("Data/Profiler.cfg"));
+    EXPECT_FLOAT_EQ(Settings().LimitYMax, MachineSettings{}.LimitYMax);
+    EXPECT_EQ(Settings().IntersectionStep, MachineSettings{}.IntersectionStep);
+
+    // Without a list to take them, the first comes back as the error, the settings read.
+    const platform::Status strict = LoadMachineSettings();
+    ASSERT_FALSE(strict);
+    EXPECT_EQ(strict.error().Text(), unread[0].Text());
+    EXPECT_EQ(Settings().ClampCount, 3);
+
+    WriteMachineDat({{10, "abc"}, {11, "1e40"}});
+    ResetMachineSettings();
+    const platform::Status overflow = LoadMachineDat();
+    ASSERT_FALSE(overflow);
+    EXPECT_EQ(overflow.error().Text(), "Line 11: value out of range (1e40): " + dir.file("Data/Machine.dat"));
+    EXPECT_TRUE(notice) << "a file that fails names no unread line";
+    EXPECT_EQ(Settings().ClampCount, MachineSettings{}.ClampCount) << "nothing is taken from a file that fails";
 }
 
 TEST_F(MachineSettingsTest, ShortProfilerIsAnError)

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "platform/file_system.h"
 #include "platform/record_file.h"
@@ -76,11 +77,13 @@ int main(int argc, char** argv)
     const auto& paths = sys::Paths();
     if (!platform::IsDirectory(paths.ServicePath))
         (void)platform::MakeDirectory(paths.ServicePath);
-    const platform::Status settings = sys::LoadMachineSettings();
+    std::vector<platform::FileError> unread;
+    const platform::Status settings = sys::LoadMachineSettings(unread);
     if (!settings) {
         std::cerr << "gather-state: " << settings.error().Text() << "\n";
         return 1;
     }
+    for (const platform::FileError& line : unread) std::cerr << "gather-state: " << line.Text() << " (default used)\n";
     const std::string base = sys::SlotBase(slot);
     if (!platform::FileExists(base + "cnv")) {
         std::cerr << "gather-state: slot " << slot << " holds no processed program: " << base << "cnv\n";

@@ -137,10 +137,12 @@ int main(int argc, char** argv)
                                    paths.SubProgramPaths[2]})
         if (!platform::IsDirectory(dir))
             (void)platform::MakeDirectory(dir);
-    if (const auto settings = sys::LoadMachineSettings(); !settings) {
+    std::vector<platform::FileError> unread;
+    if (const auto settings = sys::LoadMachineSettings(unread); !settings) {
         std::cerr << "process-program: " << settings.error().Text() << "\n";
         return 2;
     }
+    for (const platform::FileError& line : unread) std::cerr << "process-program: " << line.Text() << " (default used)\n";
 
     // The program screen's own checks, in its order; the slot stays as it was.
     if (!ValidName(directory))

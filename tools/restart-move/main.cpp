@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "platform/file_system.h"
@@ -51,10 +52,12 @@ int main(int argc, char** argv)
     sys::SetInstallRoot(argv[1]);
     const auto& paths = sys::Paths();
     if (!platform::IsDirectory(paths.ServicePath)) (void)platform::MakeDirectory(paths.ServicePath);
-    if (const platform::Status settings = sys::LoadMachineSettings(); !settings) {
+    std::vector<platform::FileError> unread;
+    if (const platform::Status settings = sys::LoadMachineSettings(unread); !settings) {
         std::cerr << "restart-move: " << settings.error().Text() << "\n";
         return 1;
     }
+    for (const platform::FileError& line : unread) std::cerr << "restart-move: " << line.Text() << " (default used)\n";
     auto records = processing::ReadBlockRecords(argv[2]);
     if (!records) {
         std::cerr << "restart-move: " << records.error().Text() << "\n";

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <filesystem>
+#include <vector>
 
 #include "platform/drives.h"
 #include "platform/file_system.h"
@@ -241,7 +242,11 @@ bool Main()
     // start-up stopped by one of them changes nothing. Control.cfg is therefore rewritten
     // once the others have been read.
     if (Status read = LoadControlCfg(false); !read) return Fail(read.error());
-    if (Status read = LoadMachineSettings(); !read) return Fail(read.error());
+    // A number of Machine.dat or Profiler.cfg that does not read keeps its default: the
+    // operator is told the file and the line, and start-up goes on.
+    std::vector<platform::FileError> unread;
+    if (Status read = LoadMachineSettings(unread); !read) return Fail(read.error());
+    for (const platform::FileError& line : unread) hooks.PlatformMessage(line.Text(), StartupTitle);
     if (Status read = LoadMessageTables(); !read) return Fail(read.error());
     // Control.cnc and Trio.cfg are optional: what they could not give stays at its default.
     if (Status read = LoadLinkSettings(link.LinkEnabled, link.CommsLogEnabled); !read)

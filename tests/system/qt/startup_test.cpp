@@ -254,6 +254,33 @@ TEST_F(StartupTest, AMissingShortOrUnreadableMandatoryFileStopsStartUpAndChanges
     }
 }
 
+// A Machine.dat or Profiler.cfg number that does not read does not stop start-up: the
+// operator is told the file and the line, and the field keeps its default. Read as 0, the Y travel maximum would
+// refuse slot 1's load point and empty the slot.
+TEST_F(StartupTest, ASettingsNumberThatDoesNotReadIsShownAndStartUpGoesOn)
+{
+    MakeInstallation(dir.path(), dir.file("no-controller"));
+    EditLine("Control.cnc", 1, "Controller Link Enabled : false");
+    EditLine("Data/Machine.dat", 12, "Y Travel Limit Max (mm)         : abc");
+    EditLine("Data/Profiler.cfg", 3, "Kerf Intersection Steps Per Degree  : ten");
+    WriteLoadedSlot(1, 30, 40);
+
+    ASSERT_TRUE(Main()) << Startup().FailureMessage;
+    StopPolling(true);
+    EXPECT_EQ(startupScreens.messages,
+              (std::vector<std::pair<std::string, std::string>>{
+                  {"Line 12: not a number (abc): " + root + "Data/Machine.dat", "Paxtel 32"},
+                  {"Line 3: not a number (ten): " + root + "Data/Profiler.cfg", "Paxtel 32"}}));
+    EXPECT_EQ(startupScreens.calls.back(), "main window");
+    const MachineSettings& machine = MachineState().Settings;
+    EXPECT_FLOAT_EQ(machine.LimitYMax, MachineSettings{}.LimitYMax);
+    EXPECT_FLOAT_EQ(machine.LimitYMin, -10.0f);
+    EXPECT_FLOAT_EQ(machine.LimitXMax, 3050.0f);
+    EXPECT_EQ(machine.IntersectionStep, MachineSettings{}.IntersectionStep);
+    EXPECT_TRUE(Slot(1).Loaded);
+    EXPECT_TRUE(ui.warnings.empty());
+}
+
 TEST_F(StartupTest, OkToTheLinksQuestionDuringStartUpEndsTheSystemThere)
 {
     sim = std::make_unique<test::SimProcess>(test::SimOptions{.script = "after \"VR(86)=2950\" error\n"});
