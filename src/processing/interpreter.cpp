@@ -406,32 +406,32 @@ ReverseResult ReverseProgram(const std::string& directory, const std::string& pr
     return ReverseProgram(directory, program, base, slot, blocks);
 }
 
-ReverseResult ReverseProgram(const std::string& directory, const std::string& program, const std::string& base,
-                             int16_t slot, BlockSink& blocks)
+namespace {
+
+// The pass on the program text as read (none when it could not be read), its sub-programs
+// split out of it, its header read from it, and the walk reading it and the sub-programs from
+// memory. The interpreter's paths and its MemoryOnly are set.
+ReverseResult RunReverse(std::optional<platform::TextReader> text, const std::string& directory,
+                         const std::string& program, BlockSink& blocks)
 {
-    ResetInterpreter();
     auto& st = Interpreter();
-    const auto& paths = sys::Paths();
     const auto& machine = sys::MachineState().Settings;
     ReverseResult result;
 
-    const std::string trimmedBase = sys::Trim(base);
-    st.ProgramTextPath = trimmedBase + "cnv";
-    st.SubProgramDirectory = paths.SubProgramPaths[slot == 2 ? 2 : 1];
-    // The program text is read once: its sub-programs are split out of it, its header read
-    // from it, and the walk reads it and the sub-programs from memory.
-    sys::RecordLastFile(st.ProgramTextPath);
-    auto text = platform::TextReader::Open(st.ProgramTextPath);
-    const platform::Status split =
-        SplitSubPrograms(text ? *text : platform::TextReader{}, st.SubProgramDirectory, &st.FileCache);
+    const platform::Status split = SplitSubPrograms(text ? *text : platform::TextReader{}, st.SubProgramDirectory,
+                                                    &st.FileCache, !st.MemoryOnly);
     if (!split)
         KeepFileFailure(reverse_message::SubProgramFileFailed, split.error());
     if (text)
         st.FileCache.insert_or_assign(st.ProgramTextPath, *text);
 
-    st.LogPath = paths.ServicePath + "Reverse.txt";
-    if (auto s = platform::WriteTextLines(st.LogPath, PassLogHeader(program, directory)); !s)
-        KeepFileFailure(reverse_message::LogFileFailed, s.error());
+    if (st.MemoryOnly) {
+        st.LogHeld = PassLogHeader(program, directory);
+    } else {
+        st.LogPath = sys::Paths().ServicePath + "Reverse.txt";
+        if (auto s = platform::WriteTextLines(st.LogPath, PassLogHeader(program, directory)); !s)
+            KeepFileFailure(reverse_message::LogFileFailed, s.error());
+    }
     // Without its sub-programs the program would lose their parts in silence.
     if (!split)
         EndPassWithError("", reverse_message::SubProgramFileFailed);
@@ -470,6 +470,35 @@ ReverseResult ReverseProgram(const std::string& directory, const std::string& pr
     result.CriticalErrors = st.CriticalCount;
     result.LoadPointY = st.LoadPointY;
     result.Statistics = st.Statistics;
+    return result;
+}
+
+} // namespace
+
+ReverseResult ReverseProgram(const std::string& directory, const std::string& program, const std::string& base,
+                             int16_t slot, BlockSink& blocks)
+{
+    ResetInterpreter();
+    auto& st = Interpreter();
+    st.ProgramTextPath = sys::Trim(base) + "cnv";
+    st.SubProgramDirectory = sys::Paths().SubProgramPaths[slot == 2 ? 2 : 1];
+    // The program text is read once.
+    sys::RecordLastFile(st.ProgramTextPath);
+    auto text = platform::TextReader::Open(st.ProgramTextPath);
+    return RunReverse(text ? std::optional(std::move(*text)) : std::nullopt, directory, program, blocks);
+}
+
+ReverseResult ReverseProgramText(std::string text, BlockSink& blocks, std::vector<std::string>& log)
+{
+    ResetInterpreter();
+    auto& st = Interpreter();
+    st.MemoryOnly = true;
+    st.ProgramTextPath = "program";
+    st.SubProgramDirectory = "sub-program ";
+    ReverseResult result = RunReverse(platform::TextReader::FromText(std::move(text), st.ProgramTextPath), "",
+                                      "program", blocks);
+    log = std::move(st.LogHeld);
+    st.LogHeld.clear();
     return result;
 }
 

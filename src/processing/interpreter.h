@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "processing/block_sink.h"
 #include "processing/interpreter_state.h"
@@ -30,6 +31,10 @@ struct ReverseResult {
 // into `blocks`: record 1 the sheet header, then one record per block.
 ReverseResult ReverseProgram(const std::string& directory, const std::string& program, const std::string& base,
                              int16_t slot, BlockSink& blocks);
+// The same on a program text in memory (as base "cnv" holds it), reading and writing no file:
+// its sub-programs are called from the text, and its log (the lines of Reverse.txt) comes back
+// in `log`.
+ReverseResult ReverseProgramText(std::string text, BlockSink& blocks, std::vector<std::string>& log);
 // The same into the slot's block file, base & "drw".
 ReverseResult ReverseProgram(const std::string& directory, const std::string& program, const std::string& base,
                              int16_t slot);

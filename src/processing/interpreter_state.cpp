@@ -27,7 +27,7 @@ constexpr std::size_t LogLinesHeld = 512;
 void AppendToLog(std::initializer_list<std::string> lines)
 {
     auto& st = Interpreter();
-    if (st.LogPath.empty())
+    if (st.LogPath.empty() && !st.MemoryOnly)
         return;
     st.LogHeld.insert(st.LogHeld.end(), lines);
     if (st.LogHeld.size() >= LogLinesHeld)
@@ -115,7 +115,7 @@ void ResetInterpreter() { g_interpreter = InterpreterState{}; }
 void Breadcrumb(const std::string& path)
 {
     auto& st = Interpreter();
-    if (st.LastBreadcrumb == path)
+    if (st.LastBreadcrumb == path || st.MemoryOnly)
         return;
     sys::RecordLastFile(path);
     st.LastBreadcrumb = path;

@@ -165,6 +165,9 @@ struct InterpreterState {
     std::string SubProgramDirectory;
     std::string LogPath;           // ServicePath & "Reverse.txt"
     std::vector<std::string> LogHeld;  // log lines not yet written (FlushLog)
+    // A pass on a program text in memory: it reads and writes no file (no breadcrumb, no
+    // sub-program files, its log kept in LogHeld).
+    bool MemoryOnly = false;
     // Where the blocks go (base "drw" for a load); none once the pass has finished with it.
     BlockSink* Blocks = nullptr;
     WalkExtension* Extension = nullptr;  // none for a load

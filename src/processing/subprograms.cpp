@@ -61,7 +61,7 @@ void EnterSubProgram(const LineCode& code, std::string_view numberAddress, bool 
     const std::string path = SubProgramFilePath(st.SubProgramDirectory, number.Value);
     // A sub-program already read is called from the pass's copy (as OpenLevelFile does), so
     // only a first call looks for the file on the disk.
-    if (!st.FileCache.contains(path) && !platform::FileExists(path)) {
+    if (!st.FileCache.contains(path) && (st.MemoryOnly || !platform::FileExists(path))) {
         EndPassWithError(code, reverse_message::SubProgramNotFound);
         return;
     }
@@ -83,6 +83,8 @@ bool OpenLevelFile(SubProgramLevel& level, const std::string& path)
     Breadcrumb(path);
     auto cached = st.FileCache.find(path);
     if (cached == st.FileCache.end()) {
+        if (st.MemoryOnly)
+            return false;
         auto reader = platform::TextReader::Open(path);
         if (!reader)
             return false;
@@ -99,13 +101,15 @@ std::string SubProgramFilePath(const std::string& directory, int16_t number)
 
 namespace {
 
-// Writes the sections, keeping the text of each file as written.
+// Writes the sections (into files when `toFiles`), keeping the text of each file as written.
 platform::Status WriteSubPrograms(platform::TextReader& reader, const std::string& directory,
-                                  std::map<std::string, std::string>& texts)
+                                  std::map<std::string, std::string>& texts, bool toFiles)
 {
     std::optional<platform::TextWriter> output;
     std::string path;
+    bool collecting = false;   // inside a section
     auto close = [&]() -> platform::Status {
+        collecting = false;
         if (!output)
             return {};
         platform::Status closed = output->Close();
@@ -121,16 +125,21 @@ platform::Status WriteSubPrograms(platform::TextReader& reader, const std::strin
             const WordInteger n = ReadWordInteger(text, "S", WordFlavour::Marker);
             if (!n.HasError() && !n.WordAbsent) {
                 path = SubProgramFilePath(directory, n.Value);
-                auto writer = platform::TextWriter::Open(path, platform::WriteMode::Create);
-                if (!writer)
-                    return writer.error();
-                output = std::move(*writer);
+                if (toFiles) {
+                    auto writer = platform::TextWriter::Open(path, platform::WriteMode::Create);
+                    if (!writer)
+                        return writer.error();
+                    output = std::move(*writer);
+                }
                 texts[path].clear();
+                collecting = true;
             }
         }
-        if (output) {
-            if (auto s = output->WriteLine(text); !s)
-                return s;
+        if (collecting) {
+            if (output) {
+                if (auto s = output->WriteLine(text); !s)
+                    return s;
+            }
             texts[path] += text + "\r\n";
         }
         if (codePart.find("M02") != std::string::npos) {
@@ -151,14 +160,16 @@ platform::Status SplitSubPrograms(const std::string& programTextPath, const std:
 }
 
 platform::Status SplitSubPrograms(platform::TextReader program, const std::string& directory,
-                                  std::map<std::string, platform::TextReader>* files)
+                                  std::map<std::string, platform::TextReader>* files, bool toFiles)
 {
     // The files of an earlier program must not answer a call of this one.
-    platform::DeleteMatching(directory, "*.sub");
-    std::map<std::string, std::string> texts;
-    platform::Status written = WriteSubPrograms(program, directory, texts);
-    if (!written) {
+    if (toFiles)
         platform::DeleteMatching(directory, "*.sub");
+    std::map<std::string, std::string> texts;
+    platform::Status written = WriteSubPrograms(program, directory, texts, toFiles);
+    if (!written) {
+        if (toFiles)
+            platform::DeleteMatching(directory, "*.sub");
         return written;
     }
     if (files) {

@@ -27,8 +27,10 @@ std::string SubProgramFilePath(const std::string& directory, int16_t number);
 platform::Status SplitSubPrograms(const std::string& programTextPath, const std::string& directory);
 // The same from the program text in memory; with `files`, the text of each file written is
 // put there by its path, so that the pass reads its sub-programs without going back to the disk.
+// Without `toFiles` the texts are only put there and the disk is left alone.
 platform::Status SplitSubPrograms(platform::TextReader program, const std::string& directory,
-                                  std::map<std::string, platform::TextReader>* files = nullptr);
+                                  std::map<std::string, platform::TextReader>* files = nullptr,
+                                  bool toFiles = true);
 
 // Opens a file for a level from its start (breadcrumb first); its line counter starts at 0.
 // False when the file cannot be opened.

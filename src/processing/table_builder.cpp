@@ -1,6 +1,7 @@
 #include "processing/table_builder.h"
 
 #include <charconv>
+#include <utility>
 
 #include "platform/file_system.h"
 #include "platform/text_file.h"
@@ -57,31 +58,9 @@ struct Single {
     float Value;
 };
 
-// Bytes gathered for one of the table files and written a run at a time.
-class RunWriter {
-public:
-    static constexpr std::size_t RunBytes = 64 * 1024;
-
-    explicit RunWriter(platform::TextWriter& file) : file_(file) { run_.reserve(RunBytes + 2 * TableRecordLength); }
-
-    std::string& run() { return run_; }
-    platform::Status Flush(bool always)
-    {
-        if (run_.empty() || (!always && run_.size() < RunBytes))
-            return {};
-        auto s = file_.Write(run_);
-        run_.clear();
-        return s;
-    }
-
-private:
-    platform::TextWriter& file_;
-    std::string run_;
-};
-
 class TableBuilder {
 public:
-    TableBuilder(int16_t slot, platform::TextWriter& tbl, platform::TextWriter& tbx) : tbl_(tbl), tbx_(tbx)
+    TableBuilder(int16_t slot, TableTexts& texts) : tbl_(texts.Records), tbx_(texts.Lines)
     {
         const TableRing ring = TableRingOf(slot);
         state_.TableStartIndex = ring.Start;
@@ -90,17 +69,17 @@ public:
         line_.reserve(2 * TableRecordLength);
     }
 
-    // Every block's rows, then the end row; the table files hold every row written when this
+    // Every block's rows, then the end row; the texts hold every row written when this
     // returns, and the rows must not be used unless the error text is empty.
     std::string Build(BlockRecords& blocks)
     {
+        // Room for about one and a bit rows a block, so that the texts seldom move.
+        const std::size_t rows = blocks.size() + blocks.size() / 8 + 2;
+        tbl_.reserve(tbl_.size() + rows * TableRecordLength);
+        tbx_.reserve(tbx_.size() + rows * (TableRecordLength / 2));
         std::string error = WriteBlocks(blocks);
         if (error.empty())
             error = WriteTableEnd();
-        for (RunWriter* w : {&tbx_, &tbl_}) {
-            if (auto s = w->Flush(true); !s && error.empty())
-                error = s.error().Text();
-        }
         return error;
     }
 
@@ -270,23 +249,17 @@ private:
             critical_ = true;
             return "The program needs more than " + std::to_string(MaxTableRows) + " table rows";
         }
-        std::string& text = tbx_.run();
-        text += line_;
-        text += "\r\n";
+        tbx_ += line_;
+        tbx_ += "\r\n";
         ++state_.TableRowCount;
-        std::string& record = tbl_.run();
-        record += line_;
-        record.append(TableRecordLength - line_.size(), ' ');
-        for (RunWriter* w : {&tbx_, &tbl_}) {
-            if (auto s = w->Flush(false); !s)
-                return s.error().Text();
-        }
+        tbl_ += line_;
+        tbl_.append(TableRecordLength - line_.size(), ' ');
         state_.TableIndex = static_cast<int16_t>(state_.TableIndex + static_cast<int16_t>(sizeof...(values)));
         return {};
     }
 
-    RunWriter tbl_;
-    RunWriter tbx_;
+    std::string& tbl_;
+    std::string& tbx_;
     TableBuildState state_;
     std::string line_;
     bool critical_ = false;
@@ -321,31 +294,34 @@ TableResult BuildTable(int16_t slot, std::string_view base)
     return result;
 }
 
-TableResult BuildTable(int16_t slot, std::string_view base, BlockRecords& blocks)
+TableResult BuildTable(int16_t slot, BlockRecords& blocks, TableTexts& texts)
 {
-    const std::string trimmed = sys::Trim(base);
+    TableBuilder builder(slot, texts);
     TableResult result;
-    platform::DeleteIfExists(trimmed + "tbl");
-    auto tbl = platform::TextWriter::Open(trimmed + "tbl", platform::WriteMode::Create);
-    if (!tbl) {
-        result.Error = tbl.error().Text();
-        return result;
-    }
-    // A new text file in place of the old one (as base "tbl" and the block files are), which
-    // spares the file system a flush to disk when it is closed.
-    platform::DeleteIfExists(trimmed + "tbx");
-    auto tbx = platform::TextWriter::Open(trimmed + "tbx", platform::WriteMode::Create);
-    if (!tbx) {
-        result.Error = tbx.error().Text();
-        return result;
-    }
-    TableBuilder builder(slot, *tbl, *tbx);
     result.Error = builder.Build(blocks);
     result.Critical = builder.Critical();
     result.Rows = builder.Rows();
-    for (platform::TextWriter* file : {&*tbl, &*tbx}) {
-        if (auto s = file->Close(); !s && result.Error.empty())
-            result.Error = s.error().Text();
+    return result;
+}
+
+TableResult BuildTable(int16_t slot, std::string_view base, BlockRecords& blocks)
+{
+    const std::string trimmed = sys::Trim(base);
+    TableTexts texts;
+    TableResult result = BuildTable(slot, blocks, texts);
+    // Each file new in place of the old one (as the block files are), written whole: that
+    // spares the file system a flush to disk when it is closed.
+    for (const auto& [ext, bytes] : {std::pair{"tbl", &texts.Records}, std::pair{"tbx", &texts.Lines}}) {
+        const std::string path = trimmed + ext;
+        platform::DeleteIfExists(path);
+        auto file = platform::TextWriter::Open(path, platform::WriteMode::Create);
+        platform::Status written = file ? file->Write(*bytes) : platform::Status(file.error());
+        if (written && file)
+            written = file->Close();
+        if (!written && result.Error.empty()) {
+            result.Error = written.error().Text();
+            result.Critical = false;
+        }
     }
     return result;
 }

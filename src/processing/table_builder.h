@@ -50,4 +50,12 @@ TableResult BuildTable(int16_t slot, std::string_view base);
 // only.
 TableResult BuildTable(int16_t slot, std::string_view base, BlockRecords& blocks);
 
+// The table's two files as texts: base "tbl"'s records and base "tbx"'s lines.
+struct TableTexts {
+    std::string Records;
+    std::string Lines;
+};
+// The same, with the rows composed onto the texts in memory and no file written.
+TableResult BuildTable(int16_t slot, BlockRecords& blocks, TableTexts& texts);
+
 } // namespace cordalis::processing

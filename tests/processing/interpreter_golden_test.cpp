@@ -270,6 +270,27 @@ void GoldenCase::Check()
             ADD_FAILURE() << "unknown result " << key;
     }
     EXPECT_EQ(out.Statistics.Unused, 0);
+
+    // The same pass on the text in memory gives the same records, messages and results, and
+    // leaves no file behind.
+    const auto subFiles = [&] {
+        return std::distance(fs::directory_iterator(SubDir(machine.slot)), fs::directory_iterator{});
+    };
+    for (const auto& entry : fs::directory_iterator(SubDir(machine.slot)))
+        fs::remove(entry.path());
+    processing::MemoryBlockSink memory;
+    std::vector<std::string> memoryLog;
+    const processing::ReverseResult inMemory =
+        processing::ReverseProgramText(CrLfText(ReadLines(dir / "program.cnv")), memory, memoryLog);
+    EXPECT_EQ(subFiles(), 0);
+    EXPECT_EQ(inMemory.CriticalErrors, out.Critical);
+    EXPECT_EQ(inMemory.Statistics.RapidLength, out.Statistics.RapidLength);
+    EXPECT_EQ(inMemory.Statistics.ProfileLength, out.Statistics.ProfileLength);
+    EXPECT_EQ(inMemory.MaterialReport, out.MaterialReport);
+    EXPECT_TRUE(memory.Records == out.Records) << "the records in memory differ";
+    ASSERT_EQ(memoryLog.size(), out.Log.size());
+    for (size_t i = 3; i < memoryLog.size(); ++i)   // after the program, directory and time
+        EXPECT_EQ(memoryLog[i], out.Log[i]) << "log line " << i + 1 << " in memory";
 }
 
 // Every case folder is read when the test runs, so a new case needs no rebuild.

@@ -83,21 +83,34 @@ inline void SetUpMachine()
     m.LaserNames = {"Laser Head", "Mild Steel"};
 }
 
+// The invariants of a table's two texts: whole 80-byte TABLE rows, the same rows as lines,
+// ending in the end row.
+inline void CheckTableTexts(std::string_view tbl, std::string_view tbx, int16_t rows)
+{
+    Check(rows >= 1 && tbl.size() == static_cast<size_t>(rows) * 80, "tbl is not rows x 80 bytes");
+    std::string_view lastLine;
+    size_t at = 0;
+    for (int16_t r = 0; r < rows; ++r) {
+        const size_t end = tbx.find("\r\n", at);
+        Check(end != std::string_view::npos, "tbx has not one line per row");
+        const std::string_view line = tbx.substr(at, end - at);
+        at = end + 2;
+        const std::string_view record = tbl.substr(static_cast<size_t>(r) * 80, 80);
+        Check(record.rfind("TABLE(", 0) == 0 && !line.empty() && line.back() == ')', "row is not a TABLE command");
+        Check(record.substr(0, line.size()) == line, "tbl and tbx differ");
+        Check(record.find_first_not_of(' ', line.size()) == std::string_view::npos, "row not padded with blanks");
+        lastLine = line;
+    }
+    Check(at == tbx.size(), "tbx has not one line per row");
+    Check(lastLine.find(",-999)") != std::string_view::npos, "no end row");
+}
+
 inline void CheckTable(const std::string& base, int16_t rows)
 {
     const auto tbl = platform::ReadFileBytes(base + "tbl");
-    const auto tbx = platform::ReadTextLines(base + "tbx");
+    const auto tbx = platform::ReadFileBytes(base + "tbx");
     Check(tbl.ok() && tbx.ok(), "table files missing");
-    Check(rows >= 1 && tbl->size() == static_cast<size_t>(rows) * 80, "tbl is not rows x 80 bytes");
-    Check(tbx->size() == static_cast<size_t>(rows), "tbx has not one line per row");
-    for (int16_t r = 0; r < rows; ++r) {
-        const std::string record = tbl->substr(static_cast<size_t>(r) * 80, 80);
-        const std::string& line = (*tbx)[static_cast<size_t>(r)];
-        Check(record.rfind("TABLE(", 0) == 0 && !line.empty() && line.back() == ')', "row is not a TABLE command");
-        Check(record.substr(0, line.size()) == line, "tbl and tbx differ");
-        Check(record.find_first_not_of(' ', line.size()) == std::string::npos, "row not padded with blanks");
-    }
-    Check(tbx->back().find(",-999)") != std::string::npos, "no end row");
+    CheckTableTexts(*tbl, *tbx, rows);
 }
 
 inline void CheckBlockFiles(const std::string& base, int16_t rows)

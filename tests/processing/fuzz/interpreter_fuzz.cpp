@@ -1,10 +1,12 @@
-// libFuzzer target: the interpreter pass alone on arbitrary converted program text (base "cnv"
-// on a memory file system, the blocks kept in memory), with the bound on lines read lowered (300) so
-// that a looping program ends in a moment. Besides the sanitizers' findings: the header counts
+// libFuzzer target: the interpreter pass alone on arbitrary converted program text, in memory
+// (no file read or written: the sub-programs called from the text, the blocks and the log kept
+// in memory), with the bound on lines read lowered (100) so that a looping program ends in a
+// moment. Besides the sanitizers' findings: the header counts
 // the records the pass put, every value of a block is finite, and the log ends with "******".
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "processing/fuzz/fuzz_support.h"
 #include "processing/interpreter.h"
@@ -15,20 +17,18 @@ using namespace cordalis::fuzz;
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     SetUpInstallation();
-    processing::LinesReadLimit() = 300;
+    processing::LinesReadLimit() = 100;
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::string base = sys::SlotBase(1);
-    if (!platform::WriteFileBytes(base + "cnv", std::string(reinterpret_cast<const char*>(data), size)))
-        Fail("cannot write the program");
     processing::MemoryBlockSink blocks;
-    const processing::ReverseResult r = processing::ReverseProgram("Fuzz", "P", base, 1, blocks);
-    Check(processing::Interpreter().FileFailure.empty(), "a write failed on the memory file system");
-    const auto log = platform::ReadTextLines(sys::Paths().ServicePath + "Reverse.txt");
-    Check(log.ok() && !log->empty() && log->back() == "******", "the log does not end with ******");
+    std::vector<std::string> log;
+    const processing::ReverseResult r =
+        processing::ReverseProgramText(std::string(reinterpret_cast<const char*>(data), size), blocks, log);
+    Check(processing::Interpreter().FileFailure.empty(), "a pass in memory failed to write");
+    Check(!log.empty() && log.back() == "******", "the log does not end with ******");
     if (r.CriticalErrors == 0) {
         Check(!blocks.Records.empty() && blocks.Records[0].Ints[1] == static_cast<int16_t>(blocks.Records.size()),
               "the header does not count the records");
