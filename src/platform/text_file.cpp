@@ -40,8 +40,10 @@ Result<std::string> TextReader::ReadLine()
         return MakeFileError(FileErrorCode::EndOfFile, path_,
                              "Unexpected end of file at line " + std::to_string(line_));
     }
-    size_t end = text_.find_first_of("\r\n", pos_);
-    if (end == std::string::npos) end = text_.size();
+    // A plain scan: the library's search for either of two characters looks each character
+    // up in the set with a call of its own.
+    size_t end = pos_;
+    while (end < text_.size() && text_[end] != '\r' && text_[end] != '\n') ++end;
     std::string line = text_.substr(pos_, end - pos_);
     pos_ = end;
     if (AtEnd()) ++line_;

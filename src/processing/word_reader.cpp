@@ -399,6 +399,8 @@ bool IsDivisionAt(std::string_view text, size_t pos)
 
 int16_t BlockSkipLevel(std::string_view code)
 {
+    if (code.find('/') == std::string_view::npos && code.find('\\') == std::string_view::npos)
+        return 0;   // no mark at all: most lines
     std::string marks(code);
     for (size_t i = 0; i < code.size(); ++i) {
         if (IsDivisionAt(code, i))
