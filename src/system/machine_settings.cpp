@@ -47,7 +47,7 @@ struct SettingsValue {
 template <class T>
 bool TakeNumber(const SettingsValue& v, T& field, Status& status, Status& notice)
 {
-    const std::optional<double> number = ValOrNone(v.written);
+    const std::optional<double> number = ValOrNone(v.text);
     if (!number) {
         if (notice.ok()) notice = NotANumber(v.path, v.line, v.written);
         return true;
