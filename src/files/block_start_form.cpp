@@ -7,6 +7,7 @@
 #include "files/list_controls.h"
 #include "platform/record_file.h"
 #include "processing/gather.h"
+#include "processing/restart_block.h"
 #include "screens/restart_program.h"
 #include "screens/screen_conventions.h"
 #include "screens/screen_registry.h"
@@ -142,6 +143,18 @@ void BlockStartForm::SelectButton_Click()
     const int16_t slot = sys::ProgramSlots().ActiveSlot;
     const sys::ProgramSlot& program = sys::Slot(slot);
     const std::string base = sys::SlotBase(slot);
+    // The controller goes on from the first block of the chosen line or of a later one; a
+    // line after the program's last block leaves nothing to restart, and the operator
+    // chooses again.
+    const platform::Result<int16_t> block = processing::FirstBlockFromLine(base, ItemData(s));
+    if (!block) {
+        Refuse(restart_message::NoBlock);
+        return;
+    }
+    if (*block < 1) {
+        Refuse(restart_message::AfterLastBlock);
+        return;
+    }
     processing::GatherState& state = processing::RestartState();
     processing::GatherState& next = processing::RestartNextState();
     processing::GatherProgramState(program.Directory, program.Name, base, BlockList->List(s), ItemData(s), 0, state);
@@ -150,14 +163,7 @@ void BlockStartForm::SelectButton_Click()
     else
         processing::GatherProgramState(program.Directory, program.Name, base, BlockList->List(s + 1),
                                        ItemData(s + 1), 0, next);
-    // The controller is told where to go on by the line's N number: a line without one
-    // cannot be restarted at, and the operator chooses again.
-    if (!RestartBlockUsable(state.BlockNumber)) {
-        processing::ClearGatherState(state);
-        processing::ClearGatherState(next);
-        Refuse(restart_message::NoBlockNumber);
-        return;
-    }
+    processing::RestartFromBlock() = *block;
     Unload();
 }
 

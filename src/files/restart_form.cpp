@@ -3,6 +3,7 @@
 #include "platform/file_system.h"
 #include "plot/visual_restart.h"
 #include "processing/gather.h"
+#include "processing/restart_block.h"
 #include "files/block_start_form.h"
 #include "screens/screen_conventions.h"
 #include "screens/screen_registry.h"
@@ -101,8 +102,8 @@ void RestartForm::Open()
     const char* refusal = nullptr;
     if (RestartRefusedByMachine(poll.MachineRunning, poll.ErrorActive, sys::Displays().WarningBit))
         refusal = restart_message::MachineBusy;
-    else if (!RestartBlockUsable(state.BlockNumber))
-        refusal = restart_message::NoBlockNumber;
+    else if (processing::RestartFromBlock() < 1)
+        refusal = restart_message::NoBlock;
     if (refusal) {
         Warning().WarningAnswer = ShowWarning(refusal, 1, 1);
         Unload();
@@ -163,7 +164,7 @@ void RestartForm::RunStep()
     case RestartStep::Start: {
         const int16_t slot = sys::ProgramSlots().ActiveSlot;
         sys::Download("VR(91)=" + SlotText());
-        sys::Download(StartCommand(slot, processing::RestartState().BlockNumber));
+        sys::Download(StartCommand(slot, processing::RestartFromBlock()));
         break;
     }
     case RestartStep::Finished:
@@ -194,6 +195,7 @@ void RestartForm::Closing()
     plot::ClearVisualRestart();
     processing::ClearGatherState(processing::RestartState());
     processing::ClearGatherState(processing::RestartNextState());
+    processing::RestartFromBlock() = 0;
     (void)platform::DeleteIfExists(GatherMarkerPath());
     if (locked_) LockForms(false, "RestartForm");
     locked_ = false;

@@ -14,6 +14,7 @@
 #include "processing/block_file.h"
 #include "processing/gather.h"
 #include "processing/geometry.h"
+#include "processing/restart_block.h"
 #include "processing/restart_move.h"
 #include "system/machine_settings.h"
 #include "system/paths.h"
@@ -232,11 +233,13 @@ void Select(int16_t slot)
     BlockRecord& next = s.RestartNextBlock;
     const int32_t count = sys::Slot(slot).PathRecordCount;
     int32_t r = s.RestartCurrent;
+    bool pastLastLine = false;
     auto afterLastLine = [&] {
         processing::CopyBlock(picked, next);
         next.MainLine = static_cast<int16_t>(picked.MainLine + 1);
         next.SubNumber = 0;
         next.SubLine = 0;
+        pastLastLine = true;
     };
     if (r >= count) {
         afterLastLine();
@@ -258,12 +261,26 @@ void Select(int16_t slot)
     }
     s.RestartNextRecord = static_cast<int16_t>(r);
 
+    // The controller goes on from the block that the next record became in base "krw"; after
+    // the last line nothing of the program is left to run but the end row.
+    const std::string base = sys::Paths().RootPath + "Actvprg" + sys::IntToText(slot) + ".";
+    int16_t block = processing::BlockOfRecord(next.RecordNo);
+    if (pastLastLine) {
+        const platform::Result<int16_t> end = processing::EndRowBlock(base);
+        block = end ? *end : int16_t{0};
+    }
+    if (block < 1) {
+        w.ShowWarning(sys::RestartNoBlockText);
+        ShowMainMenu();
+        ClearVisualRestart();
+        return;
+    }
+
     const std::string text = LineText(slot, next.MainLine);
     const sys::ProgramSlot& program = sys::Slot(slot);
     processing::GatherState& state = processing::RestartState();
-    processing::GatherProgramState(program.Directory, program.Name,
-                                   sys::Paths().RootPath + "Actvprg" + sys::IntToText(slot) + ".", text,
-                                   next.MainLine, next.SubLine, next.SubNumber, state);
+    processing::GatherProgramState(program.Directory, program.Name, base, text, next.MainLine, next.SubLine,
+                                   next.SubNumber, state);
     processing::CopyGatherState(state, processing::RestartNextState());
     const BlockRecord& split = processing::RestartMove().RestartSplitBlock;
     state.X = split.Points[3].X;
@@ -274,6 +291,7 @@ void Select(int16_t slot)
         return;
     }
     state.Gathered = processing::GatheredVisualRestart;
+    processing::RestartFromBlock() = block;
     // The restart screen clears the pick when it closes; without it nothing would.
     if (!w.ShowRestartScreen()) ClearVisualRestart();
 }

@@ -9,22 +9,17 @@
 
 namespace cordalis::screens {
 
-bool RestartBlockUsable(int16_t blockNumber)
+std::string BlockFraction(int16_t block)
 {
-    return blockNumber >= 0;
-}
-
-std::string BlockFraction(int16_t blockNumber)
-{
-    if (blockNumber <= 0) return {};
-    std::string digits = sys::ZeroPad(blockNumber, 5);
+    if (block <= 0) return {};
+    std::string digits = sys::ZeroPad(block, 5);
     while (!digits.empty() && digits.back() == '0') digits.pop_back();
     return "." + digits;
 }
 
-std::string StartCommand(int16_t slot, int16_t blockNumber)
+std::string StartCommand(int16_t slot, int16_t block)
 {
-    return "B" + sys::IntToText(slot) + BlockFraction(blockNumber) + "R";
+    return "B" + sys::IntToText(slot) + BlockFraction(block) + "R";
 }
 
 RestartPointTexts RestartPointTextsOf(const processing::GatherState& state, const std::string& stationName)

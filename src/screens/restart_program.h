@@ -19,24 +19,23 @@ namespace cordalis::screens {
 
 namespace restart_message {
 inline constexpr const char* MachineBusy = sys::RestartMachineBusyText;
-// The controller is told the block by its N number: a line without one names no block.
-inline constexpr const char* NoBlockNumber = "\nCan Not Restart\n\nAt A Line Without A Block Number !";
 inline constexpr const char* NoLines = "\nCan Not Restart\n\nThe Program Has No Lines !";
+// The chosen line and every line after it make no block: nothing is left to go on from.
+inline constexpr const char* AfterLastBlock = "\nCan Not Restart\n\nAfter The Last Block Of The Program !";
+inline constexpr const char* NoBlock = sys::RestartNoBlockText;
 } // namespace restart_message
 
 using sys::RestartRefusedByMachine;
-// A block number the start command can carry: 0 to 32767 (a line without an N word gathers
-// -999).
-bool RestartBlockUsable(int16_t blockNumber);
 
 // ---- the start command ----------------------------------------------------------------------
 
 // The block as a decimal fraction of 100000: empty for block 0, otherwise a point and the five
 // digits of the block with leading zeros, trailing zeros removed (123 ".00123", 120 ".0012",
-// 10000 ".1"). Empty for a block the command cannot carry (RestartBlockUsable false).
-std::string BlockFraction(int16_t blockNumber);
-// "B", the slot, the block fraction, "R": B1.00123R.
-std::string StartCommand(int16_t slot, int16_t blockNumber);
+// 10000 ".1"). Empty for a negative number, which names no block.
+std::string BlockFraction(int16_t block);
+// "B", the slot, the block fraction, "R": B1.00123R. The block is the controller's own count
+// (the restart block), never a line's N word.
+std::string StartCommand(int16_t slot, int16_t block);
 
 // ---- the restart point as the screen shows it ---------------------------------------------
 

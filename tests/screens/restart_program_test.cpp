@@ -32,9 +32,7 @@ TEST(RestartStartCommand, FractionOfTheBlockInBothSlots)
         for (int16_t slot : {int16_t{1}, int16_t{2}})
             EXPECT_EQ(screens::StartCommand(slot, c.block), "B" + std::to_string(slot) + c.fraction + "R");
     }
-    EXPECT_FALSE(screens::RestartBlockUsable(-999)) << "a line without an N word names no block";
-    EXPECT_EQ(screens::BlockFraction(-999), "");
-    EXPECT_TRUE(screens::RestartBlockUsable(0));
+    EXPECT_EQ(screens::BlockFraction(-999), "") << "a negative number names no block";
 }
 
 TEST(RestartStartCommand, RefusedByTheMachineState)

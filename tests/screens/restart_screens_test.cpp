@@ -3,140 +3,18 @@
 // receives, cycle start pressed and let go, the program going on from the restart block's row
 // to its end with the look-ahead kept), the refusals in each machine state, CANCEL before and
 // during the wait, and the paging of the line list.
-#include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 
-#include "files/list_controls.h"
-#include "files/program_form.h"
-#include "main_window_fixture.h"
-#include "processing/block_file.h"
 #include "processing/gather.h"
+#include "processing/restart_block.h"
 #include "processing/restart_move.h"
-#include "files/block_start_form.h"
-#include "files/restart_form.h"
-#include "system/slot_files.h"
-#include "system/utility.h"
+#include "restart_screens_fixture.h"
 
 namespace cordalis::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A program whose N numbers are the numbers of its blocks as the controller counts them (every
-// numbered line makes one block), long enough that its rows go round the slot's ring more
-// than once: a move, the head on, then lines and arcs.
-std::string StepsProgram()
-{
-    std::string text = "! RESTART STEPS\r\n! SHEET : X1000 Y500\r\nN1 G00 X100 Y100\r\nN2 G31 T2=3\r\n";
-    float x = 100;
-    for (int n = 3; n <= 44; ++n) {
-        const std::string N = "N" + std::to_string(n);
-        if (n % 2 == 1) {
-            x += 10;
-            text += N + " G01 X" + sys::FormatNumber(x, -1) + " Y100 F2000\r\n";
-        } else {
-            x += 20;
-            text += N + " G03 X" + sys::FormatNumber(x, -1) + " Y100 I10 J0\r\n";
-        }
-    }
-    text += "N45 G31 T2=0\r\nM30\r\n";
-    return text;
-}
-
-class RestartScreensTest : public MainWindowTest {
-protected:
-    // The controller tracing the rows it runs, rows of `rowMs`; the steps program in slot 1.
-    void StartRestartMachine(int rowMs = 15)
-    {
-        sim = std::make_unique<SimProcess>(SimOptions{.args = {"--row-ms", std::to_string(rowMs), "--trace-rows"}});
-        MakeInstallation(sim->LinkPath());
-        fs::create_directories(programs + "Restart");
-        WriteBytes(programs + "Restart/Steps.prg", StepsProgram());
-        LoadSample(1, "Restart", "Steps");
-        LoadSample(2, "Shapes", "Rectangle");
-        RunStartup();
-        ASSERT_EQ(sys::ProgramSlots().ActiveSlot, 1);
-    }
-
-    // The program screen's BLOCK RESTART: the block restart screen once it has opened.
-    screens::BlockStartForm* OpenBlockRestart()
-    {
-        auto* program = qobject_cast<files::ProgramForm*>(screens::ShowScreen("ProgramForm"));
-        EXPECT_TRUE(program && WaitFor([&] { return program->Opened(); }));
-        if (!program) return nullptr;
-        program->RestartButton[1]->click();
-        screens::BlockStartForm* form = nullptr;
-        EXPECT_TRUE(WaitFor([&] {
-            form = qobject_cast<screens::BlockStartForm*>(platform::FindLoadedForm("BlockStartForm"));
-            return form && form->Opened();
-        }));
-        return form;
-    }
-
-    // The entry of the line whose text starts with `start`.
-    static int EntryOf(screens::BlockStartForm* form, const std::string& start)
-    {
-        for (int i = 0; i < form->BlockList->ListCount(); ++i)
-            if (form->BlockList->List(i).rfind(start, 0) == 0) return i;
-        return -1;
-    }
-
-    static screens::RestartForm* RestartScreen()
-    {
-        return qobject_cast<screens::RestartForm*>(platform::FindLoadedForm("RestartForm"));
-    }
-
-    // Commands the controller received from line `from` on, queries and streamed rows left out.
-    std::vector<std::string> CommandsSince(size_t from) const
-    {
-        std::vector<std::string> out;
-        const std::vector<std::string> lines = sim->LogLines();
-        for (size_t i = from; i < lines.size(); ++i)
-            if (lines[i].rfind("? ", 0) != 0 && lines[i].rfind("TABLE(", 0) != 0 && !lines[i].empty())
-                out.push_back(lines[i]);
-        return out;
-    }
-
-    // The rows of the slot's table, as sent.
-    std::vector<std::string> TableRows(int16_t n) const
-    {
-        std::vector<std::string> rows;
-        auto file = platform::RecordFile::Open(sys::SlotFilePath(n, "tbl"), 80, platform::RecordMode::Read);
-        EXPECT_TRUE(file.ok());
-        for (int32_t r = 1; file && r <= file->Count(); ++r) rows.push_back(sys::Trim(*file->Read(r)));
-        return rows;
-    }
-
-    // The last table row of every block of slot n.
-    std::vector<int16_t> BlockLastRows(int16_t n) const
-    {
-        auto file = processing::BlockFile::Open(sys::SlotFilePath(n, "krw"), platform::RecordMode::Read);
-        std::vector<int16_t> rows;
-        for (int32_t r = 2; file && r <= file->RecordCount(); ++r) rows.push_back(file->Read(r)->TableRow);
-        return rows;
-    }
-
-    std::string NotesSince(size_t from) const
-    {
-        const std::string notes = sim->Notes();
-        return notes.substr(std::min(from, notes.size()));
-    }
-
-    // The TABLE lines the controller ran from its notes since `from`.
-    std::vector<std::string> RowsRun(size_t from) const { return TraceRowsRun(NotesSince(from)); }
-
-    // Runs the program from its start until the controller executes `block`, then stops the
-    // machine and waits until the poll has seen it stand still.
-    void RunPartAndStop(int16_t block)
-    {
-        sim->PressCycleStart();
-        ASSERT_TRUE(WaitFor([&] { return sys::Poll().CurrentBlock >= block; }, 10000));
-        sim->Control("stop");
-        ASSERT_TRUE(WaitFor([] { return !sys::Poll().MachineRunning && sys::Poll().CurrentBlock == 0; }, 5000));
-    }
-};
 
 TEST_F(RestartScreensTest, BlockRestartGoesOnFromTheChosenLine)
 {
@@ -297,27 +175,43 @@ TEST_F(RestartScreensTest, RefusedInEachMachineState)
         EXPECT_FALSE(platform::FindLoadedForm("RestartForm"));
     }
 
-    // The restart screen refuses the same way when it opens (the state may have changed since
-    // the line was chosen), and a line without an N word.
+    // A line after the program's last block ("M30" makes none) leaves nothing to go on from.
     sim->Control("set VR(19)=0");
     ASSERT_TRUE(WaitFor([] { return sys::Poll().StatusWord == 0; }));
-    blocks->BlockList->SetListIndex(0);   // "! RESTART STEPS"
+    blocks->BlockList->SetListIndex(blocks->BlockList->ListCount() - 1);
+    ASSERT_EQ(blocks->BlockList->List(blocks->BlockList->ListIndex()), "M30");
     std::string text;
     AnswerModal([&](platform::Form* box) {
         text = screens::Warning().WarningText;
+        GrabToPng(box, "restart_after_last_block");
         box->Unload();
     });
     blocks->SelectButton->click();
-    EXPECT_EQ(text, "\nCan Not Restart\n\nAt A Line Without A Block Number !");
+    EXPECT_EQ(text, "\nCan Not Restart\n\nAfter The Last Block Of The Program !");
     EXPECT_TRUE(platform::FindLoadedForm("BlockStartForm"));
     EXPECT_EQ(processing::RestartState().Gathered, 0);
+    EXPECT_EQ(processing::RestartFromBlock(), 0);
 
+    // The restart screen refuses the same way when it opens (the state may have changed since
+    // the line was chosen), and without a block to go on from.
     blocks->Unload();
-    const size_t lineMark = sim->LogLines().size();
     processing::GatherState& state = processing::RestartState();
     processing::ClearGatherState(state);
     state.Gathered = processing::GatheredBlockRestart;
-    state.BlockNumber = 7;
+    text.clear();
+    AnswerModal([&](platform::Form* box) {
+        text = screens::Warning().WarningText;
+        GrabToPng(box, "restart_no_block");
+        box->Unload();
+    });
+    screens::ShowScreen("RestartForm");
+    ASSERT_TRUE(WaitFor([&] { return RestartScreen() == nullptr && !text.empty(); }));
+    EXPECT_EQ(text, "\nCan Not Restart\n\nNo Block To Go On From !");
+
+    const size_t lineMark = sim->LogLines().size();
+    processing::ClearGatherState(state);
+    state.Gathered = processing::GatheredBlockRestart;
+    processing::RestartFromBlock() = 7;
     sim->Control("set VR(19)=4096");
     ASSERT_TRUE(WaitFor([] { return sys::Poll().StatusWord == 4096; }));
     text.clear();
@@ -330,6 +224,7 @@ TEST_F(RestartScreensTest, RefusedInEachMachineState)
     EXPECT_EQ(text, "\nCan Not Restart\n\nWhile Machine Is Running or In Error !");
     EXPECT_EQ(CommandsSince(lineMark), std::vector<std::string>{}) << "nothing written or sent";
     EXPECT_EQ(processing::RestartState().Gathered, 0);
+    EXPECT_EQ(processing::RestartFromBlock(), 0);
     EXPECT_FALSE(screens::FormsLocked());
 }
 
@@ -340,7 +235,7 @@ TEST_F(RestartScreensTest, CancelBeforeAndDuringTheWaitSendsOnlyTheSlot)
         processing::GatherState& state = processing::RestartState();
         processing::ClearGatherState(state);
         state.Gathered = processing::GatheredBlockRestart;
-        state.BlockNumber = 9;
+        processing::RestartFromBlock() = 9;
         return qobject_cast<screens::RestartForm*>(screens::ShowScreen("RestartForm"));
     };
 
@@ -378,7 +273,7 @@ TEST_F(RestartScreensTest, CycleStartWithoutTheMachineRunningWaitsAgain)
     processing::GatherState& state = processing::RestartState();
     processing::ClearGatherState(state);
     state.Gathered = processing::GatheredBlockRestart;
-    state.BlockNumber = 0;
+    processing::RestartFromBlock() = 1;
     const size_t lineMark = sim->LogLines().size();
     auto* form = qobject_cast<screens::RestartForm*>(screens::ShowScreen("RestartForm"));
     ASSERT_TRUE(form);
@@ -391,14 +286,14 @@ TEST_F(RestartScreensTest, CycleStartWithoutTheMachineRunningWaitsAgain)
     sim->Control("set VR(19)=0");
     ASSERT_TRUE(WaitFor([&] { return form->Step() == screens::RestartStep::AwaitPress; }));
     EXPECT_EQ(platform::ForeColour(form->CycleStartLabel), 0x00FF00);
-    // Pressed and let go with the machine running: block 0 starts without a fraction.
+    // Pressed and let go with the machine running: the start command for block 1.
     sim->Control("set VR(19)=49152");
     ASSERT_TRUE(WaitFor([&] { return form->Step() == screens::RestartStep::AwaitRelease; }));
     sim->Control("set VR(19)=16384");
     ASSERT_TRUE(WaitFor([] { return RestartScreen() == nullptr; }));
     const std::vector<std::string> sent = CommandsSince(lineMark);
     ASSERT_GE(sent.size(), 2u);
-    EXPECT_EQ(std::vector<std::string>(sent.end() - 2, sent.end()), (std::vector<std::string>{"VR(91)=1", "B1R"}));
+    EXPECT_EQ(std::vector<std::string>(sent.end() - 2, sent.end()), (std::vector<std::string>{"VR(91)=1", "B1.00001R"}));
     sim->Control("set VR(19)=0");
 }
 

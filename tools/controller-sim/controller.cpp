@@ -383,6 +383,10 @@ bool Controller::StartRow()
         }
         if (code == -999) {
             fresh_[at] = false;
+            // A restart block beyond the table: every block was passed over and nothing ran.
+            if (passing)
+                Note("restart block " + std::to_string(runFrom_) + " past the end: the table ends at block " +
+                     std::to_string(BlockOfNextRow()));
             EndCycle(true, "end row");
             return false;
         }

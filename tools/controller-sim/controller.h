@@ -22,6 +22,9 @@
 //   motion, no row time, no stop, a missing row waited for without a note ("pass block B:"
 //   with trace on). From the given block on the rows run as in any cycle, so the front end
 //   that streams rows ahead of VR(81) brings the restart block into the ring on the way.
+//   The end row counts as the block after the last: a restart from it runs nothing, and one
+//   from a block beyond it passes over the whole table and notes "restart block B past the
+//   end" before the end row ends the cycle.
 //   While a program-stop row or feed hold (bit 11) holds the cycle, cycle start resumes it
 //   and clears feed hold. With the error bit set, cycle start does nothing.
 // - Rows are read as the front end builds them: the first value is the row code (0 move,

@@ -5,6 +5,7 @@
 #include "files/base/program_loading.h"
 #include "platform/file_system.h"
 #include "processing/gather.h"
+#include "processing/restart_block.h"
 #include "system/paths.h"
 #include "system/program_slots.h"
 #include "system/screen_services.h"
@@ -86,6 +87,7 @@ bool PrepareRestart()
     }
     processing::ClearGatherState(processing::RestartState());
     processing::ClearGatherState(processing::RestartNextState());
+    processing::RestartFromBlock() = 0;
     return true;
 }
 

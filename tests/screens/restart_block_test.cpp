@@ -1,0 +1,400 @@
+// Restarts go on from the block the controller counts, never from a line's N word: block and
+// visual restarts on programs numbered N10, N20..., without N words, with comment lines and kerf
+// corner arcs before the chosen line, in slot 2, inside sub-program calls and at the last line.
+// Each is run on the simulated controller, which must run exactly the rows from the restart
+// block's first row to the end, none before it, none stale or starved. Every sample program is
+// restarted from its middle line in both slots.
+#include <iostream>
+
+#include "processing/gather.h"
+#include "processing/restart_block.h"
+#include "processing/restart_move.h"
+#include "restart_screens_fixture.h"
+
+namespace cordalis::processing {
+// Field by field in a failure message.
+void PrintTo(const GatherState& state, std::ostream* out)
+{
+    for (const std::string& field : GatherStateFields(state)) *out << "\n  " << field;
+}
+} // namespace cordalis::processing
+
+namespace cordalis::test {
+namespace {
+
+using processing::GatherState;
+
+std::string ProgramText(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+}
+
+const std::vector<std::string> kHead = {"! MATERIAL : Mild Steel 3mm", "! SHEET : X1000 Y500",
+                                        "! CLAMP : L150 M500 R850", "G71 G90", "G31 T1=2200 T3=0.8 T4=1.0 T5=0.5",
+                                        "G40 K0.2"};
+
+// A zig-zag cut on the left of the path: its first sharp corner (at X100 Y110) gets a corner arc
+// in the kerf-compensated file, which the controller counts as a block of its own. No N words,
+// and a comment line in the middle. Blocks: 1 settings (line 6), 2 move (8), 3 head on (9),
+// 4 line 12, 5 line 13, 6 the corner arc, 7 line 14, 8 line 15, 9 line 16, 10 line 17,
+// 11 head off (19); the end row is block 12.
+std::string CornersProgram()
+{
+    std::vector<std::string> lines = {"! SHARP CORNERS"};
+    lines.insert(lines.end(), kHead.begin(), kHead.end());
+    lines.insert(lines.end(), {"G00 X100 Y100", "G31 T2=3", "G41 F2000", "! a zig-zag: two sharp corners",
+                               "G01 X200 Y100", "X100 Y110", "X200 Y120", "Y200", "X100", "Y100", "G40", "G31 T2=0",
+                               "M30"});
+    return ProgramText(lines);
+}
+
+// A program whose last line cuts: blocks 1 settings (line 6), 2 move (8), 3 head on (9),
+// 4 line 11, 5 line 12; the end row is block 6.
+std::string LastCutProgram()
+{
+    std::vector<std::string> lines = {"! LAST LINE CUTS"};
+    lines.insert(lines.end(), kHead.begin(), kHead.end());
+    lines.insert(lines.end(), {"G00 X100 Y100", "G31 T2=3", "G41 F2000", "G01 X200 Y100", "X200 Y200"});
+    return ProgramText(lines);
+}
+
+// The state of a program that has cut on the left with the head on, at (x, y), as the restart
+// screens leave it; the N word of the line gathered at is absent.
+GatherState HeadOnState(int16_t gathered, float x, float y)
+{
+    GatherState s;
+    processing::ClearGatherState(s);
+    s.Gathered = gathered;
+    s.BlockNumber = -999;
+    s.Profiler = true;
+    s.KerfSide = 1;
+    s.X = x;
+    s.Y = y;
+    return s;
+}
+
+// A restart as the controller saw it.
+struct RestartRun {
+    std::string command;             // the start command
+    std::vector<std::string> rows;   // the TABLE lines run, in order
+    std::string notes;               // everything the controller noted
+};
+
+class RestartBlockTest : public RestartScreensTest {
+protected:
+    // Start-up, then the poll every 10 ms, its first tick after a pause too. The controller's
+    // rows take milliseconds here where a machine's take far longer: without it the rows sent
+    // before a restart would run out before the poll, which starts again only when the restart
+    // screen has closed, sends the next ones.
+    void StartUpWithQuickPoll()
+    {
+        RunStartup();
+        sys::Link().PollInterval = 10;
+        sys::Link().FirstPollInterval = 10;
+    }
+
+    // With the restart screen waiting for cycle start: cycle start pressed and the program run
+    // to its end row (a program stop on the way is started again), with what the controller
+    // received and ran since the marks.
+    RestartRun StartAndRunToEnd(size_t lineMark, size_t noteMark)
+    {
+        RestartRun run;
+        screens::RestartForm* restart = nullptr;
+        EXPECT_TRUE(WaitFor([&] { return (restart = RestartScreen()) && restart->Step() == screens::RestartStep::AwaitPress; }));
+        if (!restart) return run;
+        sim->PressCycleStart();
+        EXPECT_TRUE(WaitFor([] { return RestartScreen() == nullptr; }, 5000));
+        const auto count = [](const std::string& text, const std::string& what) {
+            size_t n = 0;
+            for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+            return n;
+        };
+        EXPECT_TRUE(WaitFor([&] {
+            const std::string notes = NotesSince(noteMark);
+            if (count(notes, "program stop") > count(notes, "cycle resumed")) sim->PressCycleStart();
+            return notes.find("cycle complete") != std::string::npos || notes.find("cycle ended") != std::string::npos;
+        }, 30000)) << NotesSince(noteMark);
+        // The poll sees the machine stand still, and rewinds the table for the next cycle.
+        EXPECT_TRUE(WaitFor([] { return !sys::Poll().MachineRunning; }, 5000));
+        for (const std::string& command : CommandsSince(lineMark))
+            if (command.size() > 2 && command[0] == 'B' && command.back() == 'R') run.command = command;
+        run.rows = RowsRun(noteMark);
+        run.notes = NotesSince(noteMark);
+        return run;
+    }
+
+    // SELECT on entry `entry` of the open block restart screen, then the run to the end.
+    RestartRun SelectEntry(screens::BlockStartForm* blocks, int entry)
+    {
+        blocks->BlockList->SetListIndex(entry);
+        const size_t lineMark = sim->LogLines().size();
+        const size_t noteMark = sim->Notes().size();
+        blocks->SelectButton->click();
+        return StartAndRunToEnd(lineMark, noteMark);
+    }
+
+    // BLOCK RESTART at line `line` of the program, whose text is `text`.
+    RestartRun BlockRestartAt(int16_t line, const std::string& text)
+    {
+        screens::BlockStartForm* blocks = OpenBlockRestart();
+        if (!blocks) return {};
+        EXPECT_EQ(blocks->BlockList->List(line - 1), text);
+        return SelectEntry(blocks, line - 1);
+    }
+
+    // VISUAL RESTART: the pick stepped on to the block of line `mainLine` (and of sub-program
+    // line `subLine` when not 0), SPLIT, then NEXT pressed `steps` times. The split block's end
+    // is the split point.
+    void PickAndSplit(int16_t mainLine, int16_t subLine, int steps)
+    {
+        auto* program = qobject_cast<files::ProgramForm*>(screens::ShowScreen("ProgramForm"));
+        ASSERT_TRUE(program && WaitFor([&] { return program->Opened(); }));
+        program->RestartButton[2]->click();
+        ASSERT_TRUE(WaitFor([] { return plot::Graphics().GraphicsMode == 5; }));
+        const processing::BlockRecord& picked = processing::RestartMove().RestartBlock;
+        const auto on = [&] { return picked.MainLine == mainLine && (subLine == 0 || picked.SubLine == subLine); };
+        for (int i = 0; i < 200 && !on(); ++i) QTest::keyClick(main, Qt::Key_N);
+        ASSERT_TRUE(on()) << "line " << mainLine << " sub-program line " << subLine;
+        QTest::keyClick(main, Qt::Key_T);
+        ASSERT_TRUE(plot::Graphics().GraphicsMode == 7 || plot::Graphics().GraphicsMode == 8);
+        for (int i = 0; i < steps; ++i) QTest::keyClick(main, Qt::Key_N);
+    }
+
+    // SELECT on the split pick, then the run to the end.
+    RestartRun SelectAndRunToEnd()
+    {
+        const size_t lineMark = sim->LogLines().size();
+        const size_t noteMark = sim->Notes().size();
+        QTest::keyClick(main, Qt::Key_S);
+        return StartAndRunToEnd(lineMark, noteMark);
+    }
+
+    // Slot n's table rows from the first row of `block` to the last before the end row.
+    std::vector<std::string> RowsFromBlock(int16_t n, int16_t block) const
+    {
+        std::vector<std::string> rows = TableRows(n);
+        rows.pop_back();
+        const std::vector<int16_t> lastRows = BlockLastRows(n);
+        const size_t first = block <= 1 ? 0 : static_cast<size_t>(lastRows[static_cast<size_t>(block - 2)]);
+        return std::vector<std::string>(rows.begin() + static_cast<std::ptrdiff_t>(std::min(first, rows.size())), rows.end());
+    }
+
+    // The run went on from `block` of slot n by `command`: every row from the block's first to
+    // the end ran once, in order, nothing before it, nothing stale or starved.
+    void ExpectRanFrom(const RestartRun& run, int16_t n, int16_t block, const std::string& command) const
+    {
+        EXPECT_EQ(run.command, command);
+        EXPECT_EQ(run.rows, RowsFromBlock(n, block));
+        EXPECT_NE(run.notes.find("restart: blocks before " + std::to_string(block) + " passed over"), std::string::npos)
+            << run.notes;
+        EXPECT_NE(run.notes.find("cycle complete: end row"), std::string::npos) << run.notes;
+        for (const char* fault : {"stale", "starved", "past the end"})
+            EXPECT_EQ(run.notes.find(fault), std::string::npos) << run.notes;
+    }
+
+    // The record of slot n's kerf-compensated file that the controller counts as `block`.
+    processing::BlockRecord KerfBlock(int16_t n, int16_t block) const
+    {
+        auto file = processing::BlockFile::Open(sys::SlotFilePath(n, "krw"), platform::RecordMode::Read);
+        EXPECT_TRUE(file.ok());
+        auto record = file ? file->Read(block + 1) : platform::Result<processing::BlockRecord>(processing::BlockRecord{});
+        return record ? *record : processing::BlockRecord{};
+    }
+
+    void SwitchToSlot2()
+    {
+        QTest::keyClick(main, Qt::Key_F11);
+        ASSERT_EQ(sys::ProgramSlots().ActiveSlot, 2);
+        ASSERT_TRUE(Sent("VR(91)=2"));
+    }
+};
+
+TEST_F(RestartBlockTest, NumberedLinesAndSubProgramCallsInSlot2GoOnFromTheControllersBlock)
+{
+    StartTracingController();
+    LoadSample(1, "Shapes", "Rectangle");
+    LoadSample(2, "Production", "Nest");
+    StartUpWithQuickPoll();
+
+    // N140 is line 18, the outline's first cut: block 9 (the N word would name block 140, far
+    // past the end of the 14 blocks).
+    ASSERT_EQ(KerfBlock(1, 9).MainLine, 18);
+    ExpectRanFrom(BlockRestartAt(18, "N140 G01 X50 Y50"), 1, 9, "B1.00009R");
+
+    // Slot 2, no N words: line 10 calls the bracket sub-program for the third time; its first
+    // block (the sub-program's first move) is block 44, after the 22 blocks each of the first
+    // two calls and the settings block.
+    SwitchToSlot2();
+    const processing::BlockRecord first = KerfBlock(2, 44);
+    EXPECT_EQ(first.MainLine, 10);
+    EXPECT_EQ(first.SubLine, 2);
+    EXPECT_EQ(KerfBlock(2, 43).MainLine, 9);
+    ExpectRanFrom(BlockRestartAt(10, "G98 S100 X100 Y250"), 2, 44, "B2.00044R");
+}
+
+TEST_F(RestartBlockTest, CommentLinesAndKerfCornerArcsBeforeTheLine)
+{
+    StartTracingController();
+    WriteProgram("Restart", "Corners", CornersProgram());
+    LoadSample(1, "Restart", "Corners");
+    LoadSample(2, "Shapes", "Slots");
+    StartUpWithQuickPoll();
+
+    // The corner arc after line 13 is block 6 and belongs to that line; line 16 "X100" is
+    // block 9.
+    const processing::BlockRecord arc = KerfBlock(1, 6);
+    EXPECT_EQ(arc.Code, processing::BlockCode::ArcProfile);
+    EXPECT_EQ(arc.MainLine, 13);
+    EXPECT_EQ(KerfBlock(1, 9).MainLine, 16);
+    ExpectRanFrom(BlockRestartAt(16, "X100"), 1, 9, "B1.00009R");
+
+    // A visual restart with the split point just after the corner: on line 14's cut, one step
+    // from its start. The restart move finishes that cut; the controller goes on from line 15,
+    // block 8, and the corner arc and the cut of line 14 do not run again.
+    PickAndSplit(14, 0, 1);
+    const RestartRun visual = SelectAndRunToEnd();
+    ExpectRanFrom(visual, 1, 8, "B1.00008R");
+    EXPECT_EQ(KerfBlock(1, 8).MainLine, 15);
+
+    // Slot 2, no N words, the slots written incrementally: "G01 X-40" of the second slot is
+    // line 28, block 18.
+    SwitchToSlot2();
+    EXPECT_EQ(KerfBlock(2, 18).MainLine, 28);
+    EXPECT_EQ(KerfBlock(2, 17).MainLine, 27);
+    ExpectRanFrom(BlockRestartAt(28, "G01 X-40"), 2, 18, "B2.00018R");
+}
+
+TEST_F(RestartBlockTest, PicksOnTheLastLineAndInsideASubProgramCall)
+{
+    StartTracingController();
+    WriteProgram("Restart", "LastCut", LastCutProgram());
+    LoadSample(1, "Restart", "LastCut");
+    LoadSample(2, "Production", "Nest");
+    StartUpWithQuickPoll();
+
+    // A pick on line 12, the last line: the state is gathered at line 13, past the program's
+    // last line, so it is the state after every line, the last one too: the head on at the end
+    // of line 12. The restart move finishes line 12; the controller then goes on from the end
+    // row (block 6) and runs nothing more.
+    PickAndSplit(12, 0, 2);
+    const processing::BlockRecord split = processing::RestartMove().RestartSplitBlock;
+    const size_t lineMark = sim->LogLines().size();
+    const size_t noteMark = sim->Notes().size();
+    QTest::keyClick(main, Qt::Key_S);
+    ASSERT_TRUE(WaitFor([] { return RestartScreen() != nullptr; }));
+    EXPECT_EQ(plot::VisualRestart().RestartNextRecord, 6) << "the picked block, the last record";
+    EXPECT_EQ(processing::RestartState(), HeadOnState(processing::GatheredVisualRestart, split.Points[3].X,
+                                                      split.Points[3].Y));
+    EXPECT_EQ(split.Points[3].X, 200.0f);
+    EXPECT_GT(split.Points[3].Y, 100.0f);
+    EXPECT_EQ(processing::RestartNextState(), HeadOnState(processing::GatheredByPass, 200, 200));
+    EXPECT_EQ(processing::RestartFromBlock(), 6);
+    RestartRun run = StartAndRunToEnd(lineMark, noteMark);
+    EXPECT_EQ(run.command, "B1.00006R");
+    EXPECT_TRUE(run.rows.empty());
+    EXPECT_NE(run.notes.find("cycle complete: end row"), std::string::npos) << run.notes;
+    for (const char* fault : {"stale", "starved", "past the end"})
+        EXPECT_EQ(run.notes.find(fault), std::string::npos) << run.notes;
+
+    // A block restart at the last line: one gather, copied into the next state; block 5.
+    screens::BlockStartForm* blocks = OpenBlockRestart();
+    ASSERT_TRUE(blocks);
+    const int last = blocks->BlockList->ListCount() - 1;
+    ASSERT_EQ(blocks->BlockList->List(last), "X200 Y200");
+    blocks->BlockList->SetListIndex(last);
+    const size_t blockLineMark = sim->LogLines().size();
+    const size_t blockNoteMark = sim->Notes().size();
+    blocks->SelectButton->click();
+    ASSERT_TRUE(WaitFor([] { return RestartScreen() != nullptr; }));
+    const GatherState atLastLine = HeadOnState(processing::GatheredBlockRestart, 200, 100);
+    EXPECT_EQ(processing::RestartState(), atLastLine);
+    GatherState copied = atLastLine;
+    copied.Gathered = processing::GatheredByPass;
+    EXPECT_EQ(processing::RestartNextState(), copied);
+    ExpectRanFrom(StartAndRunToEnd(blockLineMark, blockNoteMark), 1, 5, "B1.00005R");
+
+    // Slot 2: a pick on the bracket's top edge (sub-program line 12) in the call of line 8. The
+    // state is gathered at the first block of another main line: the sub-program's first move
+    // (its line 2) in the call of line 9 "G98 S100 X300 Y100", with the head off and no kerf
+    // after line 8's bracket, and the head at the call's point. That move is block 23.
+    SwitchToSlot2();
+    PickAndSplit(8, 12, 0);
+    ASSERT_EQ(processing::RestartMove().RestartBlock.SubNumber, 100);
+    const size_t slotLineMark = sim->LogLines().size();
+    const size_t slotNoteMark = sim->Notes().size();
+    QTest::keyClick(main, Qt::Key_S);
+    ASSERT_TRUE(WaitFor([] { return RestartScreen() != nullptr; }));
+    const processing::BlockRecord& next = plot::VisualRestart().RestartNextBlock;
+    EXPECT_EQ(next.MainLine, 9);
+    EXPECT_EQ(next.SubNumber, 100);
+    EXPECT_EQ(next.SubLine, 2);
+    GatherState expected;
+    processing::ClearGatherState(expected);
+    expected.Gathered = processing::GatheredByPass;
+    expected.BlockNumber = -999;
+    expected.X = 300;
+    expected.Y = 100;
+    EXPECT_EQ(processing::RestartNextState(), expected);
+    expected.Gathered = processing::GatheredVisualRestart;
+    expected.X = processing::RestartMove().RestartSplitBlock.Points[3].X;
+    expected.Y = processing::RestartMove().RestartSplitBlock.Points[3].Y;
+    EXPECT_EQ(processing::RestartState(), expected);
+    EXPECT_EQ(processing::RestartFromBlock(), 23);
+    ExpectRanFrom(StartAndRunToEnd(slotLineMark, slotNoteMark), 2, 23, "B2.00023R");
+}
+
+// Every sample program restarted from its middle line in both slots: the start command, the
+// first row the controller ran and the number of rows it ran.
+struct SampleRestart {
+    const char* program;   // directory/name
+    const char* line;      // the middle line
+    int16_t block;         // the block it goes on from
+};
+
+void PrintTo(const SampleRestart& sample, std::ostream* out) { *out << sample.program; }
+
+class SampleRestartTest : public RestartBlockTest, public ::testing::WithParamInterface<SampleRestart> {};
+
+TEST_P(SampleRestartTest, FromTheMiddleLineInBothSlots)
+{
+    const SampleRestart& sample = GetParam();
+    const std::string path = sample.program;
+    const std::string directory = path.substr(0, path.find('/'));
+    const std::string program = path.substr(path.find('/') + 1);
+    StartTracingController();
+    LoadSample(1, directory, program);
+    LoadSample(2, directory, program);
+    StartUpWithQuickPoll();
+    for (int16_t n : {int16_t{1}, int16_t{2}}) {
+        SCOPED_TRACE("slot " + std::to_string(n));
+        if (n == 2) SwitchToSlot2();
+        screens::BlockStartForm* blocks = OpenBlockRestart();
+        ASSERT_TRUE(blocks);
+        const int middle = blocks->BlockList->ListCount() / 2;
+        EXPECT_EQ(blocks->BlockList->List(middle), sample.line);
+        const RestartRun run = SelectEntry(blocks, middle);
+        const std::string command = "B" + std::to_string(n) + screens::BlockFraction(sample.block) + "R";
+        ExpectRanFrom(run, n, sample.block, command);
+        std::cout << "restart | " << path << " | slot " << n << " | line " << middle + 1 << " \"" << sample.line
+                  << "\" | " << run.command << " | " << (run.rows.empty() ? "-" : run.rows.front()) << " | "
+                  << run.rows.size() << " of " << TableRows(n).size() - 1 << " rows\n";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, SampleRestartTest,
+                         ::testing::Values(SampleRestart{"Production/Bracket", "G31 T2=0", 12},
+                                           SampleRestart{"Production/Flange", "G98 S300", 13},
+                                           SampleRestart{"Production/LongRail", "G98 S400 X1300 Y100", 43},
+                                           SampleRestart{"Production/Nest", "G98 S100 X100 Y100", 2},
+                                           SampleRestart{"Shapes/Circles", "G02 X400 Y150 R50", 11},
+                                           SampleRestart{"Shapes/Rectangle", "N90 G40", 6},
+                                           SampleRestart{"Shapes/Slots", "G31 T2=0", 21}),
+                         [](const auto& info) {
+                             std::string name = info.param.program;
+                             return name.substr(name.find('/') + 1);
+                         });
+
+} // namespace
+} // namespace cordalis::test
