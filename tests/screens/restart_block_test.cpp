@@ -84,12 +84,20 @@ struct RestartRun {
 
 class RestartBlockTest : public RestartScreensTest {
 protected:
-    // Start-up, then the poll every 10 ms, its first tick after a pause too. The controller's
-    // rows take milliseconds here where a machine's take far longer: without it the rows sent
-    // before a restart would run out before the poll, which starts again only when the restart
-    // screen has closed, sends the next ones.
-    void StartUpWithQuickPoll()
+    // The tracing controller, programs "Directory/Name" loaded into slots 1 and 2 (a program of
+    // our own is written into Restart/ first), start-up, then the poll every 10 ms, its first
+    // tick after a pause too. The controller's rows take milliseconds here where a machine's
+    // take far longer: without it the rows sent before a restart would run out before the poll,
+    // which starts again only when the restart screen has closed, sends the next ones.
+    void StartWith(const std::string& first, const std::string& second, const std::string& ownName = "",
+                   const std::string& ownText = "")
     {
+        StartTracingController();
+        if (!ownName.empty()) WriteProgram("Restart", ownName, ownText);
+        for (int16_t n : {int16_t{1}, int16_t{2}}) {
+            const std::string& path = n == 1 ? first : second;
+            LoadSample(n, path.substr(0, path.find('/')), path.substr(path.find('/') + 1));
+        }
         RunStartup();
         sys::Link().PollInterval = 10;
         sys::Link().FirstPollInterval = 10;
@@ -213,10 +221,7 @@ protected:
 
 TEST_F(RestartBlockTest, NumberedLinesAndSubProgramCallsInSlot2GoOnFromTheControllersBlock)
 {
-    StartTracingController();
-    LoadSample(1, "Shapes", "Rectangle");
-    LoadSample(2, "Production", "Nest");
-    StartUpWithQuickPoll();
+    StartWith("Shapes/Rectangle", "Production/Nest");
 
     // N140 is line 18, the outline's first cut: block 9 (the N word would name block 140, far
     // past the end of the 14 blocks).
@@ -236,11 +241,7 @@ TEST_F(RestartBlockTest, NumberedLinesAndSubProgramCallsInSlot2GoOnFromTheContro
 
 TEST_F(RestartBlockTest, CommentLinesAndKerfCornerArcsBeforeTheLine)
 {
-    StartTracingController();
-    WriteProgram("Restart", "Corners", CornersProgram());
-    LoadSample(1, "Restart", "Corners");
-    LoadSample(2, "Shapes", "Slots");
-    StartUpWithQuickPoll();
+    StartWith("Restart/Corners", "Shapes/Slots", "Corners", CornersProgram());
 
     // The corner arc after line 13 is block 6 and belongs to that line; line 16 "X100" is
     // block 9.
@@ -268,11 +269,7 @@ TEST_F(RestartBlockTest, CommentLinesAndKerfCornerArcsBeforeTheLine)
 
 TEST_F(RestartBlockTest, PicksOnTheLastLineAndInsideASubProgramCall)
 {
-    StartTracingController();
-    WriteProgram("Restart", "LastCut", LastCutProgram());
-    LoadSample(1, "Restart", "LastCut");
-    LoadSample(2, "Production", "Nest");
-    StartUpWithQuickPoll();
+    StartWith("Restart/LastCut", "Production/Nest", "LastCut", LastCutProgram());
 
     // A pick on line 12, the last line: the state is gathered at line 13, past the program's
     // last line, so it is the state after every line, the last one too: the head on at the end
@@ -360,13 +357,7 @@ class SampleRestartTest : public RestartBlockTest, public ::testing::WithParamIn
 TEST_P(SampleRestartTest, FromTheMiddleLineInBothSlots)
 {
     const SampleRestart& sample = GetParam();
-    const std::string path = sample.program;
-    const std::string directory = path.substr(0, path.find('/'));
-    const std::string program = path.substr(path.find('/') + 1);
-    StartTracingController();
-    LoadSample(1, directory, program);
-    LoadSample(2, directory, program);
-    StartUpWithQuickPoll();
+    StartWith(sample.program, sample.program);
     for (int16_t n : {int16_t{1}, int16_t{2}}) {
         SCOPED_TRACE("slot " + std::to_string(n));
         if (n == 2) SwitchToSlot2();
@@ -377,7 +368,7 @@ TEST_P(SampleRestartTest, FromTheMiddleLineInBothSlots)
         const RestartRun run = SelectEntry(blocks, middle);
         const std::string command = "B" + std::to_string(n) + screens::BlockFraction(sample.block) + "R";
         ExpectRanFrom(run, n, sample.block, command);
-        std::cout << "restart | " << path << " | slot " << n << " | line " << middle + 1 << " \"" << sample.line
+        std::cout << "restart | " << sample.program << " | slot " << n << " | line " << middle + 1 << " \"" << sample.line
                   << "\" | " << run.command << " | " << (run.rows.empty() ? "-" : run.rows.front()) << " | "
                   << run.rows.size() << " of " << TableRows(n).size() - 1 << " rows\n";
     }
