@@ -47,10 +47,12 @@ std::string StepsProgram()
 
 class RestartScreensTest : public MainWindowTest {
 protected:
-    // The controller tracing the rows it runs, rows of `rowMs`; the steps program in slot 1.
-    void StartRestartMachine(int rowMs = 15)
+    // The controller tracing the rows it runs, its clock in lock-step with the exchanges: a
+    // row as long as six lines received, a little less than a poll, as on a real link, however
+    // slowly this process is scheduled. The steps program in slot 1.
+    void StartRestartMachine()
     {
-        sim = std::make_unique<SimProcess>(SimOptions{.args = {"--row-ms", std::to_string(rowMs), "--trace-rows"}});
+        sim = std::make_unique<SimProcess>(SimOptions{.args = {"--row-ms", "6", "--trace-rows"}, .stepMs = 1});
         MakeInstallation(sim->LinkPath());
         fs::create_directories(programs + "Restart");
         WriteBytes(programs + "Restart/Steps.prg", StepsProgram());

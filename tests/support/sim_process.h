@@ -5,6 +5,8 @@
 //   cordalis::test::SimProcess sim;                       // plain controller
 //   cordalis::test::SimProcess sim({.args = {"--row-ms", "50"},
 //                                   .script = "after \"VR(91)=3\" +200 start\n"});
+//   cordalis::test::SimProcess sim({.args = {"--row-ms", "4", "--trace-rows"},
+//                                   .stepMs = 1});              // rows in lock-step with the exchanges
 //   ... open sim.LinkPath() as the controller's port ...
 //   sim.Control("set VR(19)=16384");                      // the machine now runs
 //   EXPECT_TRUE(sim.WaitForLogLine("VR(18)=VR(18) OR 1"));
@@ -30,6 +32,11 @@ static inline std::string ControllerSimProgram()
 struct SimOptions {
     std::vector<std::string> args{};  // further options (--row-ms, --silent, --reply-delay-ms, --set)
     std::string script{};             // rules, written to a file and passed with --script when not empty
+    // Above 0: the controller's clock moves this many ms with every line it receives and stands
+    // still between lines (--step-ms), so its rows run in lock-step with the exchanges and no
+    // outcome depends on how fast this process runs. A test that streams rows and checks that
+    // none is starved or stale uses it; 0 runs the controller by the wall clock.
+    int stepMs = 0;
 };
 
 // The TABLE lines a controller tracing its rows (--trace-rows) ran, in order, from its notes
