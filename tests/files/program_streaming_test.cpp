@@ -26,8 +26,7 @@ protected:
     void Start(int32_t replyTimeout = 2000)
     {
         sim = std::make_unique<test::SimProcess>(
-            test::SimOptions{.args = {"--row-ms", "6", "--trace-rows", "--set", "VR(86)=2950", "--set", "VR(87)=1450"},
-                             .stepMs = 1});
+            test::SimOptions{.args = {"--trace-rows", "--set", "VR(86)=2950", "--set", "VR(87)=1450"}, .rowLines = 6});
         MakeInstallation(sim->LinkPath());
         OpenLink();
         sys::LinkState& link = sys::Link();

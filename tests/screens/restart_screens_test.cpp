@@ -52,7 +52,7 @@ protected:
     // slowly this process is scheduled. The steps program in slot 1.
     void StartRestartMachine()
     {
-        sim = std::make_unique<SimProcess>(SimOptions{.args = {"--row-ms", "6", "--trace-rows"}, .stepMs = 1});
+        sim = std::make_unique<SimProcess>(SimOptions{.args = {"--trace-rows"}, .rowLines = 6});
         MakeInstallation(sim->LinkPath());
         fs::create_directories(programs + "Restart");
         WriteBytes(programs + "Restart/Steps.prg", StepsProgram());

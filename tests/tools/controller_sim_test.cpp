@@ -592,7 +592,9 @@ TEST(ControllerSimProgram, AnswersOnItsLinkAndLogsEveryLine)
 
 TEST(ControllerSimProgram, RunsACycleOnCycleStart)
 {
-    cordalis::test::SimProcess sim({.args = {"--row-ms", "30"}});
+    // In lock-step with the lines, so that the button is still held and the cycle still runs
+    // at the first query however late it comes.
+    cordalis::test::SimProcess sim({.rowLines = 6});
     Terminal t(sim.LinkPath());
     for (const std::string& line : TableLines(1, {Move(1, 1), Move(2, 2), End()}))
         EXPECT_EQ(t.Exchange(line), line + "\r\n>>");
