@@ -250,7 +250,9 @@ bool Main()
     // and start-up goes on.
     std::vector<platform::FileError> unread;
     if (Status read = LoadControlCfg(false, &unread); !read) return Fail(read.error());
-    if (Status read = LoadMachineSettings(unread); !read) return Fail(read.error());
+    std::vector<platform::FileError> unreadSettings;
+    if (Status read = LoadMachineSettings(unreadSettings); !read) return Fail(read.error());
+    unread.insert(unread.end(), unreadSettings.begin(), unreadSettings.end());
     for (const platform::FileError& line : unread) hooks.PlatformMessage(line.Text(), StartupTitle);
     if (Status read = LoadMessageTables(); !read) return Fail(read.error());
     // Control.cnc and Trio.cfg are optional: what they could not give stays at its default.
