@@ -1,7 +1,5 @@
 #include "processing/road.h"
 
-#include <functional>
-#include <initializer_list>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -268,15 +266,16 @@ RoadResult LoadProgramIntoSlot(int16_t n, const std::string& directory, const st
     slot.LineCount = *lineCount;
     // The description is written last: it is what makes the slot's files a program that
     // start-up restores, so a load that stops before it leaves the slot empty.
-    for (const auto& step : std::initializer_list<std::function<platform::Status()>>{
-             [&] { return sys::LoadProgramLaserSettings(base + "lsr", slot.Laser); },
-             [&] { return sys::SaveJobStatistics(n, slot.Statistics); },
-             [&] { return sys::SaveBatchCounters(n, slot.Counters); },
-             [&] { return sys::SaveSlotDescription(n, slot); }}) {
-        if (const platform::Status s = step(); !s) {
-            RefuseFailedPass(r, RoadStep::SlotFiles, name, s.error());
-            return refuse(r);
-        }
+    platform::Status s = sys::LoadProgramLaserSettings(base + "lsr", slot.Laser);
+    if (s)
+        s = sys::SaveJobStatistics(n, slot.Statistics);
+    if (s)
+        s = sys::SaveBatchCounters(n, slot.Counters);
+    if (s)
+        s = sys::SaveSlotDescription(n, slot);
+    if (!s) {
+        RefuseFailedPass(r, RoadStep::SlotFiles, name, s.error());
+        return refuse(r);
     }
     r.Reached = RoadStep::Done;
     return r;

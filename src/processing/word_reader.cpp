@@ -219,11 +219,12 @@ private:
     }
 
     // A value put into the word's text in the plain form. A value that would need an
-    // exponent cannot be: its "E" would be read as a sum ("1E+16" as 1 + 16).
+    // exponent (or is not finite) cannot be: its "E" would be read as a sum ("1E+16" as
+    // 1 + 16).
     static bool AppendValue(double value, Collected& out)
     {
         const std::string text = sys::FormatNumber(value, 3);
-        if (text.find_first_of("ED") != std::string::npos) {
+        if (text.find_first_not_of("0123456789.-") != std::string::npos) {
             out.Error = WordError::NumberOutOfRange;
             return false;
         }

@@ -159,9 +159,8 @@ public:
 platform::Status ReadSlotFiles(int16_t n, ProgramSlot& slot, platform::Status* counters = nullptr);
 
 // Start-up's restore of both slots. A slot with every file of RestoreFileExtensions is read
-// back, redrawn and its first table rows sent; a slot with
-// a file missing, or whose files cannot be read, is emptied on its own (the other slot
-// stays); counters of a restored slot that cannot be taken are cleared with a warning naming
+// back, redrawn and its first table rows sent; a slot with a file missing, or whose files
+// cannot be read, is emptied on its own (the other slot stays); counters of a restored slot that cannot be taken are cleared with a warning naming
 // the file. Then the active slot (1 when it was neither 1 nor 2) goes to the controller with
 // its load point Y, station offsets and batch counters, and its directory becomes the
 // program directory. Returns, by slot, the error that emptied a slot (ok otherwise).

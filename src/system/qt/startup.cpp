@@ -244,10 +244,9 @@ bool Main()
 
     // Every mandatory settings file is read before anything is written or sent, so that a
     // start-up stopped by one of them changes nothing. Control.cfg is therefore rewritten
-    // once the others have been read.
-    // An active slot that Control.cfg cannot give, and a number of Machine.dat or Profiler.cfg
-    // that does not read, keep their defaults: the operator is told the file and the line,
-    // and start-up goes on.
+    // once the others have been read. An active slot that Control.cfg cannot give, and a
+    // number of Machine.dat or Profiler.cfg that does not read, keep their defaults: the
+    // operator is told the file and the line, and start-up goes on.
     std::vector<platform::FileError> unread;
     if (Status read = LoadControlCfg(false, &unread); !read) return Fail(read.error());
     std::vector<platform::FileError> unreadSettings;
