@@ -317,6 +317,7 @@ TEST_F(StartupTest, AKillAtAnyWriteOfTheSettingsOrSlotFilesLeavesAStartUpWithCon
         (void)SetProgramDirectory("Production");
     };
     std::set<std::string> killedIn;
+    int kills = 0;
     for (int k = 1;; ++k) {
         test::TempDir place;
         MakeInstallation(place.path(), place.file("no-controller"));
@@ -327,6 +328,7 @@ TEST_F(StartupTest, AKillAtAnyWriteOfTheSettingsOrSlotFilesLeavesAStartUpWithCon
         const std::string where = outcome.killedIn.value_or("the end");
         SCOPED_TRACE("killed in " + where);
         if (outcome.killedIn) {
+            ++kills;
             const size_t moment = outcome.killedIn->find(" (");
             killedIn.insert(platform::BaseName(outcome.killedIn->substr(0, moment)) + outcome.killedIn->substr(moment));
         }
@@ -363,7 +365,7 @@ TEST_F(StartupTest, AKillAtAnyWriteOfTheSettingsOrSlotFilesLeavesAStartUpWithCon
             break;
         }
     }
-    RecordProperty("kill_points", static_cast<int>(killedIn.size()));
+    RecordProperty("kills", kills);
     // Every file that the work replaces was killed in, each at both moments.
     for (const char* file : {"Control.cfg", "Actvprg1.prg", "Actvprg1.rnd", "Actvprg1.cfg", "Actvprg1.sts", "Actvprg1.btc"})
         for (const char* moment : {" (temporary created)", " (temporary complete)"})
