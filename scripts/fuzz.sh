@@ -17,7 +17,8 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16}
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DCORDALIS_GUI=OFF -DCORDALIS_BENCH=OFF -DCORDALIS_SANITIZE=ON -DCORDALIS_FUZZ=ON
-cmake --build "$build" --target "${quick[@]}" road_fuzz -j "$(nproc)"
+source scripts/jobs.sh
+cmake --build "$build" --target "${quick[@]}" road_fuzz -j "$jobs"
 
 # The seeds: the sample programs and the programs of the processing tests. A program that
 # loops runs to the bound on lines read; it stays out of the quick corpus.

@@ -5,8 +5,11 @@
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 bash "$src/scripts/deps.sh"
-cmake -S "$src" -B "$src/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$src/build" -j "$(nproc)" --target cordalis controller-sim
+source "$src/scripts/jobs.sh"
+# A build folder of its own (scripts/test.sh builds in build/), shared with scripts/screenshot.sh.
+build=$src/build-run
+cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$build" -j "$jobs" --target cordalis controller-sim
 
 run=${CORDALIS_RUN_DIR:-$src/run}
 if [ ! -d "$run/root" ]; then
@@ -21,7 +24,10 @@ if [ ! -d "$run/root" ]; then
   done
 fi
 
-"$src/build/tools/controller-sim/controller-sim" --link "$run/ttyTrio" --log "$run/controller.log" &
+# scripts/cycle-start.sh presses cycle start (SIGUSR1); scripts/cycle-stop.sh stops the cycle
+# through the control pipe.
+"$build/tools/controller-sim/controller-sim" --link "$run/ttyTrio" --log "$run/controller.log" \
+  --control "$run/controller-sim.control" &
 sim=$!
 echo "$sim" > "$run/controller-sim.pid"
 trap 'kill $sim 2>/dev/null || true' EXIT
@@ -35,4 +41,4 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
 else
   exec_cmd=()
 fi
-"${exec_cmd[@]}" "$src/build/src/cordalis"
+"${exec_cmd[@]}" "$build/src/cordalis"

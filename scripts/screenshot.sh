@@ -7,17 +7,19 @@
 #
 #   scripts/screenshot.sh [OUTPUT.png]        default: docs/main-window.png
 #
-# CORDALIS_BUILD_DIR chooses the build directory (default build/); CORDALIS_SCREENSHOT_DELAY_MS
-# how long the window is up before the picture (default 2000).
+# CORDALIS_BUILD_DIR chooses the build directory (default build-run/, as scripts/run.sh);
+# CORDALIS_JOBS the number of build jobs (default: the number of processors);
+# CORDALIS_SCREENSHOT_DELAY_MS how long the window is up before the picture (default 2000).
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$src/docs/main-window.png}
 case "$out" in /*) ;; *) out="$PWD/$out" ;; esac
-build=${CORDALIS_BUILD_DIR:-$src/build}
+build=${CORDALIS_BUILD_DIR:-$src/build-run}
 
 bash "$src/scripts/deps.sh"
+source "$src/scripts/jobs.sh"
 cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$(nproc)" --target cordalis controller-sim process-program
+cmake --build "$build" -j "$jobs" --target cordalis controller-sim process-program
 
 run=$(mktemp -d)
 sim=""

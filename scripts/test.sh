@@ -3,11 +3,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-jobs=$(nproc)
+source scripts/jobs.sh
 # Many tests spend their time waiting on the simulated controller, so they run at least four
 # at a time even on a small machine.
 test_jobs=$(( jobs < 4 ? 4 : jobs ))
 
+# build/ is this script's own (scripts/run.sh builds in build-run/), so running one after the
+# other rebuilds nothing that has not changed.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$test_jobs"

@@ -245,7 +245,7 @@ bool StoreReceivedProgram()
     if (messages.ProgramsReceived && logLength && *logLength > 3)
         (void)platform::AppendTextLines(messages.ReceiveLogPath, {logLine});
     else
-        (void)platform::WriteTextLines(messages.ReceiveLogPath, {logLine});
+        (void)platform::ReplaceTextLines(messages.ReceiveLogPath, {logLine});
     messages.ProgramsReceived = true;
     return true;
 }

@@ -181,6 +181,13 @@ Result<std::string> ReadFileBytes(std::string_view path)
 
 namespace {
 
+ReplaceObserver g_replaceObserver = nullptr;
+
+void ObserveReplace(const std::string& target, ReplaceStage stage)
+{
+    if (g_replaceObserver) g_replaceObserver(target, stage);
+}
+
 // Writes `bytes` (or the content of `sourceNative` when given) into a fresh temporary file
 // in `dir` and returns its path. The data are flushed to the disc before it is closed, so a
 // full or failing disc shows here and never later. On any failure the temporary file is gone.
@@ -206,6 +213,7 @@ Result<std::string> WriteTemporary(const std::string& dir, const std::string& sh
         out = std::fopen(temp.c_str(), "wbx");
     }
     if (!out) return MakeFileError(FileErrorCode::CannotOpen, shownTarget, WithReason("Cannot create file", errno));
+    ObserveReplace(shownTarget, ReplaceStage::TemporaryCreated);
 
     bool good = true;
     int failure = 0;   // errno of the first failed write
@@ -258,6 +266,7 @@ Status ReplaceViaTemporary(const std::string& targetNative, const std::string& s
     }
     auto temp = WriteTemporary(ParentPath(targetNative), shownTarget, bytes, sourceNative, shownSource);
     if (!temp) return temp.error();
+    ObserveReplace(shownTarget, ReplaceStage::TemporaryComplete);
     std::error_code ec;
     fs::rename(*temp, targetNative, ec);
     if (ec) {
@@ -286,6 +295,8 @@ bool SameContent(const std::string& a, const std::string& b)
 }
 
 } // namespace
+
+void SetReplaceObserver(ReplaceObserver observer) { g_replaceObserver = observer; }
 
 Status WriteFileBytes(std::string_view path, std::string_view bytes)
 {

@@ -44,8 +44,19 @@ Result<int64_t> FileLength(std::string_view path);
 // Whole-file reads and writes, bytes kept as they are.
 Result<std::string> ReadFileBytes(std::string_view path);
 // Replaces the content (created when missing). The data go to a temporary file in the same
-// directory that is renamed into place, so a failure leaves the old file whole.
+// directory, flushed to the disc, that is renamed into place, so a failure, a kill or a power
+// cut leaves the old file or the new one, whole. Every file the system rewrites whole goes
+// this way.
 Status WriteFileBytes(std::string_view path, std::string_view bytes);
+
+// The moments of a replacement (WriteFileBytes, CopyFile, StageCopy) at which a process that
+// ends leaves a target behind that must still be whole: the temporary file created and still
+// empty, and the temporary file complete but not yet renamed.
+enum class ReplaceStage : uint8_t { TemporaryCreated, TemporaryComplete };
+// Called at each such moment with the target as it was given. Tests install one to end the
+// process there; none is installed otherwise.
+using ReplaceObserver = void (*)(const std::string& target, ReplaceStage stage);
+void SetReplaceObserver(ReplaceObserver observer);
 
 // Copies a file, replacing the target. Written to a temporary file in the target directory
 // and renamed into place, so a failed copy never leaves a half-written target.

@@ -214,6 +214,16 @@ Status WriteTextLines(const std::string& path, const std::vector<std::string>& l
     return WriteLines(path, lines, WriteMode::Create);
 }
 
+Status ReplaceTextLines(const std::string& path, const std::vector<std::string>& lines)
+{
+    std::string bytes;
+    for (const auto& line : lines) {
+        bytes += line;
+        bytes += "\r\n";
+    }
+    return WriteFileBytes(path, bytes);
+}
+
 Status AppendTextLines(const std::string& path, const std::vector<std::string>& lines)
 {
     return WriteLines(path, lines, WriteMode::Append);

@@ -110,6 +110,9 @@ private:
 
 // Writes lines (each ended by CR LF) as the whole new content of a file.
 Status WriteTextLines(const std::string& path, const std::vector<std::string>& lines);
+// The same by way of WriteFileBytes: the file is the old one or the new one, whole, whatever
+// happens during the write. For the settings and slot files, which the next start-up needs.
+Status ReplaceTextLines(const std::string& path, const std::vector<std::string>& lines);
 // Appends lines (each ended by CR LF), creating the file when missing.
 Status AppendTextLines(const std::string& path, const std::vector<std::string>& lines);
 

@@ -132,16 +132,15 @@ std::string DescribeEntries(const std::vector<int>& entries)
 
 std::string WriteDefaultFile(const std::string& path)
 {
-    auto writer = platform::TextWriter::Open(path, platform::WriteMode::Create);
-    if (!writer) return "\nColour.cfg Can Not Be Written\n\n" + writer.error().Text() + "\n\nDefault Colours Used";
+    std::vector<std::string> lines;
     for (int n = 1; n <= ColourCount; ++n) {
         platform::PrintLine line;
         line.Text(kDefinitions[n - 1].label).Text(",").Integer(kDefinitions[n - 1].value);
-        (void)writer->WriteLine(line);
+        lines.push_back(line.str());
     }
-    (void)writer->WriteLine(kEndLine);
-    const platform::Status closed = writer->Close();
-    if (!closed) return "\nColour.cfg Can Not Be Written\n\n" + closed.error().Text() + "\n\nDefault Colours Used";
+    lines.emplace_back(kEndLine);
+    const platform::Status written = platform::ReplaceTextLines(path, lines);
+    if (!written) return "\nColour.cfg Can Not Be Written\n\n" + written.error().Text() + "\n\nDefault Colours Used";
     return {};
 }
 

@@ -183,19 +183,38 @@ RoadResult RunProcessingRoad(const std::string& directory, const std::string& pr
     return r;
 }
 
+namespace {
+
+// Why the bytes of a program are not 8-bit text (empty when they are): a text of another
+// encoding would be read as lines of other characters, or as no lines at all.
+std::string NotEightBitText(std::string_view bytes)
+{
+    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"))
+        return "The program is not 8-bit text (it begins with a UTF-16 byte-order mark)";
+    if (bytes.find('\0') != std::string_view::npos)
+        return "The program is not 8-bit text (it holds NUL bytes)";
+    return {};
+}
+
+} // namespace
+
 platform::Status CopyProgramToSlot(const std::string& source, const std::string& base)
 {
-    sys::RecordLastFile(source + ".prg");
-    auto lines = platform::ReadTextLines(source + ".prg");
-    if (!lines)
-        return lines.error();
+    const std::string path = source + ".prg";
+    sys::RecordLastFile(path);
+    auto bytes = platform::ReadFileBytes(path);
+    if (!bytes)
+        return bytes.error();
+    if (const std::string problem = NotEightBitText(*bytes); !problem.empty())
+        return platform::MakeFileError(platform::FileErrorCode::ReadFailed, path, problem);
+    platform::TextReader text = platform::TextReader::FromText(std::move(*bytes), path);
     std::vector<std::string> kept;
-    for (const auto& line : *lines) {
-        std::string trimmed = sys::Trim(line);
+    while (!text.AtEnd()) {
+        std::string trimmed = sys::Trim(text.ReadLine().value());
         if (!trimmed.empty())
             kept.push_back(std::move(trimmed));
     }
-    if (auto s = platform::WriteTextLines(base + "prg", kept); !s)
+    if (auto s = platform::ReplaceTextLines(base + "prg", kept); !s)
         return s;
 
     if (auto s = AttachLaserFile(source); !s)
@@ -245,13 +264,18 @@ RoadResult LoadProgramIntoSlot(int16_t n, const std::string& directory, const st
         return refuse(r);
     }
     slot.LineCount = *lineCount;
-    for (const platform::Status& s :
-         {sys::SaveSlotDescription(n, slot), sys::LoadProgramLaserSettings(base + "lsr", slot.Laser),
-          sys::SaveJobStatistics(n, slot.Statistics), sys::SaveBatchCounters(n, slot.Counters)}) {
-        if (!s) {
-            RefuseFailedPass(r, RoadStep::SlotFiles, name, s.error());
-            return refuse(r);
-        }
+    // The description is written last: it is what makes the slot's files a program that
+    // start-up restores, so a load that stops before it leaves the slot empty.
+    platform::Status s = sys::LoadProgramLaserSettings(base + "lsr", slot.Laser);
+    if (s)
+        s = sys::SaveJobStatistics(n, slot.Statistics);
+    if (s)
+        s = sys::SaveBatchCounters(n, slot.Counters);
+    if (s)
+        s = sys::SaveSlotDescription(n, slot);
+    if (!s) {
+        RefuseFailedPass(r, RoadStep::SlotFiles, name, s.error());
+        return refuse(r);
     }
     r.Reached = RoadStep::Done;
     return r;

@@ -65,7 +65,8 @@ RoadResult RunProcessingRoad(const std::string& directory, const std::string& pr
 // The working copy of a program in a slot: source & ".prg" (source is the program's path
 // without extension) copied to base "prg" with every line trimmed and empty lines left out;
 // a program without a laser file first gets one from SettingsPath (Default.lsr, else the first
-// *.lsr there), then its laser file is copied to base "lsr".
+// *.lsr there), then its laser file is copied to base "lsr". A program that is not 8-bit text
+// (NUL bytes, a UTF-16 byte-order mark) is refused with ReadFailed saying so.
 platform::Status CopyProgramToSlot(const std::string& source, const std::string& base);
 
 // The whole road of loading a program into slot n, without screens and controller: the slot

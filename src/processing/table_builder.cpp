@@ -1,6 +1,7 @@
 #include "processing/table_builder.h"
 
 #include <charconv>
+#include <string_view>
 #include <utility>
 
 #include "platform/file_system.h"
@@ -25,6 +26,9 @@ constexpr int16_t StopAction = -1;
 constexpr int16_t ClampsAndPark = -3;   // M87
 constexpr int16_t ClampsOnly = -2;      // M99
 constexpr int16_t EndOfTable = -999;
+// Every line begins so; its values follow.
+constexpr std::string_view RowPrefix = "TABLE(";
+constexpr std::size_t RowPrefixLength = RowPrefix.size();
 // A Settings block's technology values whose word T13 picks the second row's layout.
 constexpr float NoShift = 0.0f;
 constexpr float ShiftBase = 6.0f;
@@ -236,10 +240,16 @@ private:
     {
         if (state_.TableIndex > state_.TableLimitIndex)
             state_.TableIndex = state_.TableStartIndex;
-        line_.assign("TABLE(");
+        line_.assign(RowPrefix);
         Append(Int{state_.TableIndex});
         ((line_ += ',', Append(values)), ...);
         line_ += ')';
+        // Only plain decimals reach the controller: it would read a number in exponent form
+        // as a sum ("9.9996E+19" as 9.9996 + 19), a plausible value far from the program's.
+        if (line_.find_first_not_of("0123456789.-,)", RowPrefixLength) != std::string::npos) {
+            critical_ = true;
+            return "Number Out Of Range in the table line " + line_;
+        }
         // A cut line would send the controller other numbers than the program's.
         if (line_.size() > TableRecordLength) {
             critical_ = true;

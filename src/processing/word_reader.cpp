@@ -185,7 +185,8 @@ private:
         const int n = number.Value;
         if (!marker && n >= 1 && n <= 11)
             return 0;
-        out.Text += sys::FormatNumber(parameters_->Value(n), 3);
+        if (!AppendValue(parameters_->Value(n), out))
+            return 0;
         if (marker)
             return n <= 9 ? 2 : 3;
         return n == 0 ? 2 : 3;
@@ -212,9 +213,22 @@ private:
                 return false;
             }
             out.Text += sys::IntToText(*rounded);
-        } else {
-            out.Text += sys::FormatNumber(sys::Fix(value), 3);
+            return true;
         }
+        return AppendValue(sys::Fix(value), out);
+    }
+
+    // A value put into the word's text in the plain form. A value that would need an
+    // exponent (or is not finite) cannot be: its "E" would be read as a sum ("1E+16" as
+    // 1 + 16).
+    static bool AppendValue(double value, Collected& out)
+    {
+        const std::string text = sys::FormatNumber(value, 3);
+        if (text.find_first_not_of("0123456789.-") != std::string::npos) {
+            out.Error = WordError::NumberOutOfRange;
+            return false;
+        }
+        out.Text += text;
         return true;
     }
 

@@ -33,15 +33,15 @@ ProgramSlot EmptySlot()
     return slot;
 }
 
-// The listing of the programs root, directories and files alike, in listing order; empty
-// when it cannot be listed.
+// The directories of the programs root, in listing order; empty when it cannot be listed. A
+// file is never a program directory.
 std::vector<platform::DirEntry> ProgramsRootEntries()
 {
-    auto entries = platform::ListDirectory(Paths().DataRoot, "*", platform::EntryKind::Any);
+    auto entries = platform::ListDirectory(Paths().DataRoot, "*", platform::EntryKind::Directory);
     return entries ? std::move(*entries) : std::vector<platform::DirEntry>{};
 }
 
-// The name of the entry of the programs root that `entry` names, as it is spelt on disk
+// The name of the directory of the programs root that `entry` names, as it is spelt on disk
 // (the exact spelling first, else ignoring case); empty when there is none. The name is
 // compared, never used as a pattern.
 std::string NameOnDisk(const std::string& entry)
@@ -114,6 +114,9 @@ void ClearProgramSlot(int16_t n)
     if (!ValidSlot(n)) return;
     Slot(n) = EmptySlot();
     PlotView().ReleaseBlockFiles(n);
+    // The description goes first: without it the slot is not restored, so that a slot whose
+    // files are only partly deleted is never taken for a program.
+    platform::DeleteIfExists(SlotFilePath(n, "cfg"));
     platform::DeleteMatching(Paths().RootPath, "Actvprg" + IntToText(n) + ".*");
     PlotView().RedrawPlot(n);
     MainWindowView().SetProgramButtonCaption(n, SlotButtonCaption(n));
@@ -138,14 +141,14 @@ Status SetProgramDirectory(std::string_view entryText)
 Status RewriteControlCfg()
 {
     const auto& paths = Paths();
-    return platform::WriteTextLines(paths.RootPath + "Control.cfg",
-                                    {paths.InstallRoot, paths.DataRoot, paths.DataSubDir,
-                                     IntToText(ProgramSlots().ActiveSlot), "******"});
+    return platform::ReplaceTextLines(paths.RootPath + "Control.cfg",
+                                      {paths.InstallRoot, paths.DataRoot, paths.DataSubDir,
+                                       IntToText(ProgramSlots().ActiveSlot), "******"});
 }
 
 // ---- Start-up restore -------------------------------------------------------------------
 
-Status ReadSlotFiles(int16_t n, ProgramSlot& slot)
+Status ReadSlotFiles(int16_t n, ProgramSlot& slot, Status* counters)
 {
     ProgramSlot read = EmptySlot();
     if (Status s = LoadSlotDescription(n, read); !s) return s;
@@ -161,7 +164,8 @@ Status ReadSlotFiles(int16_t n, ProgramSlot& slot)
     // Files that disagree would send stale or missing rows to the controller.
     if (Status s = CheckSlotFilesAgree(n, read); !s) return s;
     // Unreadable counters are five zeros, not a reason to give up the program.
-    (void)LoadBatchCounters(n, read.Counters);
+    const Status counted = LoadBatchCounters(n, read.Counters);
+    if (counters) *counters = counted;
     slot = read;
     return {};
 }
@@ -175,8 +179,14 @@ std::array<Status, 3> RestoreProgramSlots(SlotRestoreLink& link)
         const bool complete = std::all_of(RestoreFileExtensions.begin(), RestoreFileExtensions.end(),
                                           [n](std::string_view ext) { return platform::FileExists(SlotFilePath(n, ext)); });
         ProgramSlot slot;
-        Status read = complete ? ReadSlotFiles(n, slot) : Status{};
+        Status counters;
+        Status read = complete ? ReadSlotFiles(n, slot, &counters) : Status{};
         if (complete && read) {
+            // Counters that are not the controller's kind of number are never sent to it.
+            if (!counters)
+                MessageBox().ShowWarning("\nProgram " + IntToText(n) + " Batch Counters Cleared\n\n" +
+                                             counters.error().Text(),
+                                         ButtonsOk, IconWarning);
             Slot(n) = slot;
             PlotView().RedrawPlot(n);
             link.SendFirstTableRows(n);

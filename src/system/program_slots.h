@@ -122,8 +122,9 @@ public:
 };
 
 // Makes a directory entry the current program directory (DataSubDir and DataDir): a drive
-// entry stays only while its drive is ready; a name is replaced by its spelling on disk under
-// DataRoot; an empty, ".", ".." or "EXSUBS" result by the first other entry of DataRoot.
+// entry stays only while its drive is ready; a name is replaced by the spelling on disk of the
+// directory under DataRoot that it names; an empty, ".", ".." or "EXSUBS" result (a name
+// that is no directory there among them) by the first other directory of DataRoot.
 // Then Control.cfg is rewritten; its failure comes back.
 platform::Status SetProgramDirectory(std::string_view entry);
 
@@ -153,13 +154,14 @@ public:
 
 // Reads slot n's working files into a slot record: the description (.cfg), the laser file
 // (.lsr, when present), the headers of the .drw and .krw block files, the statistics (.sts)
-// and the batch counters (.btc, five zeros when unreadable). Loaded on success.
-platform::Status ReadSlotFiles(int16_t n, ProgramSlot& slot);
+// and the batch counters (.btc, five zeros when unreadable or damaged; why comes back in
+// `counters` when given). Loaded on success.
+platform::Status ReadSlotFiles(int16_t n, ProgramSlot& slot, platform::Status* counters = nullptr);
 
-// Start-up's restore of both slots. A slot with all six of its working files (.cfg, .prg,
-// .rnd, .drw, .krw, .tbl) is read back, redrawn and its first table rows sent; a slot with
-// a file missing, or whose files cannot be read, is emptied on its own (the other slot
-// stays). Then the active slot (1 when it was neither 1 nor 2) goes to the controller with
+// Start-up's restore of both slots. A slot with every file of RestoreFileExtensions is read
+// back, redrawn and its first table rows sent; a slot with a file missing, or whose files
+// cannot be read, is emptied on its own (the other slot stays); counters of a restored slot that cannot be taken are cleared with a warning naming
+// the file. Then the active slot (1 when it was neither 1 nor 2) goes to the controller with
 // its load point Y, station offsets and batch counters, and its directory becomes the
 // program directory. Returns, by slot, the error that emptied a slot (ok otherwise).
 std::array<platform::Status, 3> RestoreProgramSlots(SlotRestoreLink& link);

@@ -1,12 +1,14 @@
 #include "system/slot_files.h"
 
 #include <bit>
+#include <optional>
 
 #include "platform/file_system.h"
 #include "platform/record_file.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
 #include "system/machine_settings.h"
+#include "system/numbers.h"
 #include "system/paths.h"
 #include "system/settings_lines.h"
 #include "system/utility.h"
@@ -66,7 +68,7 @@ Result<std::string> ReadBlockRecord(const std::string& path, int32_t number)
 Status SaveTextFile(const std::string& path, std::vector<std::string> lines)
 {
     lines.push_back(EndLine);
-    return platform::WriteTextLines(path, lines);
+    return platform::ReplaceTextLines(path, lines);
 }
 
 // Opens an existing slot file for reading, with the breadcrumb first.
@@ -108,13 +110,33 @@ Status SaveBatchCounters(int16_t n, const BatchCounters& c)
     return SaveTextFile(SlotFilePath(n, "btc"), std::move(lines));
 }
 
+namespace {
+
+// A batch counter of the file: a whole number that fits 32 bits, and not negative when the
+// controller is given it (only the sheets to go, kept on this side, may fall below 0).
+Result<int32_t> CounterField(TextReader& r, bool mayBeNegative)
+{
+    const int32_t line = r.LineNumber();
+    auto field = NumberField(r);
+    if (!field) return field.error();
+    const double value = *field;
+    const std::optional<int32_t> counter = ToInt32(value);
+    if (!counter || value != static_cast<double>(*counter) || (value < 0 && !mayBeNegative))
+        return ValueOutOfRange(r.path(), line, FormatNumber(value, -1));
+    return *counter;
+}
+
+} // namespace
+
 Status LoadBatchCounters(int16_t n, BatchCounters& counters)
 {
     ClearBatchCounters(counters);
     return LoadIfExists(SlotFilePath(n, "btc"), counters, [](TextReader& r, BatchCounters& c, Status& status) {
-        return TakeField(Int32Field(r), c.PartsPerSheet, status) && TakeField(Int32Field(r), c.PartsRequired, status) &&
-               TakeField(Int32Field(r), c.SheetsRequired, status) &&
-               TakeField(Int32Field(r), c.CompletedSheets, status) && TakeField(Int32Field(r), c.SheetsToGo, status);
+        return TakeField(CounterField(r, false), c.PartsPerSheet, status) &&
+               TakeField(CounterField(r, false), c.PartsRequired, status) &&
+               TakeField(CounterField(r, false), c.SheetsRequired, status) &&
+               TakeField(CounterField(r, false), c.CompletedSheets, status) &&
+               TakeField(CounterField(r, true), c.SheetsToGo, status);
     });
 }
 
@@ -227,6 +249,10 @@ Status BlockFileAgrees(const std::string& path)
 Status CheckSlotFilesAgree(int16_t n, const ProgramSlot& slot)
 {
     const std::string cfg = SlotFilePath(n, "cfg");
+    for (std::string_view ext : RestoreFileExtensions) {
+        if (const std::string path = SlotFilePath(n, ext); !platform::FileExists(path))
+            return MakeFileError(FileErrorCode::NotFound, path);
+    }
     if (slot.TableRowCount < 1) return ValueOutOfRange(cfg, 5, std::to_string(slot.TableRowCount));
     // The controller is sent the load point: one beyond the travel would drive the axis off it.
     const MachineSettings& machine = MachineState().Settings;
@@ -246,11 +272,6 @@ Result<int16_t> WriteLineRecords(int16_t n)
 {
     const std::string rndPath = SlotFilePath(n, "rnd");
     const std::string bdyPath = SlotFilePath(n, "bdy");
-    RecordLastFile(rndPath);
-    // The records follow one another from the first: they are written in order, as one run,
-    // not each at its own place.
-    auto rnd = platform::TextWriter::Open(rndPath, platform::WriteMode::Create);
-    if (!rnd) return rnd.error();
     RecordLastFile(bdyPath);
     auto bdy = TextReader::Open(bdyPath);
     if (!bdy) return bdy.error();
@@ -267,10 +288,9 @@ Result<int16_t> WriteLineRecords(int16_t n)
         line.resize(LineRecordLength, ' ');
         records += line;
     }
-    const Status written = rnd->Write(records);
-    const Status closed = rnd->Close();
-    if (!written) return written.error();
-    if (!closed) return closed.error();
+    // The records follow one another from the first: they are written as one run, whole.
+    RecordLastFile(rndPath);
+    if (const Status written = platform::WriteFileBytes(rndPath, records); !written) return written.error();
     return static_cast<int16_t>(count);
 }
 

@@ -23,8 +23,11 @@ namespace cordalis::sys {
 // Every working file of a slot, by extension.
 inline constexpr std::array<std::string_view, 12> SlotFileExtensions = {
     "prg", "bdy", "cnv", "drw", "krw", "tbl", "tbx", "rnd", "cfg", "sts", "btc", "lsr"};
-// The files a slot needs to be restored at start-up.
-inline constexpr std::array<std::string_view, 6> RestoreFileExtensions = {"cfg", "prg", "rnd", "drw", "krw", "tbl"};
+// The files a slot needs to be restored at start-up: its description, the program and its
+// texts (the body and the normalised program that a restart reads), the line records, the
+// block files and the table.
+inline constexpr std::array<std::string_view, 8> RestoreFileExtensions = {"cfg", "prg", "bdy", "cnv",
+                                                                          "rnd", "drw", "krw", "tbl"};
 
 inline constexpr int32_t BlockRecordLength = 516;
 inline constexpr int32_t LineRecordLength = 80;
@@ -38,8 +41,9 @@ std::string SlotFilePath(int16_t n, std::string_view extension);
 // ---- Batch counters (.btc): the five counters, then "******" -----------------------------
 
 platform::Status SaveBatchCounters(int16_t n, const BatchCounters& counters);
-// All five 0, then the file's values when it exists. Any failure while reading leaves all
-// five 0 (the failure comes back for the record).
+// All five 0, then the file's values when it exists. Each must be a whole number, and the
+// four that go to the controller not negative; a value that is not, or any failure while
+// reading, leaves all five 0 (the failure, naming the file and the line, comes back).
 platform::Status LoadBatchCounters(int16_t n, BatchCounters& counters);
 
 // ---- Job statistics (.sts): the three values, then "******" ------------------------------
@@ -65,7 +69,7 @@ platform::Status SaveSlotDescription(int16_t n, const ProgramSlot& slot);
 platform::Status LoadSlotDescription(int16_t n, ProgramSlot& slot);
 
 // Whether slot n's files agree with the record read from them, as a program load leaves
-// them: the .rnd and .tbl hold exactly the line and row counts of the description, each block
+// them: every file of RestoreFileExtensions is there, the .rnd and .tbl hold exactly the line and row counts of the description, each block
 // file holds the records its header counts, and the load point lies within the machine's Y
 // travel. The first disagreement comes back naming the file.
 platform::Status CheckSlotFilesAgree(int16_t n, const ProgramSlot& slot);

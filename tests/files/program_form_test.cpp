@@ -206,6 +206,7 @@ TEST_F(ProgramFormTest, OpeningFollowsTheSlotAndTheKeysDoOnlyWhatTheScreenSays)
     // With blocks both restarts; a working file missing only beeps.
     WriteLoadedSlot(1, 5, 3, 3);
     LoadSlotRecord(1);
+    std::filesystem::remove(Base(1) + "cnv");
     form = OpenProgramScreen();
     ASSERT_TRUE(form);
     EXPECT_TRUE(form->RestartButton[2]->isEnabled());

@@ -19,20 +19,30 @@ constexpr int32_t kRunning = 0x4000;
 
 class ProgramStreamingTest : public test::ProgramRoadTest {
 protected:
-    // The controller with rows of `rowMs`, tracing every row it runs; the sample installation
-    // and the link on it.
-    void Start(int rowMs = 8, int32_t replyTimeout = 2000)
+    // The controller tracing every row it runs, its clock in lock-step with the exchanges: a
+    // row as long as six lines received, a little less than a poll, as on a real link, however
+    // slowly this process is scheduled. A row it finds missing was sent too late by the count
+    // of exchanges, never by the wall clock. The sample installation and the link on it.
+    void Start(int32_t replyTimeout = 2000)
     {
-        sim = std::make_unique<test::SimProcess>(test::SimOptions{
-            .args = {"--row-ms", std::to_string(rowMs), "--trace-rows", "--set", "VR(86)=2950", "--set", "VR(87)=1450"}});
+        sim = std::make_unique<test::SimProcess>(
+            test::SimOptions{.args = {"--trace-rows", "--set", "VR(86)=2950", "--set", "VR(87)=1450"}, .rowLines = 6});
         MakeInstallation(sim->LinkPath());
         OpenLink();
         sys::LinkState& link = sys::Link();
         link.ReplyTimeout = replyTimeout;
         link.InitialTableRows = 20;
-        // As far ahead as a slot's ring holds with room to spare (22 rows of 8 values), so
-        // that rows of a few milliseconds keep the controller fed on a busy machine.
-        link.TableLookAhead = 20;
+        link.TableLookAhead = 15;
+    }
+
+    // The TABLE lines the controller received from line `from` of its log on.
+    std::vector<std::string> RowsReceived(size_t from) const
+    {
+        std::vector<std::string> rows;
+        const std::vector<std::string> lines = sim->LogLines();
+        for (size_t i = from; i < lines.size(); ++i)
+            if (lines[i].rfind("TABLE(", 0) == 0) rows.push_back(lines[i]);
+        return rows;
     }
 
     void Load(const std::string& directory, const std::string& program)
@@ -67,14 +77,18 @@ protected:
     // One cycle of the active slot on the poll cycle: cycle start, then polls until the
     // cycle has ended (the poll then rewinds the table for the next one). With `watch`, after
     // every poll of the running cycle the controller holds at least TableLookAhead rows
-    // beyond the executing block's last row, or the whole table.
+    // beyond the executing block's last row, or the whole table; and every row went to the
+    // controller once, in order: those not sent before the cycle during it, then the first
+    // ones again for the next cycle.
     void RunCycle(bool watch)
     {
         const int16_t n = sys::ProgramSlots().ActiveSlot;
         const std::vector<int16_t> lastRows = BlockLastRows(n);
         const int16_t rowCount = sys::Slot(n).TableRowCount;
+        const int16_t sentBeforeCycle = sys::TableStreaming().LastTableRow;
         sys::PollState& poll = sys::Poll();
         const size_t mark = sim->Notes().size();
+        const size_t lineMark = sim->LogLines().size();
         sim->PressCycleStart();
         bool seenRunning = false;
         int16_t lowest = INT16_MAX;
@@ -95,9 +109,17 @@ protected:
             Pause(1);
         }
         ASSERT_TRUE(seenRunning && !poll.MachineRunning) << "the cycle did not end: " << NotesSince(mark);
-        if (watch && lowest != INT16_MAX) EXPECT_GE(lowest, sys::Link().TableLookAhead);
+        if (watch && lowest != INT16_MAX) {
+            EXPECT_GE(lowest, sys::Link().TableLookAhead);
+        }
+        if (watch) {
+            const std::vector<std::string> table = TableRows(n);
+            std::vector<std::string> sent(table.begin() + sentBeforeCycle, table.end());
+            sent.insert(sent.end(), table.begin(), table.begin() + std::min(sys::Link().InitialTableRows, rowCount));
+            EXPECT_EQ(RowsReceived(lineMark), sent);
+        }
 
-        // Every row once and in order, none left over from the last pass, none missing.
+        // Every row run once and in order, none left over from the last pass, none missing.
         std::vector<std::string> table = TableRows(n);
         table.pop_back();   // the end row ends the cycle
         EXPECT_EQ(RowsRun(mark), table);
@@ -213,7 +235,7 @@ class FaultStreaming : public ProgramStreamingTest, public ::testing::WithParamI
 TEST_P(FaultStreaming, TheRunFinishesWithEveryRowOnceInOrder)
 {
     const LinkFault& fault = GetParam();
-    Start(15, 80);
+    Start(1000);
     Load("Production", "LongRail");
     const std::vector<std::string> table = TableRows(1);
     ASSERT_GT(table.size(), 60u);

@@ -115,6 +115,27 @@ TEST(FileOperations, WriteBytesAndDelete)
     EXPECT_EQ(ReadFileBytes(dir.file("LastFile.txt")).error().code, FileErrorCode::NotFound);
 }
 
+// At every moment of a replacement at which the process could end, the target is still the
+// old file, whole; the next moment it is the new one.
+TEST(FileOperations, AReplacedFileIsTheOldOneUntilTheNewOneIsComplete)
+{
+    TempDir dir;
+    static std::string target;
+    static std::vector<std::string> seen;
+    target = dir.file("Control.cfg");
+    seen.clear();
+    WriteBytes(target, "old\r\n");
+    SetReplaceObserver([](const std::string& path, ReplaceStage stage) {
+        seen.push_back((stage == ReplaceStage::TemporaryCreated ? "created " : "complete ") + ReadBytes(path));
+    });
+    const Status written = WriteFileBytes(target, "new\r\n");
+    ASSERT_TRUE(CopyFile(target, dir.file("Copy.cfg")));
+    SetReplaceObserver(nullptr);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(ReadBytes(target), "new\r\n");
+    EXPECT_EQ(seen, (std::vector<std::string>{"created old\r\n", "complete old\r\n", "created ", "complete "}));
+}
+
 TEST(FileOperations, DeletingALinkNeverTouchesItsTarget)
 {
     TempDir dir;

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sys/wait.h>
@@ -283,6 +284,86 @@ TEST_F(RoadTest, ASubProgramFileThatCannotBeWrittenRefusesTheLoad)
     EXPECT_FALSE(platform::FileExists(sys::Paths().SubProgramPaths[2] + "100.sub"));
     EXPECT_FALSE(SlotFilesLeft(2));
     EXPECT_TRUE(sys::Slot(2).Name.empty());
+}
+
+// A value that only an exponent could write is never handed on as another number: put into
+// a word it is a critical error at its line; reaching a table row it is one too.
+TEST_F(RoadTest, AValueThatNeedsAnExponentIsNumberOutOfRangeNotAnotherNumber)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> lines;
+        RoadStep refusedAt;
+        std::string where;   // the line of Reverse.txt's error, or the table line
+    };
+    const std::string ten30 = "1" + std::string(30, '0');
+    const std::vector<Case> cases = {
+        {"1E+16 from a parameter",
+         {"P1=10", "N10 P1=P1*P1", "P2=P2+1", "IF P2<4 GOTO 10", "G00 XP1 Y10", "M30"},
+         RoadStep::Interpretation, "G00XP1Y10"},
+        {"1E+32 from a parameter",
+         {"P1=10", "N10 P1=P1*P1", "P2=P2+1", "IF P2<5 GOTO 10", "G00 X10 YP1", "M30"},
+         RoadStep::Interpretation, "N10P1=P1*P1"},
+        {"1E+16 from TRUNC", {"G00 X10 YTRUNC(10000000*1000000000)", "M30"}, RoadStep::Interpretation,
+         "G00X10YTRUNC"},
+        {"a literal that fits a single", {"G00 X" + ten30 + " Y10", "M30"}, RoadStep::Table, "TABLE(500,0,1.00000001504747E+30,"},
+        {"a feed of 99999^4", {"G00 X10 Y10", "G31 T2=3", "G01 X20 Y10 F99999*99999*99999*99999", "M30"},
+         RoadStep::Table, "TABLE("},
+        {"an arc of radius 1E30", {"G00 X10 Y10", "G31 T2=3", "G02 X20 Y10 R" + ten30 + " F1000", "M30"}, RoadStep::Table,
+         "TABLE("},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteProgram("Shapes/Huge.prg", c.lines);
+        const RoadResult r = LoadProgramIntoSlot(1, "Shapes", "Huge");
+        EXPECT_TRUE(r.Refused);
+        EXPECT_EQ(r.Reached, c.refusedAt);
+        EXPECT_EQ(r.RefusalText.rfind("\nHuge\nCan Not Be Selected Due To Errors in Code !", 0), 0u) << r.RefusalText;
+        EXPECT_FALSE(SlotFilesLeft(1));
+        if (c.refusedAt == RoadStep::Interpretation) {
+            const std::string log = ReadBytes(Root() + "Service/Reverse.txt");
+            const size_t at = log.find("Number Out Of Range");
+            ASSERT_NE(at, std::string::npos) << log;
+            EXPECT_EQ(log.compare(at, std::string("Number Out Of Range\r\n").size() + c.where.size(),
+                                  "Number Out Of Range\r\n" + c.where),
+                      0)
+                << log;
+        } else {
+            EXPECT_NE(r.RefusalText.find("Number Out Of Range in the table line " + c.where),
+                      std::string::npos)
+                << r.RefusalText;
+        }
+    }
+}
+
+// A program in another encoding would be read as other lines or none: it is refused, saying why.
+TEST_F(RoadTest, AProgramThatIsNotEightBitTextIsRefusedSayingSo)
+{
+    std::string utf16 = "\xFF\xFE";
+    for (char c : std::string("G00 X1\r\nM30\r\n")) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {utf16, "UTF-16 byte-order mark"},
+        {std::string("G00 X1\r\nM30\0\r\n", 15), "NUL bytes"},
+    };
+    for (const auto& [bytes, why] : cases) {
+        SCOPED_TRACE(why);
+        ASSERT_FALSE(LoadProgramIntoSlot(1, "Shapes", "Rectangle").Refused);
+        WriteBytes(Programs() + "Shapes/Wide.prg", bytes);
+        const RoadResult r = LoadProgramIntoSlot(1, "Shapes", "Wide");
+        EXPECT_TRUE(r.Refused);
+        EXPECT_EQ(r.Reached, RoadStep::Copy);
+        EXPECT_EQ(r.RefusalText.rfind("\nWide\nCan Not Be Selected Due To A File Error !\n"
+                                      "The program is not 8-bit text (",
+                                      0),
+                  0u)
+            << r.RefusalText;
+        EXPECT_NE(r.RefusalText.find(why), std::string::npos) << r.RefusalText;
+        EXPECT_NE(r.RefusalText.find("Wide.prg"), std::string::npos) << r.RefusalText;
+        EXPECT_FALSE(SlotFilesLeft(1));
+    }
 }
 
 #ifdef CORDALIS_PROCESS_PROGRAM

@@ -199,12 +199,12 @@ TEST_F(TableBuilderTest, AnEarlierLongerTableLeavesNoRowsBehind)
 TEST_F(TableBuilderTest, ALineTooLongForItsRecordIsAnErrorNotCut)
 {
     const TableResult result =
-        Build({MoveBlock(0, 0, 1, 1), SettingsBlock(1, {{1, -1.234567e30f}, {2, -1.234567e30f}, {3, -1.234567e30f},
-                                                        {4, -1.234567e30f}, {5, -1.234567e30f}})});
+        Build({MoveBlock(0, 0, 1, 1), SettingsBlock(1, {{1, -1048575.9375f}, {2, -1048575.9375f}, {3, -1048575.9375f},
+                                                        {4, -1048575.9375f}, {5, -1048575.9375f}})});
     EXPECT_FALSE(result.Completed());
     EXPECT_TRUE(result.Critical);
     EXPECT_NE(result.Error.find("longer than 80 characters"), std::string::npos) << result.Error;
-    EXPECT_NE(result.Error.find("TABLE(507,5,-1.2345"), std::string::npos) << result.Error;
+    EXPECT_NE(result.Error.find("TABLE(507,5,-1048575.9375,"), std::string::npos) << result.Error;
     EXPECT_EQ(result.Rows, 1);
 }
 

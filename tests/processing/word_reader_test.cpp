@@ -154,6 +154,22 @@ INSTANTIATE_TEST_SUITE_P(
                                 WordError::NumberOutOfRange}),
     [](const auto& info) { return test::CaseName(info.index, info.param.block); });
 
+// A parameter's value goes into the word as a plain decimal; one that would need an exponent
+// cannot, and is an error, never read as another number ("1E+16" as 1 + 16).
+TEST(WordReader, AParameterValueThatNeedsAnExponentIsOutOfRange)
+{
+    ParameterTable p;
+    p.Set(1, 1e16);
+    p.Set(2, 1e14);
+    p.Set(3, -1e32);
+    for (const char* block : {"XP1", "X1+P1", "XP3", "XTRUNC(P2*100)", "XROUND(P1)+1"}) {
+        const WordValue r = EvaluateWordExpression(block, "X", p, Marker);
+        EXPECT_EQ(r.Error, WordError::NumberOutOfRange) << block;
+    }
+    EXPECT_DOUBLE_EQ(EvaluateWordExpression("XP2", "X", p, Marker).Value, 1e14);
+    EXPECT_DOUBLE_EQ(EvaluateWordExpression("XP2*10", "X", p, Marker).Value, 1e15);
+}
+
 TEST(WordReader, AThreeHundredDigitNumberIsAnErrorNotZero)
 {
     const std::string block = "G01X" + std::string(300, '7');

@@ -85,10 +85,9 @@ struct RestartRun {
 class RestartBlockTest : public RestartScreensTest {
 protected:
     // The tracing controller, programs "Directory/Name" loaded into slots 1 and 2 (a program of
-    // our own is written into Restart/ first), start-up, then the poll every 10 ms, its first
-    // tick after a pause too. The controller's rows take milliseconds here where a machine's
-    // take far longer: without it the rows sent before a restart would run out before the poll,
-    // which starts again only when the restart screen has closed, sends the next ones.
+    // our own is written into Restart/ first), then start-up. The poll then comes every 10 ms,
+    // its first tick after a pause too: the controller's rows go in step with the lines it
+    // receives, so polling sooner only makes the runs take less time.
     void StartWith(const std::string& first, const std::string& second, const std::string& ownName = "",
                    const std::string& ownText = "")
     {

@@ -42,11 +42,13 @@ inline std::string StepsProgram()
 
 class RestartScreensTest : public MainWindowTest {
 protected:
-    // The controller tracing the rows it runs, rows of `rowMs`, on the sample installation;
-    // programs are then written and loaded into the slots before start-up runs.
-    void StartTracingController(int rowMs = 15)
+    // The controller tracing the rows it runs, its clock in lock-step with the exchanges: a
+    // row as long as six lines received, a little less than a poll, as on a real link, however
+    // slowly this process is scheduled. The sample installation; programs are then written and
+    // loaded into the slots before start-up runs.
+    void StartTracingController()
     {
-        sim = std::make_unique<SimProcess>(SimOptions{.args = {"--row-ms", std::to_string(rowMs), "--trace-rows"}});
+        sim = std::make_unique<SimProcess>(SimOptions{.args = {"--trace-rows"}, .rowLines = 6});
         MakeInstallation(sim->LinkPath());
     }
 
@@ -58,9 +60,9 @@ protected:
     }
 
     // The steps program in slot 1, the rectangle in slot 2, slot 1 active.
-    void StartRestartMachine(int rowMs = 15)
+    void StartRestartMachine()
     {
-        StartTracingController(rowMs);
+        StartTracingController();
         WriteProgram("Restart", "Steps", StepsProgram());
         LoadSample(1, "Restart", "Steps");
         LoadSample(2, "Shapes", "Rectangle");

@@ -40,6 +40,8 @@ SimProcess::SimProcess(const std::string& program, SimOptions options)
         WriteBytes(dir_.file("script.txt"), options.script);
         args.insert(args.end(), {"--script", dir_.file("script.txt")});
     }
+    if (options.rowLines > 0)
+        args.insert(args.end(), {"--step-ms", "1", "--row-ms", std::to_string(options.rowLines)});
     args.insert(args.end(), options.args.begin(), options.args.end());
 
     std::vector<char*> argv;

@@ -5,6 +5,7 @@
 //   cordalis::test::SimProcess sim;                       // plain controller
 //   cordalis::test::SimProcess sim({.args = {"--row-ms", "50"},
 //                                   .script = "after \"VR(91)=3\" +200 start\n"});
+//   cordalis::test::SimProcess sim({.args = {"--trace-rows"}, .rowLines = 6});  // rows in lock-step with the exchanges
 //   ... open sim.LinkPath() as the controller's port ...
 //   sim.Control("set VR(19)=16384");                      // the machine now runs
 //   EXPECT_TRUE(sim.WaitForLogLine("VR(18)=VR(18) OR 1"));
@@ -30,6 +31,12 @@ static inline std::string ControllerSimProgram()
 struct SimOptions {
     std::vector<std::string> args{};  // further options (--row-ms, --silent, --reply-delay-ms, --set)
     std::string script{};             // rules, written to a file and passed with --script when not empty
+    // Above 0: the controller's rows run in lock-step with the exchanges, each as long as this
+    // many lines received (--step-ms 1 --row-ms N): its clock stands still between lines, so no
+    // outcome depends on how fast this process runs. Six is a little less than a poll's
+    // queries, as on a real link. A test that streams rows and checks that none is starved
+    // or stale uses it; 0 runs the controller by the wall clock.
+    int rowLines = 0;
 };
 
 // The TABLE lines a controller tracing its rows (--trace-rows) ran, in order, from its notes

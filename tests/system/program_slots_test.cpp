@@ -16,6 +16,12 @@ namespace {
 struct RecordingScreens : ScreenServices {
     std::map<int16_t, std::string> captions;
     std::vector<std::string> calls;
+    std::vector<std::string> warnings;
+    bool ShowWarning(const std::string& text, int16_t, int16_t) override
+    {
+        warnings.push_back(text);
+        return true;
+    }
     void SetProgramButtonCaption(int16_t slot, const std::string& caption) override { captions[slot] = caption; }
     void RedrawPlot(int16_t slot) override { calls.push_back("redraw " + std::to_string(slot)); }
     void ReleaseBlockFiles(int16_t slot) override { calls.push_back("release " + std::to_string(slot)); }
@@ -101,7 +107,9 @@ protected:
         slot.TableRowCount = 25;
         slot.LoadPointY = loadY;
         ASSERT_TRUE(SaveSlotDescription(n, slot));
-        WriteLines(base + "prg", {"G00 X0 Y0", "M02"});
+        WriteLines(base + "prg", {"G00 X0 Y0", "G01 X5", "M02"});
+        WriteLines(base + "bdy", {"G00 X0 Y0", "G01 X5", "M02"});
+        WriteLines(base + "cnv", {"G00X0Y0 ", "G01X5 ", "M02 "});
         test::WriteBytes(dir.file(base + "rnd"), PadRight("G00 X0 Y0", 80) + PadRight("G01 X5", 80) + PadRight("M02", 80));
         test::WriteBytes(dir.file(base + "drw"),
                          HeaderRecord("MILD STEEL " + name, 2000, 1000, {100, 200, 300, 400}, 0.2f, 7, 0) +
@@ -121,24 +129,43 @@ protected:
 
 TEST_F(ProgramSlotsTest, BatchCountersRoundTripAndBytes)
 {
-    const BatchCounters counters{4, 10, 3, -1, 123456789};
+    // More sheets completed than required leaves a negative number to go.
+    const BatchCounters counters{4, 10, 3, 123456789, -123456786};
     ASSERT_TRUE(SaveBatchCounters(2, counters));
-    EXPECT_EQ(Read("Actvprg2.btc"), " 4 \r\n 10 \r\n 3 \r\n-1 \r\n 123456789 \r\n******\r\n");
+    EXPECT_EQ(Read("Actvprg2.btc"), " 4 \r\n 10 \r\n 3 \r\n 123456789 \r\n-123456786 \r\n******\r\n");
     BatchCounters read{9, 9, 9, 9, 9};
     ASSERT_TRUE(LoadBatchCounters(2, read));
     EXPECT_EQ(read.PartsPerSheet, 4);
     EXPECT_EQ(read.PartsRequired, 10);
     EXPECT_EQ(read.SheetsRequired, 3);
-    EXPECT_EQ(read.CompletedSheets, -1);
-    EXPECT_EQ(read.SheetsToGo, 123456789);
+    EXPECT_EQ(read.CompletedSheets, 123456789);
+    EXPECT_EQ(read.SheetsToGo, -123456786);
 }
 
+// Counters the controller would be sent are whole numbers, none negative: anything else
+// clears all five, and the error names the file and the line.
 TEST_F(ProgramSlotsTest, DamagedOrMissingBatchCountersReadAsZeros)
 {
-    for (const std::string bytes : {" 4 \r\n 10 \r\n 3 \r\n", " 4 \r\n 99999999999 \r\n 3 \r\n 1 \r\n 2 \r\n******\r\n"}) {
-        test::WriteBytes(dir.file("Actvprg1.btc"), bytes);
+    struct Case {
+        std::string bytes;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {" 4 \r\n 10 \r\n 3 \r\n", "end of file"},
+        {" 4 \r\n 99999999999 \r\n 3 \r\n 1 \r\n 2 \r\n******\r\n", "Line 2: value out of range (99999999999)"},
+        {"-1 \r\n 10 \r\n 3 \r\n 1 \r\n 2 \r\n******\r\n", "Line 1: value out of range (-1)"},
+        {" 4 \r\n 10 \r\n 3 \r\n-2 \r\n 2 \r\n******\r\n", "Line 4: value out of range (-2)"},
+        {" 4 \r\n 2.5 \r\n 3 \r\n 1 \r\n 2 \r\n******\r\n", "Line 2: value out of range (2.5)"},
+        {" 4 \r\n 10 \r\n 3 \r\n 1 \r\n 0.5 \r\n******\r\n", "Line 5: value out of range (0.5)"},
+        {" 4 \r\n 10 \r\n abc \r\n 1 \r\n 2 \r\n******\r\n", "Line 3: not a number (abc)"},
+    };
+    for (const Case& c : cases) {
+        test::WriteBytes(dir.file("Actvprg1.btc"), c.bytes);
         BatchCounters read{9, 9, 9, 9, 9};
-        EXPECT_FALSE(LoadBatchCounters(1, read));
+        const platform::Status loaded = LoadBatchCounters(1, read);
+        ASSERT_FALSE(loaded) << c.bytes;
+        EXPECT_NE(loaded.error().Text().find(c.error), std::string::npos) << loaded.error().Text();
+        EXPECT_NE(loaded.error().Text().find("Actvprg1.btc"), std::string::npos) << loaded.error().Text();
         EXPECT_EQ(read.PartsPerSheet + read.PartsRequired + read.SheetsRequired + read.CompletedSheets + read.SheetsToGo, 0);
     }
     std::filesystem::remove(dir.file("Actvprg1.btc"));
@@ -360,6 +387,21 @@ TEST_F(ProgramSlotsTest, SetProgramDirectory)
               dir.path() + "\r\n" + Paths().DataRoot + "\r\nalpha\r\n2\r\n******\r\n");
 }
 
+// A file of the programs root is never a program directory, named or as the fallback.
+TEST_F(ProgramSlotsTest, AFileIsNeverTheProgramDirectory)
+{
+    std::filesystem::create_directories(dir.file("Programs"));
+    test::WriteBytes(dir.file("Programs/Template.prg"), "M30\r\n");
+    for (const char* entry : {"", "Template.prg", "Missing"}) {
+        ASSERT_TRUE(SetProgramDirectory(entry)) << entry;
+        EXPECT_EQ(Paths().DataSubDir, "") << entry;
+    }
+    std::filesystem::create_directories(dir.file("Programs/Zeta"));
+    ASSERT_TRUE(SetProgramDirectory("Template.prg"));
+    EXPECT_EQ(Paths().DataSubDir, "Zeta");
+    EXPECT_EQ(Read("Control.cfg"), dir.path() + "\r\n" + Paths().DataRoot + "\r\nZeta\r\n1\r\n******\r\n");
+}
+
 // ---- Start-up restore -------------------------------------------------------------------------
 
 TEST_F(ProgramSlotsTest, RestoreBothSlots)
@@ -399,6 +441,27 @@ TEST_F(ProgramSlotsTest, RestoreBothSlots)
     EXPECT_EQ(screens.calls.back(), "idle");
     EXPECT_EQ(Paths().DataSubDir, "Dir2");
     EXPECT_EQ(Paths().DataDir, Paths().DataRoot + "Dir2/");
+}
+
+// Every file a restored slot works from must be there, the texts a restart reads as well:
+// a load stopped part way, or a clear stopped part way, leaves a slot that is not restored.
+TEST_F(ProgramSlotsTest, EachFileARestoredSlotNeedsIsRequired)
+{
+    for (std::string_view ext : RestoreFileExtensions) {
+        SCOPED_TRACE(std::string(ext));
+        ResetProgramSlots();
+        WriteCompleteSlot(1, "FIRST", 600.0f);
+        ProgramSlot read;
+        ASSERT_TRUE(ReadSlotFiles(1, read));
+        std::filesystem::remove(dir.file("Actvprg1." + std::string(ext)));
+        const platform::Status agree = CheckSlotFilesAgree(1, read);
+        ASSERT_FALSE(agree);
+        EXPECT_NE(agree.error().Text().find("Actvprg1." + std::string(ext)), std::string::npos) << agree.error().Text();
+        RecordingLink link;
+        (void)RestoreProgramSlots(link);
+        EXPECT_FALSE(Slot(1).Loaded);
+        for (auto other : SlotFileExtensions) EXPECT_FALSE(Exists("Actvprg1." + std::string(other))) << other;
+    }
 }
 
 TEST_F(ProgramSlotsTest, RestoreEmptiesASlotWithAMissingFile)
@@ -467,18 +530,30 @@ TEST_F(ProgramSlotsTest, DamagedFilesEmptyThatSlotOnly)
     }
 }
 
+// Counters that cannot be taken are cleared with a warning naming the file: the controller is
+// sent zeros, never "VR(82)=-1", and the program stays.
 TEST_F(ProgramSlotsTest, RestoreWithDamagedCountersKeepsTheProgram)
 {
-    WriteCompleteSlot(1, "FIRST", 600.0f);
-    test::WriteBytes(dir.file("Actvprg1.btc"), " 4 \r\n");
-    ProgramSlots().ActiveSlot = 3;
-    RecordingLink link;
-    auto emptied = RestoreProgramSlots(link);
-    EXPECT_TRUE(emptied[1]);
-    EXPECT_TRUE(Slot(1).Loaded);
-    EXPECT_EQ(Slot(1).Counters.PartsPerSheet, 0);
-    EXPECT_EQ(ProgramSlots().ActiveSlot, 1) << "an active slot other than 1 or 2 becomes 1";
-    EXPECT_EQ(link.sent.back(), "restored 1");
+    for (const std::string bytes : {std::string(" 4 \r\n"), std::string("-1 \r\n 10 \r\n 3 \r\n 1 \r\n 2 \r\n******\r\n"),
+                                    std::string(" 4 \r\n 10 \r\n 3 \r\n 1.5 \r\n 2 \r\n******\r\n")}) {
+        SCOPED_TRACE(bytes);
+        ResetProgramSlots();
+        screens.warnings.clear();
+        WriteCompleteSlot(1, "FIRST", 600.0f);
+        test::WriteBytes(dir.file("Actvprg1.btc"), bytes);
+        ProgramSlots().ActiveSlot = 3;
+        RecordingLink link;
+        auto emptied = RestoreProgramSlots(link);
+        EXPECT_TRUE(emptied[1]);
+        EXPECT_TRUE(Slot(1).Loaded);
+        EXPECT_EQ(Slot(1).Counters.PartsPerSheet, 0);
+        EXPECT_EQ(ProgramSlots().ActiveSlot, 1) << "an active slot other than 1 or 2 becomes 1";
+        ASSERT_EQ(screens.warnings.size(), 1u);
+        EXPECT_EQ(screens.warnings[0].rfind("\nProgram 1 Batch Counters Cleared\n\n", 0), 0u) << screens.warnings[0];
+        EXPECT_NE(screens.warnings[0].find(dir.file("Actvprg1.btc")), std::string::npos) << screens.warnings[0];
+        EXPECT_EQ(link.sent, (std::vector<std::string>{"rows 1", "VR(91)=1", "VR(90)=0", "VR(87)=600.00",
+                                                       "counters 0 0", "restored 1"}));
+    }
 }
 
 } // namespace

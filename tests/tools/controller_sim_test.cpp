@@ -313,6 +313,50 @@ TEST(ControllerSimTable, WaitsForARowThatHasNotBeenSent)
     EXPECT_EQ(b.Value("MPOS AXIS(0)"), 20);
 }
 
+TEST(ControllerSimTable, SteppedClockRunsWithTheLinesReceived)
+{
+    // 20 ms a row, 5 ms a line received: a row runs while four lines come in, and the wall
+    // clock moves nothing, however long the front end takes between two lines.
+    Bench b({}, {}, ControllerOptions{.rowMs = 20, .pressMs = 50, .traceRows = true, .stepMs = 5});
+    std::vector<std::vector<double>> rows;
+    for (int i = 1; i <= 25; ++i)
+        rows.push_back(Move(i, 0));
+    rows.push_back(End());
+    const auto lines = TableLines(1, rows);
+    b.Send(lines, 0, 20);
+    b.Ask("VR(91)=1");
+    b.session.Control("start", b.now);
+    EXPECT_FALSE(b.controller.Busy()) << "nothing moves with the wall clock";
+    b.RunUntil(10000);
+    EXPECT_EQ(b.Value("VR(81)"), 1);
+    EXPECT_EQ(b.Value("VR(19)"), 0x4000 + 0x8000) << "cycle start still held";
+    for (int i = 0; i < 4; ++i)
+        b.Ask("? VR(81)");
+    EXPECT_EQ(b.Value("VR(81)"), 2);
+    EXPECT_DOUBLE_EQ(b.Value("MPOS AXIS(0)"), 1);
+    b.Ask("? VR(81)");
+    b.Ask("? VR(81)");
+    EXPECT_DOUBLE_EQ(b.Value("MPOS AXIS(0)"), 1.5) << "half way along the second row";
+    EXPECT_EQ(b.Value("VR(19)"), 0x4000 + 0x8000);
+    for (int i = 0; i < 4; ++i)
+        b.Ask("? VR(81)");
+    EXPECT_EQ(b.Value("VR(19)"), 0x4000) << "let go after 50 ms of lines";
+
+    // Row 20 ends 80 lines after cycle start; the 21st is missing then, not before.
+    for (int i = 0; i < 69; ++i)
+        b.Ask("? VR(19)");
+    EXPECT_EQ(b.Value("VR(81)"), 20);
+    EXPECT_FALSE(b.Noted("starved"));
+    b.Ask("? VR(19)");
+    EXPECT_TRUE(b.Noted("starved row of block 21 at TABLE(640): waiting"));
+    // The rows sent are lines too: the cycle runs to its end while they and a few more come in.
+    b.Send(lines, 20, lines.size());
+    for (int i = 0; i < 20 && b.Value("VR(19)") != 0; ++i)
+        b.Ask("? VR(19)");
+    EXPECT_EQ(b.Value("VR(19)"), 0);
+    EXPECT_EQ(b.Value("MPOS AXIS(0)"), 25);
+}
+
 TEST(ControllerSimTable, StopRowFeedHoldAndAbort)
 {
     Bench b;
@@ -548,7 +592,9 @@ TEST(ControllerSimProgram, AnswersOnItsLinkAndLogsEveryLine)
 
 TEST(ControllerSimProgram, RunsACycleOnCycleStart)
 {
-    cordalis::test::SimProcess sim({.args = {"--row-ms", "30"}});
+    // In lock-step with the lines, so that the button is still held and the cycle still runs
+    // at the first query however late it comes.
+    cordalis::test::SimProcess sim({.rowLines = 6});
     Terminal t(sim.LinkPath());
     for (const std::string& line : TableLines(1, {Move(1, 1), Move(2, 2), End()}))
         EXPECT_EQ(t.Exchange(line), line + "\r\n>>");

@@ -153,7 +153,8 @@ bool Controller::Read(const Reference& ref, double& value, std::string& error) c
 
 Controller::Result Controller::Run(const std::string& line, int64_t now)
 {
-    Advance(now);
+    now = Time(now);
+    RunUntil(now);
     const std::string text = Trim(line);
     if (text.empty())
         return {};
@@ -286,7 +287,8 @@ void Controller::CommandWord(int64_t command)
 
 void Controller::PressCycleStart(int64_t now)
 {
-    Advance(now);
+    now = Time(now);
+    RunUntil(now);
     SetStatusBits(kCycleStart, true);
     pressEnd_ = now + options_.pressMs;
     if (Status() & kError) {
@@ -484,12 +486,27 @@ void Controller::EndCycle(bool completed, const std::string& why)
 
 void Controller::Abort(int64_t now)
 {
-    Advance(now);
+    now = Time(now);
+    RunUntil(now);
     if (cycle_ != Cycle::Idle)
         EndCycle(false, "stopped");
 }
 
+void Controller::LineReceived()
+{
+    if (!Stepped())
+        return;
+    clock_ += options_.stepMs;
+    RunUntil(clock_);
+}
+
 void Controller::Advance(int64_t now)
+{
+    if (!Stepped())
+        RunUntil(now);
+}
+
+void Controller::RunUntil(int64_t now)
 {
     int64_t dt = now - last_;
     if (dt <= 0)
@@ -533,6 +550,8 @@ void Controller::Advance(int64_t now)
 
 bool Controller::Busy() const
 {
+    if (Stepped())
+        return false;
     // A held or waiting cycle only changes when a command or cycle start comes.
     if (pressEnd_ >= 0 || cycle_ == Cycle::Running)
         return true;

@@ -47,6 +47,11 @@
 //   lines give it absolute, arcs relative to the start), VR(25) shows the row's feed, bit 21
 //   is set for line and arc rows and VR(52) counts the seconds of the cycle. A stop row
 //   (code 0 with -1 as its fifth value) holds the cycle after it has run.
+// - The clock: by default the machine runs by the wall clock, as a real one does, and a front
+//   end that falls behind starves it. With a stepped clock (stepMs above 0) the machine's time
+//   moves stepMs with every line received on the serial side and stands still between lines,
+//   so rows run in lock-step with the exchanges whatever the load of the computer: a front end
+//   then starves the controller only by sending too few rows for the exchanges it makes.
 // - The command word VR(48): 10 to 13 reference all, X, Y, the third axis (to 0); 15 moves
 //   to VR(22), VR(23), VR(95); 17 and 18 go to the load positions VR(86), VR(87) and VR(88),
 //   VR(89); 19 to 22 jog X+, X-, Y+, Y-: one step of VR(12) when VR(11) is 1, otherwise at
@@ -69,6 +74,7 @@ struct ControllerOptions {
     int64_t rowMs = 200;    // time of one table row
     int64_t pressMs = 300;  // how long cycle start stays held
     bool traceRows = false; // note every row run
+    int64_t stepMs = 0;     // above 0: the machine's clock moves this much per line received
 };
 
 class Controller {
@@ -97,13 +103,15 @@ public:
     };
     // Runs one command line at the time now (ms).
     Result Run(const std::string& line, int64_t now);
+    // A line arrived on the serial side: with a stepped clock the machine runs one step on.
+    void LineReceived();
 
     void PressCycleStart(int64_t now);
     // Ends a cycle at once, as a stop on the machine would.
     void Abort(int64_t now);
-    // Lets the machine run until now.
+    // Lets the machine run until now (on the wall clock; a stepped clock ignores it).
     void Advance(int64_t now);
-    // Whether anything changes with time alone (rows running, a held button, a jog).
+    // Whether anything changes with the wall clock alone (rows running, a held button, a jog).
     bool Busy() const;
 
     double Vr(int n) const { return vr_[static_cast<std::size_t>(n)]; }
@@ -115,6 +123,10 @@ public:
 private:
     enum class Cycle { Idle, Running, Held, AwaitStart };
 
+    bool Stepped() const { return options_.stepMs > 0; }
+    // The machine's time for a wall-clock time.
+    int64_t Time(int64_t now) const { return Stepped() ? clock_ : now; }
+    void RunUntil(int64_t now);
     bool Read(const Reference& ref, double& value, std::string& error) const;
     Result Assign(const Reference& ref, double value, int64_t now);
     void AfterVrWrite(int n, int64_t now);
@@ -148,6 +160,7 @@ private:
     std::map<int64_t, double> outputs_;
 
     int64_t last_ = 0;
+    int64_t clock_ = 0;  // the stepped clock
     int64_t pressEnd_ = -1;
 
     // The cycle.

@@ -43,6 +43,8 @@ const char kUsage[] =
     "  --silent               answer nothing\n"
     "  --row-ms N             time of one table row (default 200)\n"
     "  --press-ms N           how long cycle start stays held (default 300)\n"
+    "  --step-ms N            the machine's clock moves N ms with every line received and stands\n"
+    "                         still between lines (rows run in lock-step with the exchanges)\n"
     "  --trace-rows           note every table row run (its block and TABLE line)\n"
     "  --set COMMAND          run COMMAND (e.g. VR(59)=1000) before the line opens; repeatable\n"
     "SIGUSR1 presses cycle start; SIGTERM, SIGINT and SIGHUP end the simulator.\n"
@@ -90,9 +92,13 @@ bool ParseArguments(int argc, char** argv, Options& o)
             o.control = argv[++i];
         } else if (a == "--set") {
             o.commands.emplace_back(argv[++i]);
-        } else if ((a == "--reply-delay-ms" || a == "--row-ms" || a == "--press-ms") && ParseNumber(argv[i + 1], number)) {
+        } else if ((a == "--reply-delay-ms" || a == "--row-ms" || a == "--press-ms" || a == "--step-ms") &&
+                   ParseNumber(argv[i + 1], number)) {
             ++i;
-            (a == "--reply-delay-ms" ? o.session.replyDelayMs : a == "--row-ms" ? o.controller.rowMs : o.controller.pressMs) = number;
+            (a == "--reply-delay-ms" ? o.session.replyDelayMs
+             : a == "--row-ms"       ? o.controller.rowMs
+             : a == "--press-ms"     ? o.controller.pressMs
+                                     : o.controller.stepMs) = number;
         } else {
             std::cerr << "controller-sim: bad option " << a << " " << argv[i + 1] << "\n";
             return false;

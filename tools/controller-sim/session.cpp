@@ -55,6 +55,7 @@ void Session::HandleLine(const std::string& line, int64_t now)
 {
     if (onLine)
         onLine(line);
+    controller_.LineReceived();
 
     bool silent = silent_;
     bool failing = failing_;

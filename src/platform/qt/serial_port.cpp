@@ -223,10 +223,19 @@ bool SerialPort::Open()
         serial_.clearError();
         return Fail(Name() + " cannot be opened: " + reason);
     }
+    // The refusal is kept for the message below, not reported and cleared as a fault of an
+    // open port would be.
+    quietErrors_ = true;
+    errno = 0;
     const bool applied = serial_.setBaudRate(settings_->baud) && serial_.setParity(settings_->parity) &&
                          serial_.setDataBits(settings_->dataBits) && serial_.setStopBits(settings_->stopBits);
+    const int systemError = errno;
+    quietErrors_ = false;
     if (!applied) {
-        const std::string reason = serial_.errorString().toStdString();
+        std::string reason = serial_.errorString().toStdString();
+        // Qt may refuse a setting without naming a cause; the system's own then stands.
+        if (serial_.error() == QSerialPort::NoError || reason.empty())
+            reason = systemError != 0 ? std::strerror(systemError) : "the device refused them";
         Close();
         return Fail(Name() + " does not take the settings \"" + settingsText_ + "\": " + reason);
     }

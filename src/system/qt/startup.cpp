@@ -153,7 +153,7 @@ Status CheckMandatoryFile(const std::string& path, int32_t lines)
     return {};
 }
 
-Status LoadControlCfg(bool rewrite)
+Status LoadControlCfg(bool rewrite, std::vector<platform::FileError>* notices)
 {
     RecordLastFile(kControlCfg);
     const std::string path = WorkingDirectoryFile(kControlCfg);
@@ -190,6 +190,10 @@ Status LoadControlCfg(bool rewrite)
     paths.DataSubDir = HasDriveLetter(lines[2]) ? std::string() : lines[2];
     const double slot = Fix(Val(lines[3]));
     ProgramSlots().ActiveSlot = slot == 2.0 ? 2 : 1;
+    // A line that names no slot is not a choice the operator made: say that slot 1 is used.
+    if (!lines[3].empty() && slot != 1.0 && slot != 2.0 && notices)
+        notices->push_back(MakeFileError(FileErrorCode::NotANumber, path,
+                                         "Line 4: active slot (" + lines[3] + ") is neither 1 nor 2, slot 1 used"));
     platform::SetPortsDirectory(paths.RootPath);
 
     for (const char* sub : kWorkingDirectories) {
@@ -202,7 +206,7 @@ Status LoadControlCfg(bool rewrite)
         if (platform::IsDirectory(paths.DataRoot + kPreferredProgramDirectory)) {
             paths.DataSubDir = kPreferredProgramDirectory;
         } else {
-            auto entries = platform::ListDirectory(paths.DataRoot);
+            auto entries = platform::ListDirectory(paths.DataRoot, "*", platform::EntryKind::Directory);
             paths.DataSubDir = entries && !entries->empty() ? entries->front().name : std::string();
         }
     }
@@ -240,12 +244,14 @@ bool Main()
 
     // Every mandatory settings file is read before anything is written or sent, so that a
     // start-up stopped by one of them changes nothing. Control.cfg is therefore rewritten
-    // once the others have been read.
-    if (Status read = LoadControlCfg(false); !read) return Fail(read.error());
-    // A number of Machine.dat or Profiler.cfg that does not read keeps its default: the
+    // once the others have been read. An active slot that Control.cfg cannot give, and a
+    // number of Machine.dat or Profiler.cfg that does not read, keep their defaults: the
     // operator is told the file and the line, and start-up goes on.
     std::vector<platform::FileError> unread;
-    if (Status read = LoadMachineSettings(unread); !read) return Fail(read.error());
+    if (Status read = LoadControlCfg(false, &unread); !read) return Fail(read.error());
+    std::vector<platform::FileError> unreadSettings;
+    if (Status read = LoadMachineSettings(unreadSettings); !read) return Fail(read.error());
+    unread.insert(unread.end(), unreadSettings.begin(), unreadSettings.end());
     for (const platform::FileError& line : unread) hooks.PlatformMessage(line.Text(), StartupTitle);
     if (Status read = LoadMessageTables(); !read) return Fail(read.error());
     // Control.cnc and Trio.cfg are optional: what they could not give stays at its default.

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/file_result.h"
 #include "system/hooks.h"
@@ -90,8 +91,10 @@ void InstallLinkHooks();
 
 // Reads Control.cfg of the working directory into the path variables and ActiveSlot,
 // creates the missing working directories and the programs root, replaces a program
-// directory that does not exist, and (with rewrite) rewrites RootPath & "Control.cfg".
-platform::Status LoadControlCfg(bool rewrite = true);
+// directory that does not exist (by a directory, never a file), and (with rewrite) rewrites
+// RootPath & "Control.cfg". An active slot other than 1 or 2 becomes 1; when `notices` is
+// given, it gets the line that said otherwise.
+platform::Status LoadControlCfg(bool rewrite = true, std::vector<platform::FileError>* notices = nullptr);
 
 // Checks that a mandatory file exists, can be read and holds at least `lines` lines; the
 // error names the file and what is wrong.

@@ -183,6 +183,16 @@ TEST_F(SerialPortTest, PortThatWillNotOpenIsAClearError)
     EXPECT_NE(port.LastError().find("invalid serial settings \"9600,Q,8,1\""), std::string::npos) << port.LastError();
     EXPECT_TRUE(port.SetSettings("9600,N,8,1"));
     EXPECT_TRUE(port.Open()) << port.LastError();
+    port.Close();
+
+    // A pseudo-terminal takes no 7 data bits: the port says why in its own words.
+    EXPECT_TRUE(port.SetSettings("9600,E,7,1"));
+    EXPECT_FALSE(port.Open());
+    EXPECT_FALSE(port.IsOpen());
+    const std::string refused = port.LastError();
+    EXPECT_NE(refused.find("does not take the settings \"9600,E,7,1\": "), std::string::npos) << refused;
+    EXPECT_EQ(refused.find("No error"), std::string::npos) << refused;
+    EXPECT_GT(refused.size(), refused.find("\": ") + 3) << refused;
 }
 
 TEST_F(SerialPortTest, ControllerThatGoesAwayClosesThePort)

@@ -92,7 +92,7 @@ TEST_F(PollCycleTest, StatusBitsBecomeTheMachineFlags)
 
 TEST_F(PollCycleTest, AProgramRunsWithItsRowsAheadAndItsEndRefreshesTheCountersAndRewindsTheTable)
 {
-    StartSim({.args = {"--row-ms", "20", "--set", "VR(82)=4", "--set", "VR(83)=10", "--set", "VR(84)=3"}});
+    StartSim({.args = {"--set", "VR(82)=4", "--set", "VR(83)=10", "--set", "VR(84)=3"}, .rowLines = 6});
     WriteLoadedSlot(1, 30, 60, 59);   // several times round the slot's ring of table memory
     LoadSlotRecord(1);
     LinkState& link = Link();

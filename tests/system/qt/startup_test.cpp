@@ -7,11 +7,14 @@
 
 #include <filesystem>
 #include <optional>
+#include <set>
 
 #include "platform/file_system.h"
+#include "processing/road.h"
 #include "system/link_settings.h"
 #include "system/machine_settings.h"
 #include "system/paths.h"
+#include "support/kill_point.h"
 #include "support/sample_install.h"
 #include "system_fixture.h"
 
@@ -263,12 +266,14 @@ TEST_F(StartupTest, ASettingsNumberThatDoesNotReadIsShownAndStartUpGoesOn)
     EditLine("Control.cnc", 1, "Controller Link Enabled : false");
     EditLine("Data/Machine.dat", 12, "Y Travel Limit Max (mm)         : abc");
     EditLine("Data/Profiler.cfg", 3, "Kerf Intersection Steps Per Degree  : ten");
+    EditLine("Control.cfg", 4, "9999");
     WriteLoadedSlot(1, 30, 40);
 
     ASSERT_TRUE(Main()) << Startup().FailureMessage;
     StopPolling(true);
     EXPECT_EQ(startupScreens.messages,
               (std::vector<std::pair<std::string, std::string>>{
+                  {"Line 4: active slot (9999) is neither 1 nor 2, slot 1 used: " + root + "Control.cfg", "Paxtel 32"},
                   {"Line 12: not a number (abc): " + root + "Data/Machine.dat", "Paxtel 32"},
                   {"Line 3: not a number (ten): " + root + "Data/Profiler.cfg", "Paxtel 32"}}));
     EXPECT_EQ(startupScreens.calls.back(), "main window");
@@ -296,6 +301,77 @@ TEST_F(StartupTest, OkToTheLinksQuestionDuringStartUpEndsTheSystemThere)
     EXPECT_FALSE(platform::TrioForm().TComm.IsOpen());
 }
 
+// ---- A kill at any write ------------------------------------------------------------------
+
+// The system is killed at each moment of each replacement of Control.cfg and of a slot file:
+// while starting up, loading a program into slot 1 and choosing the program directory. Each
+// time the next start-up reaches the main window, Control.cfg is whole, and each slot is
+// either restored with every file it needs, agreeing, or empty without a file left; slot 2,
+// which nothing touched, is always restored.
+TEST_F(StartupTest, AKillAtAnyWriteOfTheSettingsOrSlotFilesLeavesAStartUpWithConsistentSlots)
+{
+    const auto work = [this] {
+        if (!Main()) return;
+        StopPolling(true);
+        (void)processing::LoadProgramIntoSlot(1, "Shapes", "Rectangle");
+        (void)SetProgramDirectory("Production");
+    };
+    std::set<std::string> killedIn;
+    int kills = 0;
+    for (int k = 1;; ++k) {
+        test::TempDir place;
+        MakeInstallation(place.path(), place.file("no-controller"));
+        WriteLoadedSlot(1, 30, 40);
+        WriteLoadedSlot(2, 30, 40);
+        const test::KillOutcome outcome = test::RunKilledAt(k, work);
+        ASSERT_FALSE(outcome.failed) << "kill point " << k;
+        const std::string where = outcome.killedIn.value_or("the end");
+        SCOPED_TRACE("killed in " + where);
+        if (outcome.killedIn) {
+            ++kills;
+            const size_t moment = outcome.killedIn->find(" (");
+            killedIn.insert(platform::BaseName(outcome.killedIn->substr(0, moment)) + outcome.killedIn->substr(moment));
+        }
+
+        fs::current_path(root);
+        startupScreens = RecordingStartupScreens{};
+        ui.warnings.clear();
+        ASSERT_TRUE(Main()) << Startup().FailureMessage;
+        StopPolling(true);
+        EXPECT_EQ(startupScreens.calls.back(), "main window");
+        for (const auto& warning : ui.warnings)
+            EXPECT_EQ(warning.text.find("Could Not Be Restored"), std::string::npos) << warning.text;
+        const std::string controlCfg = test::ReadBytes(root + "Control.cfg");
+        EXPECT_TRUE(controlCfg == root + "\r\n" + programs + "\r\nShapes\r\n1\r\n******\r\n" ||
+                    controlCfg == root + "\r\n" + programs + "\r\nProduction\r\n1\r\n******\r\n")
+            << controlCfg;
+        for (int16_t n = 1; n <= 2; ++n) {
+            SCOPED_TRACE("slot " + std::to_string(n));
+            const auto left = platform::ListDirectory(root, "Actvprg" + std::to_string(n) + ".*");
+            ASSERT_TRUE(left);
+            if (Slot(n).Loaded) {
+                EXPECT_TRUE(CheckSlotFilesAgree(n, Slot(n)));
+                EXPECT_TRUE(Slot(n).Name == "PART" + std::to_string(n) || (n == 1 && Slot(n).Name == "Rectangle"))
+                    << Slot(n).Name;
+            } else {
+                EXPECT_TRUE(left->empty()) << left->front().name;
+            }
+        }
+        EXPECT_TRUE(Slot(2).Loaded);
+        fs::current_path(previousDirectory);
+        ResetLink();
+        if (!outcome.killedIn) {
+            EXPECT_EQ(Slot(1).Name, "Rectangle") << "the work that ran to its end loaded the program";
+            break;
+        }
+    }
+    RecordProperty("kills", kills);
+    // Every file that the work replaces was killed in, each at both moments.
+    for (const char* file : {"Control.cfg", "Actvprg1.prg", "Actvprg1.rnd", "Actvprg1.cfg", "Actvprg1.sts", "Actvprg1.btc"})
+        for (const char* moment : {" (temporary created)", " (temporary complete)"})
+            EXPECT_EQ(killedIn.count(std::string(file) + moment), 1u) << file << moment;
+}
+
 // ---- Control.cfg ------------------------------------------------------------------------
 
 class ControlCfgTest : public StartupTest {
@@ -318,12 +394,23 @@ TEST_F(ControlCfgTest, RootsGetTheirFinalSlashAndTheSlotDefaultsToOne)
         {bareRoot, barePrograms, "Shapes"},
         {"  " + bareRoot + "  ", barePrograms, "Shapes", "3", "******"},
         {bareRoot, barePrograms, "Shapes", "abc"},
+        {bareRoot, barePrograms, "Shapes", "-1"},
+        {bareRoot, barePrograms, "Shapes", "0"},
     };
     for (const auto& lines : files) {
         WriteControlCfg(lines);
         ProgramSlots().ActiveSlot = 2;
-        ASSERT_TRUE(LoadControlCfg());
+        std::vector<platform::FileError> notices;
+        ASSERT_TRUE(LoadControlCfg(true, &notices));
         EXPECT_EQ(ProgramSlots().ActiveSlot, 1);
+        // A slot that is not there is the default; one that says something else is told.
+        if (lines.size() > 3) {
+            ASSERT_EQ(notices.size(), 1u);
+            EXPECT_EQ(notices[0].Text(), "Line 4: active slot (" + lines[3] + ") is neither 1 nor 2, slot 1 used: " +
+                                             root + "Control.cfg");
+        } else {
+            EXPECT_TRUE(notices.empty());
+        }
         EXPECT_EQ(Paths().InstallRoot, root);
         EXPECT_EQ(Paths().ServicePath, root + "Service/");
         EXPECT_EQ(Rewritten(), root + "\r\n" + programs + "\r\nShapes\r\n1\r\n******\r\n");
@@ -347,6 +434,15 @@ TEST_F(ControlCfgTest, AProgramDirectoryThatIsNotThereIsReplaced)
     fs::remove(programs + "Halvorn");
     ASSERT_TRUE(LoadControlCfg());
     EXPECT_EQ(Paths().DataSubDir, "Production");
+
+    // A file of the programs root is never the program directory: with no directory left the
+    // programs root itself is.
+    for (const char* d : {"Production", "Shapes"}) fs::remove_all(programs + d);
+    ASSERT_TRUE(fs::is_regular_file(programs + "Template.prg"));
+    WriteControlCfg({root, programs, "Gone", "1"});
+    ASSERT_TRUE(LoadControlCfg());
+    EXPECT_EQ(Paths().DataSubDir, "");
+    EXPECT_EQ(Rewritten(), root + "\r\n" + programs + "\r\n\r\n1\r\n******\r\n");
 
     // A drive entry counts as empty, which names the programs root itself.
     WriteControlCfg({root, programs, "E: [USB]", "1"});

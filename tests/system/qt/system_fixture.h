@@ -186,6 +186,8 @@ protected:
         slot.LoadPointY = 1450.0f;
         ASSERT_TRUE(sys::SaveSlotDescription(n, slot));
         WriteBytes(sys::SlotFilePath(n, "prg"), "G00 X0 Y0\r\nM02\r\n");
+        WriteBytes(sys::SlotFilePath(n, "bdy"), "G00 X0 Y0\r\nM02\r\n");
+        WriteBytes(sys::SlotFilePath(n, "cnv"), "G00X0Y0 \r\nM02 \r\n");
 
         std::string rnd;
         for (int l = 1; l <= lines; ++l) rnd += sys::PadRight("N" + std::to_string(l) + " G01 X" + std::to_string(l), 80);

@@ -79,7 +79,7 @@ TEST_P(StreamingPerSlot, RowsStayExactlyTheLookAheadBeyondTheExecutingBlock)
 {
     const int16_t n = GetParam();
     const int16_t rows = 70;   // several times round the slot's ring of table memory
-    StartSim({.args = {"--row-ms", "15"}});
+    StartSim({.rowLines = 6});
     const std::vector<std::string> table = LoadSlot(n, rows);
     Link().InitialTableRows = 20;
     Link().TableLookAhead = 15;
