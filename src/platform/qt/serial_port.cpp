@@ -29,6 +29,9 @@ SerialPortsState& SerialPorts() { return g_serialPorts; }
 
 // How often the modem lines are looked at for line-change events.
 constexpr int kLinePollMs = 50;
+// The longest wait between two looks at output that the driver holds and the line does not
+// send (XOFF, CTS low): what XON or CTS may wait before the next bytes follow.
+constexpr int kMaxOutputWaitMs = 100;
 
 std::vector<std::string> SplitCommas(const std::string& text)
 {
@@ -133,6 +136,8 @@ SerialPort::SerialPort(QObject* parent) : QObject(parent)
     connect(&serial_, &QSerialPort::errorOccurred, this, &SerialPort::OnError);
     lineTimer_.setInterval(kLinePollMs);
     connect(&lineTimer_, &QTimer::timeout, this, &SerialPort::PollLines);
+    outputTimer_.setSingleShot(true);
+    connect(&outputTimer_, &QTimer::timeout, this, &SerialPort::CheckOutput);
 }
 
 SerialPort::~SerialPort()
@@ -190,6 +195,20 @@ void SerialPort::SetRTSEnable(bool on)
         ApplyLines();
 }
 
+void SerialPort::SetLineEvents(bool on)
+{
+    lineEvents_ = on;
+    if (!IsOpen()) return;
+    if (on && !lineTimer_.isActive()) {
+        linesKnown_ = false;
+        lineTimer_.start();
+        PollLines();
+    } else if (!on) {
+        lineTimer_.stop();
+        linesKnown_ = false;
+    }
+}
+
 void SerialPort::ApplyLines()
 {
     // A pseudo-terminal has no modem lines, and with RTS/CTS handshaking the driver owns RTS:
@@ -233,13 +252,17 @@ bool SerialPort::Open()
     SetHandshaking(handshaking_);
     input_.clear();
     linesKnown_ = false;
-    lineTimer_.start();
+    if (lineEvents_) {
+        lineTimer_.start();
+        PollLines();
+    }
     return true;
 }
 
 void SerialPort::Close()
 {
     lineTimer_.stop();
+    CancelOutputNotify();
     if (serial_.isOpen())
         serial_.close();
     serial_.clearError();
@@ -268,6 +291,10 @@ void SerialPort::OnBytesWritten()
 {
     if (sThreshold_ > 0 && OutBufferCount() < sThreshold_)
         emit CommEvent(CommEventSend);
+    // The driver may report taking bytes from inside Write: the waiting owner hears of it
+    // from the event loop, not in the middle of its own write.
+    if (outputBelow_ > 0)
+        QMetaObject::invokeMethod(this, &SerialPort::CheckOutput, Qt::QueuedConnection);
 }
 
 void SerialPort::OnError(QSerialPort::SerialPortError error)
@@ -302,13 +329,72 @@ void SerialPort::ClearInput()
     }
 }
 
+int32_t SerialPort::DriverOutputCount() const
+{
+    int queued = 0;
+    if (const auto fd = serial_.handle(); fd >= 0 && ::ioctl(fd, TIOCOUTQ, &queued) != 0) queued = 0;
+    return std::max(queued, 0);
+}
+
 int32_t SerialPort::OutBufferCount() const
 {
     if (!IsOpen()) return 0;
     // Bytes the driver still holds count too: a port closed while they wait may drop them.
-    int queued = 0;
-    if (const auto fd = serial_.handle(); fd >= 0 && ::ioctl(fd, TIOCOUTQ, &queued) != 0) queued = 0;
-    return static_cast<int32_t>(serial_.bytesToWrite()) + std::max(queued, 0);
+    return static_cast<int32_t>(serial_.bytesToWrite()) + DriverOutputCount();
+}
+
+// The time one character takes on the line: a start bit, the data bits, the parity bit and
+// the stop bits.
+int SerialPort::CharacterMicroseconds() const
+{
+    const PortSettings s = settings_.value_or(PortSettings{});
+    const int halfBits = 2 * (1 + static_cast<int>(s.dataBits) + (s.parity == QSerialPort::NoParity ? 0 : 1)) +
+                         (s.stopBits == QSerialPort::OneStop ? 2 : s.stopBits == QSerialPort::OneAndHalfStop ? 3 : 4);
+    return static_cast<int>((static_cast<int64_t>(halfBits) * 500000 + s.baud - 1) / s.baud);
+}
+
+void SerialPort::NotifyOutputBelow(int32_t count)
+{
+    outputBelow_ = std::max(count, 1);
+    outputSeen_ = -1;
+    outputTimer_.stop();
+    QMetaObject::invokeMethod(this, &SerialPort::CheckOutput, Qt::QueuedConnection);
+}
+
+void SerialPort::CancelOutputNotify()
+{
+    outputBelow_ = 0;
+    outputSeen_ = -1;
+    outputTimer_.stop();
+}
+
+void SerialPort::CheckOutput()
+{
+    if (outputBelow_ <= 0) return;
+    if (!IsOpen()) {
+        CancelOutputNotify();
+        return;
+    }
+    const int32_t own = static_cast<int32_t>(serial_.bytesToWrite());
+    const int32_t driver = DriverOutputCount();
+    if (own + driver < outputBelow_) {
+        CancelOutputNotify();
+        emit OutputBelow();
+        return;
+    }
+    outputTimer_.stop();
+    // The port's own bytes go to the driver when it has room, and bytesWritten says so.
+    if (own > 0) return;
+    int waitMs = 0;
+    if (outputSeen_ >= 0 && driver >= outputSeen_) {
+        // Nothing left since the last look: the line is held. Look less and less often.
+        waitMs = std::min(std::max(outputTimer_.interval() * 2, 1), kMaxOutputWaitMs);
+    } else {
+        const int64_t bytes = driver - outputBelow_ + 1;
+        waitMs = static_cast<int>(std::clamp<int64_t>((bytes * CharacterMicroseconds() + 999) / 1000, 1, kMaxOutputWaitMs));
+    }
+    outputSeen_ = driver;
+    outputTimer_.start(waitMs);
 }
 
 void SerialPort::ClearOutput()
@@ -341,7 +427,14 @@ bool SerialPort::Write(const std::string& bytes)
 
 bool SerialPort::Line(QSerialPort::PinoutSignal line) const
 {
-    return linesKnown_ && (lastLines_ & line);
+    if (linesKnown_) return (lastLines_ & line) != 0;
+    if (!IsOpen()) return false;
+    quietErrors_ = true;
+    const QSerialPort::PinoutSignals now = serial_.pinoutSignals();
+    const bool failed = serial_.error() != QSerialPort::NoError;
+    serial_.clearError();
+    quietErrors_ = false;
+    return !failed && (now & line);
 }
 
 bool SerialPort::CTSHolding() const { return Line(QSerialPort::ClearToSendSignal); }
