@@ -129,6 +129,24 @@ std::optional<PortSettings> ParsePortSettings(const std::string& text)
     return s;
 }
 
+int CharacterMicroseconds(const PortSettings& settings)
+{
+    const int halfBits = 2 * (1 + static_cast<int>(settings.dataBits) + (settings.parity == QSerialPort::NoParity ? 0 : 1)) +
+                         (settings.stopBits == QSerialPort::OneStop           ? 2
+                          : settings.stopBits == QSerialPort::OneAndHalfStop ? 3
+                                                                              : 4);
+    const int64_t baud = std::max<int64_t>(settings.baud, 1);
+    return static_cast<int>((halfBits * 500000LL + baud - 1) / baud);
+}
+
+int OutputWaitMs(int32_t held, int32_t below, int32_t lastHeld, int lastWaitMs, int characterMicroseconds)
+{
+    // Nothing left since the last look: the line is held (XOFF, CTS low). Look less and less often.
+    if (lastHeld >= 0 && held >= lastHeld) return std::clamp(lastWaitMs * 2, 1, kMaxOutputWaitMs);
+    const int64_t excess = std::max<int64_t>(static_cast<int64_t>(held) - below + 1, 1);
+    return static_cast<int>(std::clamp<int64_t>((excess * characterMicroseconds + 999) / 1000, 1, kMaxOutputWaitMs));
+}
+
 SerialPort::SerialPort(QObject* parent) : QObject(parent)
 {
     connect(&serial_, &QSerialPort::readyRead, this, &SerialPort::OnReadyRead);
@@ -343,15 +361,6 @@ int32_t SerialPort::OutBufferCount() const
     return static_cast<int32_t>(serial_.bytesToWrite()) + DriverOutputCount();
 }
 
-// The time one character takes on the line: a start bit, the data bits, the parity bit and
-// the stop bits.
-int SerialPort::CharacterMicroseconds() const
-{
-    const PortSettings s = settings_.value_or(PortSettings{});
-    const int halfBits = 2 * (1 + static_cast<int>(s.dataBits) + (s.parity == QSerialPort::NoParity ? 0 : 1)) +
-                         (s.stopBits == QSerialPort::OneStop ? 2 : s.stopBits == QSerialPort::OneAndHalfStop ? 3 : 4);
-    return static_cast<int>((static_cast<int64_t>(halfBits) * 500000 + s.baud - 1) / s.baud);
-}
 
 void SerialPort::NotifyOutputBelow(int32_t count)
 {
@@ -382,17 +391,13 @@ void SerialPort::CheckOutput()
         emit OutputBelow();
         return;
     }
-    outputTimer_.stop();
     // The port's own bytes go to the driver when it has room, and bytesWritten says so.
-    if (own > 0) return;
-    int waitMs = 0;
-    if (outputSeen_ >= 0 && driver >= outputSeen_) {
-        // Nothing left since the last look: the line is held. Look less and less often.
-        waitMs = std::min(std::max(outputTimer_.interval() * 2, 1), kMaxOutputWaitMs);
-    } else {
-        const int64_t bytes = driver - outputBelow_ + 1;
-        waitMs = static_cast<int>(std::clamp<int64_t>((bytes * CharacterMicroseconds() + 999) / 1000, 1, kMaxOutputWaitMs));
+    if (own > 0) {
+        outputTimer_.stop();
+        return;
     }
+    const int waitMs = OutputWaitMs(driver, outputBelow_, outputSeen_, outputTimer_.interval(),
+                                    CharacterMicroseconds(settings_.value_or(PortSettings{})));
     outputSeen_ = driver;
     outputTimer_.start(waitMs);
 }

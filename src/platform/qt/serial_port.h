@@ -50,6 +50,13 @@ struct PortSettings {
 // "9600,N,8,1": baud a positive whole number; parity N, E, O, M or S (either case); data
 // bits 5 to 8; stop bits 1, 1.5 or 2. Blanks around each value are allowed. nullopt otherwise.
 std::optional<PortSettings> ParsePortSettings(const std::string& text);
+// The time one character takes on the line (start bit, data bits, parity bit, stop bits), in
+// microseconds rounded up.
+int CharacterMicroseconds(const PortSettings& settings);
+// When to look again at `held` bytes that the driver holds, for a caller that waits for fewer
+// than `below`: after the time the line needs to send the excess; when nothing has left since
+// the last look (`lastHeld`; -1: no look yet), after twice the last wait, at most 100 ms.
+int OutputWaitMs(int32_t held, int32_t below, int32_t lastHeld, int lastWaitMs, int characterMicroseconds);
 
 class SerialPort : public QObject {
     Q_OBJECT
@@ -140,7 +147,6 @@ private:
     void PollLines();
     void CheckOutput();
     int32_t DriverOutputCount() const;
-    int CharacterMicroseconds() const;
     bool Fail(const std::string& text);
     std::string Name() const;
     bool Line(QSerialPort::PinoutSignal line) const;
