@@ -155,7 +155,7 @@ SerialPort::SerialPort(QObject* parent) : QObject(parent)
     lineTimer_.setInterval(kLinePollMs);
     connect(&lineTimer_, &QTimer::timeout, this, &SerialPort::PollLines);
     outputTimer_.setSingleShot(true);
-    connect(&outputTimer_, &QTimer::timeout, this, &SerialPort::CheckOutput);
+    connect(&outputTimer_, &QTimer::timeout, this, [this] { CheckOutput(true); });
 }
 
 SerialPort::~SerialPort()
@@ -312,7 +312,7 @@ void SerialPort::OnBytesWritten()
     // The driver may report taking bytes from inside Write: the waiting owner hears of it
     // from the event loop, not in the middle of its own write.
     if (outputBelow_ > 0)
-        QMetaObject::invokeMethod(this, &SerialPort::CheckOutput, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this] { CheckOutput(false); }, Qt::QueuedConnection);
 }
 
 void SerialPort::OnError(QSerialPort::SerialPortError error)
@@ -367,7 +367,7 @@ void SerialPort::NotifyOutputBelow(int32_t count)
     outputBelow_ = std::max(count, 1);
     outputSeen_ = -1;
     outputTimer_.stop();
-    QMetaObject::invokeMethod(this, &SerialPort::CheckOutput, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { CheckOutput(false); }, Qt::QueuedConnection);
 }
 
 void SerialPort::CancelOutputNotify()
@@ -377,7 +377,7 @@ void SerialPort::CancelOutputNotify()
     outputTimer_.stop();
 }
 
-void SerialPort::CheckOutput()
+void SerialPort::CheckOutput(bool timed)
 {
     if (outputBelow_ <= 0) return;
     if (!IsOpen()) {
@@ -396,7 +396,8 @@ void SerialPort::CheckOutput()
         outputTimer_.stop();
         return;
     }
-    const int waitMs = OutputWaitMs(driver, outputBelow_, outputSeen_, outputTimer_.interval(),
+    // Only a look that the line had time for can tell that it does not move.
+    const int waitMs = OutputWaitMs(driver, outputBelow_, timed ? outputSeen_ : -1, outputTimer_.interval(),
                                     CharacterMicroseconds(settings_.value_or(PortSettings{})));
     outputSeen_ = driver;
     outputTimer_.start(waitMs);

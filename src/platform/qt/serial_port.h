@@ -145,7 +145,8 @@ private:
     void Absorb(const QByteArray& bytes);
     void ApplyLines();
     void PollLines();
-    void CheckOutput();
+    // `timed`: the look that the output timer asked for, once the line has had time to move.
+    void CheckOutput(bool timed);
     int32_t DriverOutputCount() const;
     bool Fail(const std::string& text);
     std::string Name() const;
