@@ -26,7 +26,10 @@ public:
     std::string LoadColourScheme() override { return plot::LoadColourScheme(); }
     void ShowSplash() override { screens::ShowSplashScreen(); }
     std::string LoadPlotSettings() override { return plot::LoadPlotSettings(); }
-    platform::Status LoadCommsSettings() override { return sys::LoadCommsSettings(); }
+    platform::Status LoadCommsSettings(std::vector<platform::FileError>& unread) override
+    {
+        return sys::LoadCommsSettings(unread);
+    }
     void OpenReceivePort() override { files::OpenReceivePort(); }
     void ShowMainWindow() override { screens::ShowMainWindow(); }
     void PlatformMessage(const std::string& text, const std::string& title) override

@@ -75,6 +75,20 @@ void FlushPending()
     r.Pending.clear();
 }
 
+// Closes Receive.tmp; the end-sequence match stays as it is (the character after a completed
+// end sequence must not begin the next one).
+void CloseTempFile()
+{
+    ReceiveState& r = g_receive;
+    if (r.ReceiveFile >= 0) {
+        FlushPending();
+        ::close(r.ReceiveFile);
+    }
+    r.ReceiveFile = -1;
+    r.Pending.clear();
+    r.ReceiveFileOpen = false;
+}
+
 // Lines of received text: CR LF, a lone CR or a lone LF end a line.
 std::vector<std::string> SplitLines(std::string text)
 {
@@ -141,14 +155,10 @@ bool IsReceivableName(std::string_view name)
 
 void CloseReceiveFile()
 {
-    ReceiveState& r = g_receive;
-    if (r.ReceiveFile >= 0) {
-        FlushPending();
-        ::close(r.ReceiveFile);
-    }
-    r.ReceiveFile = -1;
-    r.Pending.clear();
-    r.ReceiveFileOpen = false;
+    CloseTempFile();
+    // What the cut-off reception had matched of the end sequence must not be completed by
+    // the first characters of the next one.
+    g_receive.EndMatch.clear();
 }
 
 void ReceiveCommsText(std::string_view text)
@@ -162,7 +172,7 @@ void ReceiveCommsText(std::string_view text)
         r.EndMatch += c;
         if (r.EndMatch.size() > end.size() || end.compare(0, r.EndMatch.size(), r.EndMatch) != 0) r.EndMatch.clear();
         if (!end.empty() && r.EndMatch.size() == end.size()) {
-            CloseReceiveFile();
+            CloseTempFile();
             StoreReceivedProgram();
             if (i + 1 < text.size() && !OpenReceiveFile()) return;
             continue;
@@ -191,28 +201,30 @@ bool StoreReceivedProgram()
     const std::vector<std::string> lines = SplitLines(*bytes);
     bool header = false;
     std::string directory, name;
-    size_t nameLine = 0;
-    if (!lines.empty()) {
-        if (auto dir = AfterMark(lines[0], kDirectoryMark)) {
-            header = true;
-            if (UsableDirectory(*dir)) directory = *dir;
-            nameLine = 1;
-        }
+    const std::optional<std::string> dir = lines.empty() ? std::nullopt : AfterMark(lines[0], kDirectoryMark);
+    if (dir) {
+        header = true;
+        if (UsableDirectory(*dir)) directory = *dir;
     }
-    // Without a directory line the name line may come first.
-    if (nameLine < lines.size()) {
-        if (auto named = AfterMark(lines[nameLine], kNameMark)) {
-            header = true;
-            if (IsReceivableName(*named)) name = *named;
-        }
+    // The name line is the second; without a directory line it may also come first.
+    std::optional<std::string> named = lines.size() > 1 ? AfterMark(lines[1], kNameMark) : std::nullopt;
+    if (!named && !dir && !lines.empty()) named = AfterMark(lines[0], kNameMark);
+    if (named) {
+        header = true;
+        if (IsReceivableName(*named)) name = *named;
     }
 
     if (directory.empty()) directory = sys::Paths().DataSubDir;
-    if (!sys::HasDriveLetter(directory) && !sys::DirectoryExists(directory)) {
-        if (auto made = platform::MakeDirectory(sys::Paths().DataRoot + directory); !made) {
-            LogReceiveError(made.error().Text());
-            return false;
+    if (!sys::HasDriveLetter(directory)) {
+        if (!sys::DirectoryExists(directory)) {
+            if (auto made = platform::MakeDirectory(sys::Paths().DataRoot + directory); !made) {
+                LogReceiveError(made.error().Text());
+                return false;
+            }
         }
+        // Names are found ignoring case: the log names the directory as it is spelt on disk.
+        if (directory.find('/') == std::string::npos)
+            directory = platform::BaseName(platform::ResolvePath(sys::Paths().DataRoot + directory));
     }
     const std::string prefix = sys::DirectoryPrefix(directory);
     // A program of that name is replaced; a link of that name is replaced by the program,

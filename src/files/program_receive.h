@@ -2,9 +2,10 @@
 // Programs received over the transfer port. Whatever arrives is collected in RootPath &
 // "Receive.tmp"; each time the configured end sequence completes, the collected text is
 // filed as a part program, in the directory and under the name that an optional header
-// names (a first line holding code 24 and the directory, a line holding code 25 and the
-// name), or in the current program directory as "New Program n". Every filed program gets a
-// line in HelpPath & "Receive.hlp" and sets ProgramsReceived.
+// names (a first line holding code 24 and the directory, a second line holding code 25 and
+// the name; without a directory line the name line may also come first), or in the current
+// program directory as "New Program n". Every filed program gets a line in HelpPath &
+// "Receive.hlp" (the directory as it is spelt on disk) and sets ProgramsReceived.
 //
 // A received name comes from another computer, so it is checked as an operator's name is,
 // and more: no wildcard or reserved character, not dots only, a directory that is not an
@@ -35,7 +36,8 @@ void SetUpReceiveState();
 // One received chunk: written to Receive.tmp less the DropChars, programs filed as end
 // sequences complete (an end sequence may be split across chunks).
 void ReceiveCommsText(std::string_view text);
-// Closes Receive.tmp when it is open (a reception in progress is cut off).
+// Closes Receive.tmp when it is open and forgets what was matched of the end sequence (a
+// reception in progress is cut off).
 void CloseReceiveFile();
 
 // Files Receive.tmp as a part program when it holds 2 bytes or more. False when the

@@ -14,7 +14,10 @@ constexpr int64_t kThousandsAbove = 30000;
 // The port's output never holds more than this, so that ABORT stops a program within a few
 // characters on a slow line.
 constexpr int32_t kOutputLimit = 64;
-// At most this much is written per feed tick before the event loop runs again.
+// The output is filled up again once it holds fewer than this: enough for the line to stay
+// busy until the sender's turn comes, and a wake-up for every few dozen characters only.
+constexpr int32_t kOutputRefill = 16;
+// At most this much is written before the event loop runs again.
 constexpr int32_t kBytesPerTick = 4096;
 // Time for the driver to pass the last bytes on before the port closes.
 constexpr int kDrainMs = 50;
@@ -56,11 +59,13 @@ std::string TranslateForSend(std::string_view program, bool& afterCr)
 
 ProgramSender::ProgramSender(QObject* parent) : QObject(parent)
 {
-    feedTimer_.setInterval(1);
+    feedLater_.setSingleShot(true);
+    feedLater_.setInterval(0);
     drainTimer_.setSingleShot(true);
     drainTimer_.setInterval(kDrainMs);
     connect(&drainTimer_, &QTimer::timeout, this, [this] { CloseAndNext(); });
-    connect(&feedTimer_, &QTimer::timeout, this, [this] { Feed(); });
+    connect(&feedLater_, &QTimer::timeout, this, [this] { Feed(); });
+    connect(&port_, &platform::SerialPort::OutputBelow, this, [this] { Feed(); });
     connect(&port_, &platform::SerialPort::CommEvent, this, [this](int16_t code) { OnPortEvent(code); });
     connect(&port_, &platform::SerialPort::PortError, this, [this](const QString& text) {
         if (state_ == SendIdle || port_.IsOpen()) return;
@@ -71,7 +76,7 @@ ProgramSender::ProgramSender(QObject* parent) : QObject(parent)
 
 ProgramSender::~ProgramSender()
 {
-    feedTimer_.stop();
+    feedLater_.stop();
     port_.Close();
 }
 
@@ -126,6 +131,10 @@ bool ProgramSender::OpenForWait()
     port_.SetRThreshold(1);
     port_.SetSThreshold(0);
     port_.SetNullDiscard(false);
+    // The modem lines give no event of their own: they are watched only for a trigger that
+    // a line change meets.
+    port_.SetLineEvents(comms.StartTrigger == sys::TriggerCts || comms.StartTrigger == sys::TriggerDsr ||
+                        comms.StartTrigger == sys::TriggerEvent || comms.StartTrigger == sys::TriggerImmediate);
     state_ = SendWaiting;
     if (comms.CommsHandshaking >= platform::HandshakeRtsCts && comms.StartTrigger == sys::TriggerImmediate)
         comms.SendReady = true;
@@ -176,6 +185,7 @@ void ProgramSender::Force()
     if (state_ != SendWaiting) return;
     port_.SetRThreshold(0);
     port_.SetSThreshold(0);
+    port_.SetLineEvents(false);
     sys::Comms().SendReady = true;
     BeginSending();
 }
@@ -193,6 +203,7 @@ void ProgramSender::BeginSending()
     port_.SetHandshaking(comms.CommsHandshaking);
     port_.SetRThreshold(128);
     port_.SetSThreshold(0);
+    port_.SetLineEvents(false);
     port_.SetNullDiscard(true);
     if (!port_.Open()) {
         emit Failed(QString::fromLatin1(port_.LastError().c_str()));
@@ -204,20 +215,20 @@ void ProgramSender::BeginSending()
     state_ = SendProgram;
     emit Sending(QString::fromLatin1(items_[next_ - 1].name.c_str()), ProgressMaximum(static_cast<int64_t>(program_.size())));
     out_ = comms.LeaderSequence;
-    feedTimer_.start();
     Feed();
 }
 
+// Writes while the output has room, then sleeps until the port says it has room again.
 void ProgramSender::Feed()
 {
-    if (state_ != SendProgram && state_ != SendEnd) {
-        feedTimer_.stop();
-        return;
-    }
+    if (state_ != SendProgram && state_ != SendEnd) return;
     int32_t budget = kBytesPerTick;
     while (budget > 0) {
         const int32_t room = kOutputLimit - port_.OutBufferCount();
-        if (room <= 0) return;
+        if (room <= 0) {
+            port_.NotifyOutputBelow(kOutputRefill);
+            return;
+        }
         if (out_.empty()) {
             if (state_ == SendProgram && read_ < program_.size()) {
                 const size_t take = std::min(static_cast<size_t>(room), program_.size() - read_);
@@ -230,10 +241,8 @@ void ProgramSender::Feed()
                 out_ = sys::Comms().EndSequence;
             } else {
                 // Everything is out of the port before it closes.
-                if (port_.OutBufferCount() == 0) {
-                    feedTimer_.stop();
-                    drainTimer_.start();
-                }
+                if (port_.OutBufferCount() == 0) drainTimer_.start();
+                else port_.NotifyOutputBelow(1);
                 return;
             }
             continue;
@@ -247,11 +256,13 @@ void ProgramSender::Feed()
         out_.erase(0, n);
         budget -= static_cast<int32_t>(n);
     }
+    // A line that takes everything at once: the event loop runs between two helpings.
+    feedLater_.start();
 }
 
 void ProgramSender::CloseAndNext()
 {
-    feedTimer_.stop();
+    feedLater_.stop();
     drainTimer_.stop();
     port_.Close();
     state_ = SendIdle;

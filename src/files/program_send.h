@@ -3,8 +3,9 @@
 // machine on the user-interface thread: for each program the port is opened and the sender
 // waits for the start trigger (or FORCE), then sends the leader, the program with every line
 // end replaced by the line-end sequence and the skip characters left out, and the end
-// sequence. No wait nests an event loop: every step runs from a port event, a button or the
-// feed timer, so the screens, the poll cycle and ABORT stay live throughout.
+// sequence. No wait nests an event loop: every step runs from a port event (bytes arriving,
+// room in the output, a modem line) or a button, so the screens, the poll cycle and ABORT
+// stay live throughout, and a sender that waits costs nothing.
 #include <QObject>
 #include <QTimer>
 
@@ -77,7 +78,7 @@ private:
     void CloseAndNext();
 
     platform::SerialPort port_;
-    QTimer feedTimer_;
+    QTimer feedLater_;    // the next helping, once the event loop has run
     QTimer drainTimer_;   // the last bytes leave the driver before the port closes
     std::vector<SendItem> items_;
     size_t next_ = 0;

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/text_file.h"
+#include "system/library.h"
 #include "system/numbers.h"
 #include "system/paths.h"
 #include "system/settings_lines.h"
@@ -120,8 +121,9 @@ bool InCharList(const std::vector<char>& list, char c)
     return false;
 }
 
-platform::Status ReadCommsSettings(const std::string& path)
+platform::Status ReadCommsSettings(const std::string& path, std::vector<platform::FileError>& unread)
 {
+    unread.clear();
     auto reader = platform::TextReader::Open(path);
     if (!reader) return reader.error();
     std::string value[kCmsLines + 1];
@@ -153,9 +155,12 @@ platform::Status ReadCommsSettings(const std::string& path)
     const std::string& triggerValue = value[9];
     if (!triggerValue.empty()) {
         if (triggerValue[0] >= '0' && triggerValue[0] <= '9') {
-            // A code outside 0 to 255 names no character: AUTO then starts on any character.
+            // A code outside 0 to 255 names no character: the setting is empty (AUTO then
+            // starts on any character), and the operator is told.
             if (const auto code = ByteCode(ValWithRadix(triggerValue)))
                 read.TriggerText = std::string(1, static_cast<char>(*code));
+            else
+                unread.push_back(ValueOutOfRange(path, 9, triggerValue));
         } else {
             read.TriggerText = triggerValue.substr(0, 1);
         }
@@ -170,11 +175,14 @@ platform::Status ReadCommsSettings(const std::string& path)
     return {};
 }
 
-platform::Status LoadCommsSettings()
+platform::Status LoadCommsSettings(std::vector<platform::FileError>& unread)
 {
     const std::string path = Paths().RootPath + "Control.cms";
     RecordLastFile(path);
-    return ReadCommsSettings(path);
+    return ReadCommsSettings(path, unread);
 }
+
+// Reset with the rest of its library (tests).
+const platform::ModuleResets::Entry kModuleReset{BaseLibraryResets(), &ResetCommsSettings};
 
 } // namespace cordalis::sys

@@ -60,9 +60,11 @@ std::vector<char> ParseCharList(std::string_view text);
 bool InCharList(const std::vector<char>& list, char c);
 
 // Reads a Control.cms file into the settings (and clears SendReady and SendAbort). An error
-// names the file and the line that is missing or whose port number does not fit.
-platform::Status ReadCommsSettings(const std::string& path);
+// names the file and the line that is missing or whose port number does not fit. A value
+// that names nothing is read as empty and noted in `unread` for the operator (a line-9
+// trigger code outside 0 to 255).
+platform::Status ReadCommsSettings(const std::string& path, std::vector<platform::FileError>& unread);
 // Start-up's reader: ReadCommsSettings(RootPath & "Control.cms"), recorded as the last file.
-platform::Status LoadCommsSettings();
+platform::Status LoadCommsSettings(std::vector<platform::FileError>& unread);
 
 } // namespace cordalis::sys

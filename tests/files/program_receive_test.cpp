@@ -57,14 +57,21 @@ TEST_F(ReceiveTest, EndSequencesSplitProgramsAndSpanChunks)
     EXPECT_FALSE(fs::exists(programs + "JOBS/New Program 3.prg"));
     EXPECT_TRUE(files::Receive().ReceiveFileOpen);
 
+    // A reception cut off (the send screen) after A: the B that begins the next one is the
+    // next program's first character, not the end of a stale match.
+    files::ReceiveCommsText("A");
+    files::CloseReceiveFile();
+    files::ReceiveCommsText("BQ\r\nAB");
+    EXPECT_EQ(Program("JOBS", "New Program 3"), "BQ\rA");
+
     // Two programs in one chunk; a text under 2 bytes is discarded.
     sys::Comms().EndSequence = "\x1a";
     files::CloseReceiveFile();
-    files::Receive().EndMatch.clear();
     files::ReceiveCommsText("X\x1a" "ONE\x1aTWO\x1a");
-    EXPECT_EQ(Program("JOBS", "New Program 3"), "ONE");
-    EXPECT_EQ(Program("JOBS", "New Program 4"), "TWO");
-    EXPECT_EQ(Log(), "JOBS : New Program 1\r\nJOBS : New Program 2\r\nJOBS : New Program 3\r\nJOBS : New Program 4\r\n");
+    EXPECT_EQ(Program("JOBS", "New Program 4"), "ONE");
+    EXPECT_EQ(Program("JOBS", "New Program 5"), "TWO");
+    EXPECT_EQ(Log(), "JOBS : New Program 1\r\nJOBS : New Program 2\r\nJOBS : New Program 3\r\nJOBS : New Program 4\r\n"
+                     "JOBS : New Program 5\r\n");
 }
 
 TEST_F(ReceiveTest, HeaderNamesDirectoryAndProgram)
@@ -78,6 +85,46 @@ TEST_F(ReceiveTest, HeaderNamesDirectoryAndProgram)
     EXPECT_TRUE(fs::is_directory(programs + "OTHER"));
     EXPECT_TRUE(fs::exists(programs + "OTHER/New Program 1.prg"));
     EXPECT_EQ(Program("OTHER", "New Program 1"), "");
+}
+
+TEST_F(ReceiveTest, NameLineIsTheSecondLineOrAFirstLineWithoutDirectory)
+{
+    struct Case {
+        std::string text;
+        std::string program;   // JOBS/<program>.prg
+        std::string content;
+    };
+    const std::vector<Case> cases = {
+        {"%\r\n\x19 P1 \r\nG00 X1\r\nM30\r\n", "P1", "%\r\nG00 X1\r\nM30\r\n"},
+        {"%\n\x19P2\nM30\n", "P2", "%\r\nM30\r\n"},
+        {"\x19P3\r\nM30\r\n", "P3", "M30\r\n"},
+        {"\x19P4\r\n\x19P5\r\nM30\r\n", "P5", "M30\r\n"},
+        // On the third line it names nothing: a program without header, kept byte for byte.
+        {"%\r\nG00\r\n\x19P6\r\nM30\r\n", "New Program 1", "%\r\nG00\r\n\x19P6\r\nM30\r\n"},
+        {"%\r\n\x19" "a/b\r\nM30\r\n", "New Program 2", "%\r\nM30\r\n"},
+    };
+    std::string log;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        files::ReceiveCommsText(c.text + "\x1a");
+        EXPECT_EQ(Program("JOBS", c.program), c.content);
+        log += "JOBS : " + c.program + "\r\n";
+    }
+    EXPECT_FALSE(fs::exists(programs + "JOBS/P4.prg"));
+    EXPECT_EQ(Log(), log);
+}
+
+TEST_F(ReceiveTest, LogNamesTheDirectoryAsSpeltOnDisk)
+{
+    fs::create_directories(programs + "Shapes");
+    files::ReceiveCommsText("\x18shapes\r\n\x19Star\r\nM30\r\n\x1a");
+    EXPECT_EQ(Program("Shapes", "Star"), "M30\r\n");
+    EXPECT_FALSE(fs::exists(programs + "shapes"));
+    // A directory the header creates, and the current directory spelt otherwise in the settings.
+    files::ReceiveCommsText("\x18" "Fresh\r\nM30\r\n\x1a");
+    sys::Paths().DataSubDir = "jobs";
+    files::ReceiveCommsText("M30\r\n\x1a");
+    EXPECT_EQ(Log(), "Shapes : Star\r\nFresh : New Program 1\r\nJOBS : New Program 1\r\n");
 }
 
 TEST_F(ReceiveTest, BadHeaderNamesNameNothingAndNothingLandsOutside)

@@ -182,6 +182,69 @@ TEST_F(SendTest, AbortCutsOffOnlyTheProgramInHand)
     EXPECT_EQ(Collect(sender), "LLM30\r\n\x1a");
 }
 
+// Counts what wakes the event loop: timers, port notifications and queued calls.
+class WakeCounter : public QObject {
+public:
+    WakeCounter() { QCoreApplication::instance()->installEventFilter(this); }
+    ~WakeCounter() override { QCoreApplication::instance()->removeEventFilter(this); }
+    int wakes = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        wakes += e->type() == QEvent::Timer || e->type() == QEvent::SockAct || e->type() == QEvent::MetaCall;
+        return false;
+    }
+};
+
+TEST_F(SendTest, AHeldLineKeepsTheSenderAsleepAndEveryByteFollowsWhenItMovesAgain)
+{
+    std::string big;
+    for (int i = 0; big.size() < 200000; ++i) big += "N" + std::to_string(i) + " G01 X5 Y7\r\n";
+    WriteBytes(programs + "JOBS/BIG.prg", big);
+    struct Case {
+        const char* what;
+        int16_t handshake;
+        bool readWhileHeld;   // the peer reads what arrives while the line is held
+        std::string hold, release;
+    };
+    const std::vector<Case> cases = {
+        {"XOFF", platform::HandshakeXonXoff, true, "\x13", "\x11"},
+        {"a peer that does not read", platform::HandshakeNone, false, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sys::Comms().StartTrigger = sys::TriggerForceOnly;
+        sys::Comms().CommsHandshaking = c.handshake;
+        files::ProgramSender sender;
+        sender.Start({{"BIG", programs + "JOBS/BIG.prg"}});
+        sender.Force();
+        ASSERT_EQ(sender.State(), files::SendProgram);
+        ASSERT_TRUE(Peer().Write(c.hold));
+        // The line takes what it can; then the port's own buffer fills and stays full.
+        std::string wire;
+        ASSERT_TRUE(WaitFor([&] {
+            if (c.readWhileHeld) wire += Peer().ReadAvailable();
+            return sender.Port().OutBufferCount() >= 64;
+        }));
+        if (c.readWhileHeld) wire += Peer().ReadAvailable();
+        const size_t held = wire.size();
+        // Once the driver has settled what it still takes, nothing runs until the line moves.
+        EXPECT_TRUE(WaitFor([] {
+            WakeCounter counter;
+            QTest::qWait(100);
+            return counter.wakes == 0;
+        }, 5000)) << "the sender never comes to rest while the line is held";
+        if (c.readWhileHeld) {
+            wire += Peer().ReadAvailable();
+            EXPECT_EQ(wire.size(), held) << "nothing went out while the line was held";
+        }
+        ASSERT_TRUE(Peer().Write(c.release));
+        wire += Collect(sender, 30000);
+        EXPECT_TRUE(wire == "LL" + big + "\x1a") << wire.size() << " bytes of " << big.size() + 3;
+    }
+}
+
 TEST_F(SendTest, MegabyteProgramSentAndReceivedBackIntact)
 {
     std::string program;

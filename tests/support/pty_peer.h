@@ -16,6 +16,8 @@ public:
 
     const std::string& LinkPath() const { return link_; }
     bool IsOpen() const { return master_ >= 0; }
+    // The master's descriptor (non-blocking), for a peer that runs in a process of its own.
+    int Fd() const { return master_; }
     // Writes every byte; while the line is full, `whileFull` runs (a test lets the system's
     // events run there, so that the other side reads).
     bool Write(const std::string& bytes, const std::function<void()>& whileFull = {});

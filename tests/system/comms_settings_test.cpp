@@ -37,10 +37,11 @@ protected:
     const CommsSettingsState& Read(const std::array<std::string, 18>& values)
     {
         WriteBytes(dir.file("Control.cms"), CmsFile(values));
-        EXPECT_TRUE(ReadCommsSettings(dir.file("Control.cms")));
+        EXPECT_TRUE(ReadCommsSettings(dir.file("Control.cms"), unread));
         return Comms();
     }
     TempDir dir;
+    std::vector<cordalis::platform::FileError> unread;
 };
 
 TEST_F(CommsSettingsTest, ReadsEveryLineByPosition)
@@ -78,7 +79,6 @@ TEST_F(CommsSettingsTest, WordLinesTable)
         {9, "%", 1, TriggerAuto, "%", true},
         {9, "5abc", 1, TriggerAuto, "\x05", true},
         {9, "", 1, TriggerAuto, "", true},
-        {9, "300", 1, TriggerAuto, "", true},
         {9, "abc", 1, TriggerAuto, "a", true},
         {2, "0", 1, TriggerAuto, "\x11", false},
         {2, "&H2", 1, TriggerAuto, "\x11", true},
@@ -93,6 +93,27 @@ TEST_F(CommsSettingsTest, WordLinesTable)
         EXPECT_EQ(s.StartTrigger, c.trigger);
         EXPECT_EQ(s.TriggerText, c.triggerText);
         EXPECT_EQ(s.CommsAvailable, c.available);
+        EXPECT_TRUE(unread.empty());
+    }
+}
+
+TEST_F(CommsSettingsTest, TriggerCodeOutsideAByteIsNamedAndReadAsEmpty)
+{
+    struct Case { std::string value; std::string triggerText; };
+    const std::vector<Case> cases = {
+        {"255", "\xff"}, {"0", std::string(1, '\0')}, {"256", ""}, {"300", ""}, {"99999999999", ""}, {"1e3", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        auto values = Defaults();
+        values[9] = c.value;
+        EXPECT_EQ(Read(values).TriggerText, c.triggerText);
+        if (c.triggerText.empty()) {
+            ASSERT_EQ(unread.size(), 1u);
+            EXPECT_EQ(unread[0].Text(), "Line 9: value out of range (" + c.value + "): " + dir.file("Control.cms"));
+        } else {
+            EXPECT_TRUE(unread.empty());
+        }
     }
 }
 
@@ -136,10 +157,10 @@ TEST(CommsListsTest, RadixNumbers)
 TEST_F(CommsSettingsTest, ShortOrMissingFileIsAnError)
 {
     WriteBytes(dir.file("Control.cms"), "Title\r\nPort : 1\r\n");
-    const auto status = ReadCommsSettings(dir.file("Control.cms"));
+    const auto status = ReadCommsSettings(dir.file("Control.cms"), unread);
     ASSERT_FALSE(status);
     EXPECT_NE(status.error().Text().find("Line 3 of 17 is missing"), std::string::npos);
-    EXPECT_FALSE(ReadCommsSettings(dir.file("None.cms")));
+    EXPECT_FALSE(ReadCommsSettings(dir.file("None.cms"), unread));
     EXPECT_FALSE(Comms().CommsAvailable);
 }
 
@@ -148,7 +169,7 @@ TEST_F(CommsSettingsTest, PortNumberThatDoesNotFitIsAnError)
     auto values = Defaults();
     values[2] = "70000";
     WriteBytes(dir.file("Control.cms"), CmsFile(values));
-    EXPECT_FALSE(ReadCommsSettings(dir.file("Control.cms")));
+    EXPECT_FALSE(ReadCommsSettings(dir.file("Control.cms"), unread));
 }
 
 } // namespace

@@ -29,6 +29,9 @@ SerialPortsState& SerialPorts() { return g_serialPorts; }
 
 // How often the modem lines are looked at for line-change events.
 constexpr int kLinePollMs = 50;
+// The longest wait between two looks at output that the driver holds and the line does not
+// send (XOFF, CTS low): what XON or CTS may wait before the next bytes follow.
+constexpr int kMaxOutputWaitMs = 100;
 
 std::vector<std::string> SplitCommas(const std::string& text)
 {
@@ -126,6 +129,24 @@ std::optional<PortSettings> ParsePortSettings(const std::string& text)
     return s;
 }
 
+int CharacterMicroseconds(const PortSettings& settings)
+{
+    const int halfBits = 2 * (1 + static_cast<int>(settings.dataBits) + (settings.parity == QSerialPort::NoParity ? 0 : 1)) +
+                         (settings.stopBits == QSerialPort::OneStop           ? 2
+                          : settings.stopBits == QSerialPort::OneAndHalfStop ? 3
+                                                                              : 4);
+    const int64_t baud = std::max<int64_t>(settings.baud, 1);
+    return static_cast<int>((halfBits * 500000LL + baud - 1) / baud);
+}
+
+int OutputWaitMs(int32_t held, int32_t below, int32_t lastHeld, int lastWaitMs, int characterMicroseconds)
+{
+    // Nothing left since the last look: the line is held (XOFF, CTS low). Look less and less often.
+    if (lastHeld >= 0 && held >= lastHeld) return std::clamp(lastWaitMs * 2, 1, kMaxOutputWaitMs);
+    const int64_t excess = std::max<int64_t>(static_cast<int64_t>(held) - below + 1, 1);
+    return static_cast<int>(std::clamp<int64_t>((excess * characterMicroseconds + 999) / 1000, 1, kMaxOutputWaitMs));
+}
+
 SerialPort::SerialPort(QObject* parent) : QObject(parent)
 {
     connect(&serial_, &QSerialPort::readyRead, this, &SerialPort::OnReadyRead);
@@ -133,6 +154,8 @@ SerialPort::SerialPort(QObject* parent) : QObject(parent)
     connect(&serial_, &QSerialPort::errorOccurred, this, &SerialPort::OnError);
     lineTimer_.setInterval(kLinePollMs);
     connect(&lineTimer_, &QTimer::timeout, this, &SerialPort::PollLines);
+    outputTimer_.setSingleShot(true);
+    connect(&outputTimer_, &QTimer::timeout, this, [this] { CheckOutput(true); });
 }
 
 SerialPort::~SerialPort()
@@ -190,6 +213,20 @@ void SerialPort::SetRTSEnable(bool on)
         ApplyLines();
 }
 
+void SerialPort::SetLineEvents(bool on)
+{
+    lineEvents_ = on;
+    if (!IsOpen()) return;
+    if (on && !lineTimer_.isActive()) {
+        linesKnown_ = false;
+        lineTimer_.start();
+        PollLines();
+    } else if (!on) {
+        lineTimer_.stop();
+        linesKnown_ = false;
+    }
+}
+
 void SerialPort::ApplyLines()
 {
     // A pseudo-terminal has no modem lines, and with RTS/CTS handshaking the driver owns RTS:
@@ -242,13 +279,17 @@ bool SerialPort::Open()
     SetHandshaking(handshaking_);
     input_.clear();
     linesKnown_ = false;
-    lineTimer_.start();
+    if (lineEvents_) {
+        lineTimer_.start();
+        PollLines();
+    }
     return true;
 }
 
 void SerialPort::Close()
 {
     lineTimer_.stop();
+    CancelOutputNotify();
     if (serial_.isOpen())
         serial_.close();
     serial_.clearError();
@@ -277,6 +318,10 @@ void SerialPort::OnBytesWritten()
 {
     if (sThreshold_ > 0 && OutBufferCount() < sThreshold_)
         emit CommEvent(CommEventSend);
+    // The driver may report taking bytes from inside Write: the waiting owner hears of it
+    // from the event loop, not in the middle of its own write.
+    if (outputBelow_ > 0)
+        QMetaObject::invokeMethod(this, [this] { CheckOutput(false); }, Qt::QueuedConnection);
 }
 
 void SerialPort::OnError(QSerialPort::SerialPortError error)
@@ -311,13 +356,60 @@ void SerialPort::ClearInput()
     }
 }
 
+int32_t SerialPort::DriverOutputCount() const
+{
+    int queued = 0;
+    if (const auto fd = serial_.handle(); fd >= 0 && ::ioctl(fd, TIOCOUTQ, &queued) != 0) queued = 0;
+    return std::max(queued, 0);
+}
+
 int32_t SerialPort::OutBufferCount() const
 {
     if (!IsOpen()) return 0;
     // Bytes the driver still holds count too: a port closed while they wait may drop them.
-    int queued = 0;
-    if (const auto fd = serial_.handle(); fd >= 0 && ::ioctl(fd, TIOCOUTQ, &queued) != 0) queued = 0;
-    return static_cast<int32_t>(serial_.bytesToWrite()) + std::max(queued, 0);
+    return static_cast<int32_t>(serial_.bytesToWrite()) + DriverOutputCount();
+}
+
+
+void SerialPort::NotifyOutputBelow(int32_t count)
+{
+    outputBelow_ = std::max(count, 1);
+    outputSeen_ = -1;
+    outputTimer_.stop();
+    QMetaObject::invokeMethod(this, [this] { CheckOutput(false); }, Qt::QueuedConnection);
+}
+
+void SerialPort::CancelOutputNotify()
+{
+    outputBelow_ = 0;
+    outputSeen_ = -1;
+    outputTimer_.stop();
+}
+
+void SerialPort::CheckOutput(bool timed)
+{
+    if (outputBelow_ <= 0) return;
+    if (!IsOpen()) {
+        CancelOutputNotify();
+        return;
+    }
+    const int32_t own = static_cast<int32_t>(serial_.bytesToWrite());
+    const int32_t driver = DriverOutputCount();
+    if (own + driver < outputBelow_) {
+        CancelOutputNotify();
+        emit OutputBelow();
+        return;
+    }
+    // The port's own bytes go to the driver when it has room, and bytesWritten says so.
+    if (own > 0) {
+        outputTimer_.stop();
+        return;
+    }
+    // Only a look that the line had time for can tell that it does not move.
+    const int waitMs = OutputWaitMs(driver, outputBelow_, timed ? outputSeen_ : -1, outputTimer_.interval(),
+                                    CharacterMicroseconds(settings_.value_or(PortSettings{})));
+    outputSeen_ = driver;
+    outputTimer_.start(waitMs);
 }
 
 void SerialPort::ClearOutput()
@@ -350,7 +442,14 @@ bool SerialPort::Write(const std::string& bytes)
 
 bool SerialPort::Line(QSerialPort::PinoutSignal line) const
 {
-    return linesKnown_ && (lastLines_ & line);
+    if (linesKnown_) return (lastLines_ & line) != 0;
+    if (!IsOpen()) return false;
+    quietErrors_ = true;
+    const QSerialPort::PinoutSignals now = serial_.pinoutSignals();
+    const bool failed = serial_.error() != QSerialPort::NoError;
+    serial_.clearError();
+    quietErrors_ = false;
+    return !failed && (now & line);
 }
 
 bool SerialPort::CTSHolding() const { return Line(QSerialPort::ClearToSendSignal); }

@@ -7,6 +7,10 @@
 // installation root ("COM1 : /dev/ttyUSB0": the text after the first ":", trimmed); without
 // the file, or without a device on that line, it opens /dev/ttyS<n-1>. Nothing here throws
 // or crashes on a port that will not open: the call fails and LastError() says why.
+//
+// The port runs no timer of its own unless its owner waits for something that gives no
+// event: a change of the modem lines (SetLineEvents), or bytes that the driver holds leaving
+// on the line (NotifyOutputBelow).
 #include <QObject>
 #include <QSerialPort>
 #include <QTimer>
@@ -46,6 +50,13 @@ struct PortSettings {
 // "9600,N,8,1": baud a positive whole number; parity N, E, O, M or S (either case); data
 // bits 5 to 8; stop bits 1, 1.5 or 2. Blanks around each value are allowed. nullopt otherwise.
 std::optional<PortSettings> ParsePortSettings(const std::string& text);
+// The time one character takes on the line (start bit, data bits, parity bit, stop bits), in
+// microseconds rounded up.
+int CharacterMicroseconds(const PortSettings& settings);
+// When to look again at `held` bytes that the driver holds, for a caller that waits for fewer
+// than `below`: after the time the line needs to send the excess; when nothing has left since
+// the last look (`lastHeld`; -1: no look yet), after twice the last wait, at most 100 ms.
+int OutputWaitMs(int32_t held, int32_t below, int32_t lastHeld, int lastWaitMs, int characterMicroseconds);
 
 class SerialPort : public QObject {
     Q_OBJECT
@@ -73,6 +84,10 @@ public:
     void SetRThreshold(int16_t bytes) { rThreshold_ = bytes < 0 ? 0 : bytes; }
     // CommEvent(CommEventSend) when fewer than this many bytes wait to go out; 0: none.
     void SetSThreshold(int16_t bytes) { sThreshold_ = bytes < 0 ? 0 : bytes; }
+    // CommEvent for changes of the CTS, DSR, carrier-detect and ring lines while the port is
+    // open. Off by default: a tty reports no such change, so the lines are looked at every
+    // 50 ms while this is on (a device without modem lines is looked at once).
+    void SetLineEvents(bool on);
 
     // Opens the device of the port number with the settings. False, with LastError naming
     // the port, the device and the reason, when it cannot be opened. Opening an open port
@@ -95,6 +110,14 @@ public:
     // Queues bytes for sending and sends what the line takes now. False (and LastError) when
     // the port is not open or the write fails.
     bool Write(const std::string& bytes);
+    // OutputBelow() once, as soon as fewer than `count` bytes wait to go out (from the event
+    // loop, also when that is so already). Bytes still in the port's own buffer are followed
+    // by the driver taking them; bytes the driver holds leave on the line without an event,
+    // so they are looked at again after the time the line needs to send them, and less and
+    // less often (up to every 100 ms) while the line does not move (XOFF, CTS low). A new
+    // call replaces the last; closing the port cancels it.
+    void NotifyOutputBelow(int32_t count);
+    void CancelOutputNotify();
 
     // The modem lines (false when the device has none).
     bool CTSHolding() const;
@@ -109,6 +132,8 @@ signals:
     void ReceivedData();
     // The port's event, one of the CommEvent codes above.
     void CommEvent(int16_t code);
+    // What NotifyOutputBelow waits for has come.
+    void OutputBelow();
     // The port failed while open (the device went away, a read or write error). The port is
     // closed when the failure leaves it unusable (the device is gone, or reading from it fails).
     void PortError(const QString& text);
@@ -120,12 +145,20 @@ private:
     void Absorb(const QByteArray& bytes);
     void ApplyLines();
     void PollLines();
+    // `timed`: the look that the output timer asked for, once the line has had time to move.
+    void CheckOutput(bool timed);
+    int32_t DriverOutputCount() const;
     bool Fail(const std::string& text);
     std::string Name() const;
     bool Line(QSerialPort::PinoutSignal line) const;
 
-    QSerialPort serial_;
+    // Reading the modem lines is a query that QSerialPort does not mark const.
+    mutable QSerialPort serial_;
     QTimer lineTimer_;
+    QTimer outputTimer_;   // runs only while the driver holds bytes that a caller waits for
+    bool lineEvents_ = false;
+    int32_t outputBelow_ = 0;   // NotifyOutputBelow's count; 0: nobody waits
+    int32_t outputSeen_ = -1;   // the driver's count at the last look
     int16_t portNumber_ = 1;
     std::string settingsText_ = "9600,N,8,1";
     std::optional<PortSettings> settings_ = PortSettings{};
@@ -138,7 +171,7 @@ private:
     std::string device_;
     std::string input_;
     std::string lastError_;
-    bool quietErrors_ = false;  // line calls that a pseudo-terminal cannot do
+    mutable bool quietErrors_ = false;  // line calls that a pseudo-terminal cannot do
     bool linesKnown_ = false;
     QSerialPort::PinoutSignals lastLines_;
 };

@@ -302,7 +302,8 @@ bool Main()
     Download("VR(91)=" + IntToText(ProgramSlots().ActiveSlot));
     if (Ending()) return false;
 
-    if (Status read = hooks.LoadCommsSettings(); !read) return Fail(read.error());
+    if (Status read = hooks.LoadCommsSettings(unread); !read) return Fail(read.error());
+    for (const platform::FileError& line : unread) hooks.PlatformMessage(line.Text(), StartupTitle);
     hooks.OpenReceivePort();
 
     // The splash stays up for its full time even when all of the above was quick.

@@ -34,8 +34,12 @@ public:
     // operator when lines could not be read (their defaults stand).
     virtual std::string LoadPlotSettings() { return {}; }
     // Reads the program-transfer settings (Control.cms); an error names the file and what is
-    // wrong with it.
-    virtual platform::Status LoadCommsSettings() { return {}; }
+    // wrong with it. Values read as empty because they name nothing are noted in `unread`.
+    virtual platform::Status LoadCommsSettings(std::vector<platform::FileError>& unread)
+    {
+        unread.clear();
+        return {};
+    }
     // Sets up the received-programs state and opens the program-receive port when the
     // transfer settings name one.
     virtual void OpenReceivePort() {}

@@ -99,6 +99,27 @@ TEST_F(SerialPortTest, ReadsSettingsStrings)
         EXPECT_FALSE(ParsePortSettings(bad)) << bad;
 }
 
+TEST_F(SerialPortTest, OutputHeldByTheDriverIsLookedAtWhenTheLineCanHaveSentIt)
+{
+    const auto character = [](const char* settings) { return cordalis::platform::CharacterMicroseconds(*ParsePortSettings(settings)); };
+    EXPECT_EQ(character("115200,N,8,1"), 87);
+    EXPECT_EQ(character("9600,E,7,1"), 1042);
+    EXPECT_EQ(character("9600,O,8,2"), 1250);
+    EXPECT_EQ(character("300,N,5,1.5"), 25000);
+
+    using cordalis::platform::OutputWaitMs;
+    // 64 held, fewer than 16 wanted: 49 characters must leave first.
+    EXPECT_EQ(OutputWaitMs(64, 16, -1, 0, 87), 5);
+    EXPECT_EQ(OutputWaitMs(40, 16, 64, 5, 87), 3) << "the line moves: the time for what is left";
+    EXPECT_EQ(OutputWaitMs(16, 16, -1, 0, 87), 1) << "never less than 1 ms";
+    EXPECT_EQ(OutputWaitMs(64, 16, -1, 0, 25000), 100) << "never more than 100 ms";
+    // The line does not move (XOFF, CTS low): less and less often, at most every 100 ms.
+    EXPECT_EQ(OutputWaitMs(40, 16, 40, 3, 87), 6);
+    EXPECT_EQ(OutputWaitMs(40, 16, 40, 6, 87), 12);
+    EXPECT_EQ(OutputWaitMs(40, 16, 40, 96, 87), 100);
+    EXPECT_EQ(OutputWaitMs(40, 16, 40, 100, 87), 100);
+}
+
 TEST_F(SerialPortTest, CommandIsEchoedAndClosedByThePrompt)
 {
     SimProcess sim;

@@ -11,6 +11,7 @@
 
 #include "platform/file_system.h"
 #include "processing/road.h"
+#include "system/comms_settings.h"
 #include "system/link_settings.h"
 #include "system/machine_settings.h"
 #include "system/paths.h"
@@ -44,11 +45,11 @@ struct RecordingStartupScreens : StartupHooks {
         calls.push_back("plot settings");
         return {};
     }
-    platform::Status LoadCommsSettings() override
+    platform::Status LoadCommsSettings(std::vector<platform::FileError>& unread) override
     {
         calls.push_back("comms settings");
         if (commsError) return *commsError;
-        return {};
+        return sys::LoadCommsSettings(unread);
     }
     void OpenReceivePort() override { calls.push_back("receive port"); }
     void ShowMainWindow() override
@@ -267,6 +268,7 @@ TEST_F(StartupTest, ASettingsNumberThatDoesNotReadIsShownAndStartUpGoesOn)
     EditLine("Data/Machine.dat", 12, "Y Travel Limit Max (mm)         : abc");
     EditLine("Data/Profiler.cfg", 3, "Kerf Intersection Steps Per Degree  : ten");
     EditLine("Control.cfg", 4, "9999");
+    EditLine("Control.cms", 9, "Trigger Character               : 300");
     WriteLoadedSlot(1, 30, 40);
 
     ASSERT_TRUE(Main()) << Startup().FailureMessage;
@@ -275,7 +277,9 @@ TEST_F(StartupTest, ASettingsNumberThatDoesNotReadIsShownAndStartUpGoesOn)
               (std::vector<std::pair<std::string, std::string>>{
                   {"Line 4: active slot (9999) is neither 1 nor 2, slot 1 used: " + root + "Control.cfg", "Paxtel 32"},
                   {"Line 12: not a number (abc): " + root + "Data/Machine.dat", "Paxtel 32"},
-                  {"Line 3: not a number (ten): " + root + "Data/Profiler.cfg", "Paxtel 32"}}));
+                  {"Line 3: not a number (ten): " + root + "Data/Profiler.cfg", "Paxtel 32"},
+                  {"Line 9: value out of range (300): " + root + "Control.cms", "Paxtel 32"}}));
+    EXPECT_EQ(sys::Comms().TriggerText, "") << "a code that names no character leaves the setting empty";
     EXPECT_EQ(startupScreens.calls.back(), "main window");
     const MachineSettings& machine = MachineState().Settings;
     EXPECT_FLOAT_EQ(machine.LimitYMax, MachineSettings{}.LimitYMax);
