@@ -109,7 +109,9 @@ protected:
     {
         RestartRun run;
         screens::RestartForm* restart = nullptr;
-        EXPECT_TRUE(WaitFor([&] { return (restart = RestartScreen()) && restart->Step() == screens::RestartStep::AwaitPress; }));
+        EXPECT_TRUE(WaitFor([&] {
+            return (restart = RestartScreen()) && restart->Step() == screens::RestartStep::AwaitPress;
+        }));
         if (!restart) return run;
         sim->PressCycleStart();
         EXPECT_TRUE(WaitFor([] { return RestartScreen() == nullptr; }, 5000));
@@ -185,7 +187,8 @@ protected:
         rows.pop_back();
         const std::vector<int16_t> lastRows = BlockLastRows(n);
         const size_t first = block <= 1 ? 0 : static_cast<size_t>(lastRows[static_cast<size_t>(block - 2)]);
-        return std::vector<std::string>(rows.begin() + static_cast<std::ptrdiff_t>(std::min(first, rows.size())), rows.end());
+        const auto from = rows.begin() + static_cast<std::ptrdiff_t>(std::min(first, rows.size()));
+        return std::vector<std::string>(from, rows.end());
     }
 
     // The run went on from `block` of slot n by `command`: every row from the block's first to
@@ -206,7 +209,8 @@ protected:
     {
         auto file = processing::BlockFile::Open(sys::SlotFilePath(n, "krw"), platform::RecordMode::Read);
         EXPECT_TRUE(file.ok());
-        auto record = file ? file->Read(block + 1) : platform::Result<processing::BlockRecord>(processing::BlockRecord{});
+        if (!file) return {};
+        auto record = file->Read(block + 1);
         return record ? *record : processing::BlockRecord{};
     }
 
@@ -367,9 +371,9 @@ TEST_P(SampleRestartTest, FromTheMiddleLineInBothSlots)
         const RestartRun run = SelectEntry(blocks, middle);
         const std::string command = "B" + std::to_string(n) + screens::BlockFraction(sample.block) + "R";
         ExpectRanFrom(run, n, sample.block, command);
-        std::cout << "restart | " << sample.program << " | slot " << n << " | line " << middle + 1 << " \"" << sample.line
-                  << "\" | " << run.command << " | " << (run.rows.empty() ? "-" : run.rows.front()) << " | "
-                  << run.rows.size() << " of " << TableRows(n).size() - 1 << " rows\n";
+        std::cout << "restart | " << sample.program << " | slot " << n << " | line " << middle + 1 << " \""
+                  << sample.line << "\" | " << run.command << " | " << (run.rows.empty() ? "-" : run.rows.front())
+                  << " | " << run.rows.size() << " of " << TableRows(n).size() - 1 << " rows\n";
     }
 }
 

@@ -49,8 +49,9 @@ TEST(ControllerSimRestart, TheEndRowIsTheBlockAfterTheLastAndABlockBeyondItIsNot
             at = std::find(at, notes.end(), expected);
             EXPECT_NE(at, notes.end()) << expected;
         }
-        const bool noted = std::any_of(notes.begin(), notes.end(),
-                                       [](const std::string& n) { return n.find("past the end") != std::string::npos; });
+        const bool noted = std::any_of(notes.begin(), notes.end(), [](const std::string& n) {
+            return n.find("past the end") != std::string::npos;
+        });
         EXPECT_EQ(noted, c.pastTheEnd);
         const bool ran = std::any_of(notes.begin(), notes.end(),
                                      [](const std::string& n) { return n.rfind("run block", 0) == 0; });
