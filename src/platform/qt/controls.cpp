@@ -57,6 +57,13 @@ void SetPaletteColour(QWidget* widget, int32_t value, std::initializer_list<QPal
     if (!widget) return;
     QPalette pal = widget->palette();
     for (auto role : roles) pal.setColor(role, ColourOf(value));
+    // A button that cannot be pressed shows its caption greyed: halfway between its text and
+    // its face, so that it reads as disabled in every colour scheme.
+    const QColor text = pal.color(QPalette::Active, QPalette::ButtonText);
+    const QColor face = pal.color(QPalette::Active, QPalette::Button);
+    pal.setColor(QPalette::Disabled, QPalette::ButtonText,
+                 QColor((text.red() + face.red()) / 2, (text.green() + face.green()) / 2,
+                        (text.blue() + face.blue()) / 2));
     widget->setPalette(pal);
     widget->setProperty(property, value);
     widget->update();
@@ -251,8 +258,13 @@ void CommandButton::paintEvent(QPaintEvent*)
     DrawBevel(p, rect().adjusted(1, 1, -1, -1), sunken, 2);
     QRect textRect = rect().adjusted(4, 4, -4, -4);
     if (sunken) textRect.translate(1, 1);
-    style()->drawItemText(&p, textRect, Qt::AlignCenter | Qt::TextShowMnemonic | Qt::TextWordWrap,
-                          palette(), isEnabled(), text(), QPalette::ButtonText);
+    // Greyed only when the button itself is disabled: a screen locked as a whole keeps its
+    // buttons' look.
+    const bool shownEnabled = isEnabled() || !testAttribute(Qt::WA_ForceDisabled);
+    QPalette pal = palette();
+    pal.setCurrentColorGroup(shownEnabled ? QPalette::Active : QPalette::Disabled);
+    style()->drawItemText(&p, textRect, Qt::AlignCenter | Qt::TextShowMnemonic | Qt::TextWordWrap, pal,
+                          shownEnabled, text(), QPalette::ButtonText);
     if (hasFocus()) {
         QStyleOptionFocusRect opt;
         opt.initFrom(this);

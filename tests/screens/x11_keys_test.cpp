@@ -1,0 +1,187 @@
+// The operator at the keyboard of the machine's station: X with no window manager, keys and
+// clicks pressed through the X server (XTest, by xdotool) to whichever window holds the X
+// keyboard focus, as a real keyboard would. After every way a screen closes the next hot key
+// acts at once; a held arrow key jogs until it is let go. These tests run only on the X
+// platform (CTest starts them under Xvfb); elsewhere they are skipped.
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QProcess>
+
+#include <algorithm>
+
+#include "files/directory_form.h"
+#include "files/prog_list_form.h"
+#include "machine_screens_fixture.h"
+#include "screens/keyboard_form.h"
+
+namespace cordalis::test {
+namespace {
+
+class X11KeysTest : public MachineScreensFixture {
+protected:
+    void SetUp() override
+    {
+        MachineScreensFixture::SetUp();
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs the X platform";
+        if (QProcess::execute("xdotool", {"version"}) != 0) GTEST_SKIP() << "needs xdotool";
+    }
+
+    // Starts up and gives the main window the X keyboard, as the station's start does.
+    void StartAtTheKeyboard()
+    {
+        StartUp();
+        ParkThePointer();
+        main->activateWindow();
+        ASSERT_TRUE(WaitFor([this] { return QApplication::activeWindow() == main; }));
+    }
+
+    // xdotool with these arguments; the events it makes wait in the X server for us.
+    static void XDo(const QStringList& arguments)
+    {
+        ASSERT_EQ(QProcess::execute("xdotool", arguments), 0) << arguments.join(' ').toStdString();
+    }
+
+    // The pointer out of the way, over the main window: with the X focus lost, keys would go to
+    // the window under the pointer and could hide the fault.
+    // (No --sync: it would wait for a move when the pointer is there already.)
+    static void ParkThePointer() { XDo({"mousemove", "1", "1"}); }
+
+    static void Press(const char* key) { XDo({"key", "--clearmodifiers", QString::fromLatin1(key)}); }
+
+    // Presses the key and waits for the screen it opens.
+    template <class T = platform::Form>
+    T* PressOpens(const char* key, const char* screen)
+    {
+        Press(key);
+        T* form = nullptr;
+        EXPECT_TRUE(WaitFor([&] {
+            form = qobject_cast<T*>(platform::FindLoadedForm(screen));
+            return form && form->Opened();
+        })) << key << " opens " << screen;
+        return form;
+    }
+
+    static bool Closed(const char* screen)
+    {
+        return WaitFor([screen] { return !platform::FindLoadedForm(screen); });
+    }
+};
+
+TEST_F(X11KeysTest, ExitOnTheLoadPositionScreenThenTheMachineMenuKeysAct)
+{
+    StartAtTheKeyboard();
+    ASSERT_TRUE(PressOpens("F3", "MachineForm"));
+    ASSERT_TRUE(PressOpens("l", "LoadForm"));
+    Press("x");
+    ASSERT_TRUE(Closed("LoadForm"));
+    EXPECT_TRUE(PressOpens("m", "MoveForm"));
+    // Escape through the cancel button, then the menu's next key.
+    Press("Escape");
+    ASSERT_TRUE(Closed("MoveForm"));
+    EXPECT_TRUE(PressOpens("l", "LoadForm"));
+}
+
+TEST_F(X11KeysTest, CancelOnTheSearchScreenThenTheProgramScreenKeysAct)
+{
+    StartAtTheKeyboard();
+    ASSERT_TRUE(PressOpens("F1", "ProgramForm"));
+    ASSERT_TRUE(PressOpens("r", "SearchForm"));
+    Press("Escape");
+    ASSERT_TRUE(Closed("SearchForm"));
+    auto* program = platform::FindLoadedForm("ProgramForm");
+    EXPECT_TRUE(WaitFor([program] { return QApplication::activeWindow() == program; }));
+    EXPECT_TRUE(PressOpens("l", "ProgListForm"));
+}
+
+TEST_F(X11KeysTest, ADoubleClickOnAProgramListThenTheProgramScreenKeysAct)
+{
+    StartAtTheKeyboard();
+    ASSERT_TRUE(PressOpens("F1", "ProgramForm"));
+    auto* lists = PressOpens<files::ProgListForm>("l", "ProgListForm");
+    ASSERT_TRUE(lists);
+    ASSERT_GT(lists->ProgramList->count(), 0);
+    QListWidget* list = lists->ProgramList;
+    const QPoint at = list->viewport()->mapToGlobal(list->visualItemRect(list->item(0)).center());
+    XDo({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
+    XDo({"click", "--repeat", "2", "--delay", "80", "1"});
+    ParkThePointer();
+    ASSERT_TRUE(Closed("ProgListForm"));
+    EXPECT_TRUE(PressOpens("r", "SearchForm"));
+}
+
+TEST_F(X11KeysTest, SavingInTheLineEditorThenTheProgramScreenKeysAct)
+{
+    StartAtTheKeyboard();
+    ASSERT_TRUE(PressOpens("F1", "ProgramForm"));
+    ASSERT_TRUE(PressOpens("e", "EditProgForm"));
+    Press("o");
+    ASSERT_TRUE(Closed("EditProgForm"));
+    EXPECT_TRUE(PressOpens("r", "SearchForm"));
+}
+
+TEST_F(X11KeysTest, CreatingADirectoryThroughTheKeyPadThenTheFileMenuKeysAct)
+{
+    StartAtTheKeyboard();
+    ASSERT_TRUE(PressOpens("F6", "FileHandleForm"));
+    ASSERT_TRUE(PressOpens("6", "DirectoryForm"));
+    // The pad is modal: it is worked from inside its own wait.
+    bool typed = false;
+    AnswerModal([&typed](platform::Form* pad) {
+        XDo({"type", "--delay", "20", "NEWDIR"});
+        typed = WaitFor([pad] {
+            return qobject_cast<screens::KeyboardForm*>(pad)->KeyboardBox->text() == QLatin1String("NEWDIR");
+        });
+        Press("Return");
+    });
+    Press("n");
+    ASSERT_TRUE(WaitFor([&typed] { return typed; }));
+    ASSERT_TRUE(Closed("KeyboardForm"));
+    Press("Return");
+    ASSERT_TRUE(Closed("DirectoryForm"));
+    EXPECT_TRUE(std::filesystem::is_directory(programs + "NEWDIR"));
+    EXPECT_TRUE(PressOpens("8", "DirectoryForm"));
+    Press("Escape");
+    ASSERT_TRUE(Closed("DirectoryForm"));
+    EXPECT_TRUE(PressOpens("7", "DirectoryForm"));
+}
+
+// The jog and stop lines among the controller's commands from line `from` on.
+static std::vector<std::string> JogLines(const std::vector<std::string>& commands)
+{
+    std::vector<std::string> jogs;
+    for (const std::string& line : commands)
+        if (line.rfind("VR(48)=", 0) == 0) jogs.push_back(line);
+    return jogs;
+}
+
+TEST_F(X11KeysTest, AHeldArrowKeyJogsUntilItIsLetGo)
+{
+    StartAtTheKeyboard();
+    ASSERT_TRUE(PressOpens("F3", "MachineForm"));
+    auto* jog = PressOpens("j", "XYJogForm");
+    ASSERT_TRUE(jog);
+    ASSERT_EQ(QProcess::execute("xset", {"r", "on"}), 0);
+    ASSERT_EQ(QProcess::execute("xset", {"r", "rate", "200", "30"}), 0);
+    QTest::qWait(100);
+    const size_t mark = sim->LogLines().size();
+
+    // Held until the keyboard has repeated the key several times.
+    XDo({"keydown", "Right"});
+    const bool repeated = WaitFor([&] { return JogLines(Commands(mark)).size() >= 6; }, 20000);
+    XDo({"keyup", "Right"});
+    ASSERT_TRUE(repeated) << "the key did not repeat";
+    ASSERT_TRUE(WaitFor([&] {
+        const auto jogs = JogLines(Commands(mark));
+        return !jogs.empty() && jogs.back() == "VR(48)=0";
+    }, 5000));
+    // Nothing after the stop can come from the key any more; let the queues drain.
+    QTest::qWait(300);
+    const auto jogs = JogLines(Commands(mark));
+    ASSERT_GE(jogs.size(), 7u);
+    EXPECT_EQ(std::count(jogs.begin(), jogs.end(), "VR(48)=0"), 1) << testing::PrintToString(jogs);
+    EXPECT_EQ(jogs.back(), "VR(48)=0");
+    EXPECT_EQ(std::count(jogs.begin(), jogs.end(), jogs.front()), static_cast<long>(jogs.size() - 1));
+}
+
+} // namespace
+} // namespace cordalis::test
