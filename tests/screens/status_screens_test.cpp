@@ -119,8 +119,14 @@ TEST_F(StatusScreensTest, BlockSkipIsReadWhenTheScreenOpensAndSentWhenChanged)
     EXPECT_EQ(form->SkipButton[2]->Value(), 0);
     for (const std::string& l : sim->LogLines()) EXPECT_NE(l, "VR(92)=1") << "opening sends nothing";
 
+    // The 2 of the numeric keypad is not the screen's key.
+    QTest::keyClick(form, Qt::Key_2, Qt::KeypadModifier);
+    QTest::keyClick(form, Qt::Key_1, Qt::KeypadModifier);
+    EXPECT_EQ(form->SkipButton[1]->Value(), 1);
+    EXPECT_EQ(form->SkipButton[2]->Value(), 0);
     QTest::keyClick(form, Qt::Key_2);
     EXPECT_TRUE(Sent("VR(93)=1"));
+    for (const std::string& l : sim->LogLines()) EXPECT_NE(l, "VR(92)=0") << "keypad 1 sends nothing";
     QTest::keyClick(form, Qt::Key_2);
     EXPECT_TRUE(Sent("VR(93)=0"));
     QTest::mouseClick(form->SkipButton[1], Qt::LeftButton);

@@ -98,7 +98,12 @@ int16_t VirtualKeyCode(const QKeyEvent& event)
 {
     const int key = event.key();
     if (key >= Qt::Key_A && key <= Qt::Key_Z) return static_cast<int16_t>(key);   // 65..90
-    if (key >= Qt::Key_0 && key <= Qt::Key_9) return static_cast<int16_t>(key);   // 48..57
+    if (key >= Qt::Key_0 && key <= Qt::Key_9) {
+        // The numeric keypad's digits have codes of their own: the screens' digit keys are
+        // those of the main keyboard.
+        if (event.modifiers() & Qt::KeypadModifier) return static_cast<int16_t>(KeyNumpad0 + (key - Qt::Key_0));
+        return static_cast<int16_t>(key);   // 48..57
+    }
     if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
         return static_cast<int16_t>(KeyF1 + (key - Qt::Key_F1));
     switch (key) {
