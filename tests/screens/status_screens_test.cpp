@@ -71,6 +71,30 @@ TEST_F(StatusScreensTest, MessagesFollowTheControllerAndShowTheirHelp)
     EXPECT_EQ(form->HelpButton->Caption(), "&MESSAGES");
     GrabToPng(form, "message_form_help");
     QTest::keyClick(form, Qt::Key_Escape);
+
+    // A help file of 100 lines: 28 rows show, End shows lines 73 to 100, Page Down from the
+    // top shows from line 28.
+    std::vector<std::string> hundred;
+    for (int i = 1; i <= 100; ++i) hundred.push_back("help line " + std::to_string(i));
+    ASSERT_TRUE(platform::WriteTextLines(sys::MachineMessages().MessageHelpFiles[3], hundred));
+    QTest::keyClick(form, Qt::Key_H);
+    ASSERT_EQ(form->HelpLineCount(), 100);
+    const auto* help = form->findChild<QListWidget*>("HelpBox");
+    const auto rowAt = [help](int y) { return help->indexAt(QPoint(4, y)).row(); };
+    const auto lastShown = [&] {
+        const QRect area = help->viewport()->rect();
+        int last = -1;
+        for (int r = 0; r < help->count(); ++r)
+            if (area.contains(help->visualItemRect(help->item(r)))) last = r;
+        return last;
+    };
+    QTest::keyClick(form, Qt::Key_PageDown);
+    EXPECT_EQ(rowAt(2) + 1, 28);
+    QTest::keyClick(form, Qt::Key_End);
+    EXPECT_EQ(rowAt(2) + 1, 73);
+    EXPECT_EQ(lastShown() + 1, 100);
+    EXPECT_EQ(help->viewport()->height() / help->sizeHintForRow(0), 28);
+    QTest::keyClick(form, Qt::Key_Escape);
     EXPECT_FALSE(form->HelpShowing());
     EXPECT_EQ(form->HelpButton->Caption(), "&HELP");
     EXPECT_EQ(sys::MachineMessages().MessageSelection, 3);
