@@ -319,5 +319,24 @@ TEST_F(StatusScreensTest, AKeypadFileThatCannotBeReadIsReported)
     EXPECT_FALSE(form->UserButton[2]->isEnabled());
 }
 
+// Records of a key number outside 1 to 16 or of another kind are skipped without a box at
+// every opening of the keypad.
+TEST_F(StatusScreensTest, KeypadRecordsSkippedByDesignRaiseNoBox)
+{
+    StartUp();
+    ASSERT_TRUE(platform::WriteTextLines(root + "Keypad.cfg", {"1, M, 1, \"Good\", VR(120), 1",
+                                                               "17, M, 1, \"Spare\", VR(121), 1",
+                                                               "2, X, 1, \"Later\", VR(122), 1", "******"}));
+    bool answered = false;
+    AnswerModal([](platform::Form* box) { QTest::keyClick(box, Qt::Key_Return); }, &answered);
+    auto* form = Open<screens::UserForm>("UserForm", Qt::Key_F5);
+    ASSERT_TRUE(form);
+    EXPECT_FALSE(answered) << screens::Warning().WarningText;
+    EXPECT_TRUE(form->UserButton[1]->isEnabled());
+    EXPECT_FALSE(form->UserButton[2]->isEnabled());
+    // Let the answering timer run out before the screens go.
+    WaitFor([] { return false; }, 3100);
+}
+
 } // namespace
 } // namespace cordalis::test
