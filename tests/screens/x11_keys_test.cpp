@@ -6,10 +6,13 @@
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <algorithm>
 
 #include "files/directory_form.h"
+#include "files/file_handle_form.h"
+#include "files/program_form.h"
 #include "files/prog_list_form.h"
 #include "machine_screens_fixture.h"
 #include "screens/keyboard_form.h"
@@ -23,16 +26,24 @@ protected:
     {
         MachineScreensFixture::SetUp();
         if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs the X platform";
-        if (QProcess::execute("xdotool", {"version"}) != 0) GTEST_SKIP() << "needs xdotool";
+        if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "needs xdotool";
     }
 
-    // Starts up and gives the main window the X keyboard, as the station's start does.
+    // Starts up: the splash screen closes by its timer and hands the X keyboard to the main
+    // window.
     void StartAtTheKeyboard()
     {
-        StartUp();
         ParkThePointer();
-        main->activateWindow();
+        StartUp();
         ASSERT_TRUE(WaitFor([this] { return QApplication::activeWindow() == main; }));
+    }
+
+    // The control has the keyboard, in the window that holds the X focus.
+    static bool HasKeyboard(QWidget* control)
+    {
+        return WaitFor([control] {
+            return QApplication::focusWidget() == control && QApplication::activeWindow() == control->window();
+        });
     }
 
     // xdotool with these arguments; the events it makes wait in the X server for us.
@@ -61,6 +72,12 @@ protected:
         return form;
     }
 
+    static QWidget* ProgramCombo()
+    {
+        auto* program = qobject_cast<files::ProgramForm*>(platform::FindLoadedForm("ProgramForm"));
+        return program ? program->ProgramCombo : nullptr;
+    }
+
     static bool Closed(const char* screen)
     {
         return WaitFor([screen] { return !platform::FindLoadedForm(screen); });
@@ -74,6 +91,7 @@ TEST_F(X11KeysTest, ExitOnTheLoadPositionScreenThenTheMachineMenuKeysAct)
     ASSERT_TRUE(PressOpens("l", "LoadForm"));
     Press("x");
     ASSERT_TRUE(Closed("LoadForm"));
+    EXPECT_TRUE(WaitFor([] { return QApplication::activeWindow() == platform::FindLoadedForm("MachineForm"); }));
     EXPECT_TRUE(PressOpens("m", "MoveForm"));
     // Escape through the cancel button, then the menu's next key.
     Press("Escape");
@@ -88,8 +106,7 @@ TEST_F(X11KeysTest, CancelOnTheSearchScreenThenTheProgramScreenKeysAct)
     ASSERT_TRUE(PressOpens("r", "SearchForm"));
     Press("Escape");
     ASSERT_TRUE(Closed("SearchForm"));
-    auto* program = platform::FindLoadedForm("ProgramForm");
-    EXPECT_TRUE(WaitFor([program] { return QApplication::activeWindow() == program; }));
+    EXPECT_TRUE(HasKeyboard(ProgramCombo()));
     EXPECT_TRUE(PressOpens("l", "ProgListForm"));
 }
 
@@ -106,6 +123,7 @@ TEST_F(X11KeysTest, ADoubleClickOnAProgramListThenTheProgramScreenKeysAct)
     XDo({"click", "--repeat", "2", "--delay", "80", "1"});
     ParkThePointer();
     ASSERT_TRUE(Closed("ProgListForm"));
+    EXPECT_TRUE(HasKeyboard(ProgramCombo()));
     EXPECT_TRUE(PressOpens("r", "SearchForm"));
 }
 
@@ -116,6 +134,7 @@ TEST_F(X11KeysTest, SavingInTheLineEditorThenTheProgramScreenKeysAct)
     ASSERT_TRUE(PressOpens("e", "EditProgForm"));
     Press("o");
     ASSERT_TRUE(Closed("EditProgForm"));
+    EXPECT_TRUE(HasKeyboard(ProgramCombo()));
     EXPECT_TRUE(PressOpens("r", "SearchForm"));
 }
 
@@ -139,13 +158,16 @@ TEST_F(X11KeysTest, CreatingADirectoryThroughTheKeyPadThenTheFileMenuKeysAct)
     Press("Return");
     ASSERT_TRUE(Closed("DirectoryForm"));
     EXPECT_TRUE(std::filesystem::is_directory(programs + "NEWDIR"));
+    auto* menu = qobject_cast<files::FileHandleForm*>(platform::FindLoadedForm("FileHandleForm"));
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(HasKeyboard(menu->ExitButton));
     EXPECT_TRUE(PressOpens("8", "DirectoryForm"));
     Press("Escape");
     ASSERT_TRUE(Closed("DirectoryForm"));
     EXPECT_TRUE(PressOpens("7", "DirectoryForm"));
 }
 
-// The jog and stop lines among the controller's commands from line `from` on.
+// The jog and stop lines among the controller's commands.
 static std::vector<std::string> JogLines(const std::vector<std::string>& commands)
 {
     std::vector<std::string> jogs;
@@ -154,20 +176,34 @@ static std::vector<std::string> JogLines(const std::vector<std::string>& command
     return jogs;
 }
 
-TEST_F(X11KeysTest, AHeldArrowKeyJogsUntilItIsLetGo)
-{
-    StartAtTheKeyboard();
-    ASSERT_TRUE(PressOpens("F3", "MachineForm"));
-    auto* jog = PressOpens("j", "XYJogForm");
-    ASSERT_TRUE(jog);
-    ASSERT_EQ(QProcess::execute("xset", {"r", "on"}), 0);
-    ASSERT_EQ(QProcess::execute("xset", {"r", "rate", "200", "30"}), 0);
-    QTest::qWait(100);
-    const size_t mark = sim->LogLines().size();
+class X11JogTest : public X11KeysTest {
+protected:
+    // The jog screen open with the keyboard's auto-repeat on; the mark of the log from here.
+    void OpenJogScreen()
+    {
+        StartAtTheKeyboard();
+        ASSERT_TRUE(PressOpens("F3", "MachineForm"));
+        ASSERT_TRUE(PressOpens("j", "XYJogForm"));
+        ASSERT_EQ(QProcess::execute("xset", {"r", "on"}), 0);
+        ASSERT_EQ(QProcess::execute("xset", {"r", "rate", "200", "30"}), 0);
+        ASSERT_TRUE(WaitFor([] { return QApplication::activeWindow() == platform::FindLoadedForm("XYJogForm"); }));
+        mark = sim->LogLines().size();
+    }
 
-    // Held until the keyboard has repeated the key several times.
-    XDo({"keydown", "Right"});
-    const bool repeated = WaitFor([&] { return JogLines(Commands(mark)).size() >= 6; }, 20000);
+    // Holds the key down until the keyboard has repeated it several times.
+    bool HoldUntilRepeated(const char* key)
+    {
+        XDo({"keydown", key});
+        return WaitFor([&] { return JogLines(Commands(mark)).size() >= 6; }, 20000);
+    }
+
+    size_t mark = 0;
+};
+
+TEST_F(X11JogTest, AHeldArrowKeyJogsUntilItIsLetGo)
+{
+    OpenJogScreen();
+    const bool repeated = HoldUntilRepeated("Right");
     XDo({"keyup", "Right"});
     ASSERT_TRUE(repeated) << "the key did not repeat";
     ASSERT_TRUE(WaitFor([&] {
@@ -181,6 +217,26 @@ TEST_F(X11KeysTest, AHeldArrowKeyJogsUntilItIsLetGo)
     EXPECT_EQ(std::count(jogs.begin(), jogs.end(), "VR(48)=0"), 1) << testing::PrintToString(jogs);
     EXPECT_EQ(jogs.back(), "VR(48)=0");
     EXPECT_EQ(std::count(jogs.begin(), jogs.end(), jogs.front()), static_cast<long>(jogs.size() - 1));
+}
+
+// The held key is still down when another screen takes the keyboard: the jog stops at once,
+// and letting the key go later sends nothing more.
+TEST_F(X11JogTest, AHeldJogStopsWhenAnotherScreenTakesTheKeyboard)
+{
+    OpenJogScreen();
+    const bool repeated = HoldUntilRepeated("Right");
+    screens::ShowWorkingScreen("MessageForm");
+    const bool stopped = WaitFor([&] {
+        const auto jogs = JogLines(Commands(mark));
+        return !jogs.empty() && jogs.back() == "VR(48)=0";
+    }, 5000);
+    XDo({"keyup", "Right"});
+    ASSERT_TRUE(repeated) << "the key did not repeat";
+    EXPECT_TRUE(stopped) << "no stop while the key was held";
+    QTest::qWait(300);
+    const auto jogs = JogLines(Commands(mark));
+    EXPECT_EQ(std::count(jogs.begin(), jogs.end(), "VR(48)=0"), 1) << testing::PrintToString(jogs);
+    EXPECT_EQ(jogs.back(), "VR(48)=0");
 }
 
 } // namespace
