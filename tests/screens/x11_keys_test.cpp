@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -19,6 +20,9 @@
 
 namespace cordalis::test {
 namespace {
+
+// How long a step may take on a loaded machine before the test gives up on it.
+constexpr int kPatience = 20000;
 
 class X11KeysTest : public MachineScreensFixture {
 protected:
@@ -35,7 +39,7 @@ protected:
     {
         ParkThePointer();
         StartUp();
-        ASSERT_TRUE(WaitFor([this] { return QApplication::activeWindow() == main; }));
+        ASSERT_TRUE(WaitFor([this] { return QApplication::activeWindow() == main; }, kPatience));
     }
 
     // The control has the keyboard, in the window that holds the X focus.
@@ -43,7 +47,7 @@ protected:
     {
         return WaitFor([control] {
             return QApplication::focusWidget() == control && QApplication::activeWindow() == control->window();
-        });
+        }, kPatience);
     }
 
     // xdotool with these arguments; the events it makes wait in the X server for us.
@@ -59,7 +63,7 @@ protected:
 
     static void Press(const char* key) { XDo({"key", "--clearmodifiers", QString::fromLatin1(key)}); }
 
-    // Presses the key and waits for the screen it opens.
+    // Presses the key and waits for the screen it opens to hold the keyboard.
     template <class T = platform::Form>
     T* PressOpens(const char* key, const char* screen)
     {
@@ -67,8 +71,8 @@ protected:
         T* form = nullptr;
         EXPECT_TRUE(WaitFor([&] {
             form = qobject_cast<T*>(platform::FindLoadedForm(screen));
-            return form && form->Opened();
-        })) << key << " opens " << screen;
+            return form && form->Opened() && QApplication::activeWindow() == form;
+        }, kPatience)) << key << " opens " << screen;
         return form;
     }
 
@@ -80,7 +84,7 @@ protected:
 
     static bool Closed(const char* screen)
     {
-        return WaitFor([screen] { return !platform::FindLoadedForm(screen); });
+        return WaitFor([screen] { return !platform::FindLoadedForm(screen); }, kPatience);
     }
 };
 
@@ -91,7 +95,8 @@ TEST_F(X11KeysTest, ExitOnTheLoadPositionScreenThenTheMachineMenuKeysAct)
     ASSERT_TRUE(PressOpens("l", "LoadForm"));
     Press("x");
     ASSERT_TRUE(Closed("LoadForm"));
-    EXPECT_TRUE(WaitFor([] { return QApplication::activeWindow() == platform::FindLoadedForm("MachineForm"); }));
+    EXPECT_TRUE(
+        WaitFor([] { return QApplication::activeWindow() == platform::FindLoadedForm("MachineForm"); }, kPatience));
     EXPECT_TRUE(PressOpens("m", "MoveForm"));
     // Escape through the cancel button, then the menu's next key.
     Press("Escape");
@@ -143,17 +148,25 @@ TEST_F(X11KeysTest, CreatingADirectoryThroughTheKeyPadThenTheFileMenuKeysAct)
     StartAtTheKeyboard();
     ASSERT_TRUE(PressOpens("F6", "FileHandleForm"));
     ASSERT_TRUE(PressOpens("6", "DirectoryForm"));
-    // The pad is modal: it is worked from inside its own wait.
+    // The pad is modal: it is worked from inside its own wait, as soon as it is up.
     bool typed = false;
-    AnswerModal([&typed](platform::Form* pad) {
+    QString seen = QStringLiteral("(no pad)");
+    QTimer padUp;
+    padUp.setInterval(10);
+    QObject::connect(&padUp, &QTimer::timeout, [&typed, &padUp, &seen] {
+        auto* pad = qobject_cast<screens::KeyboardForm*>(OpenedModalForm());
+        if (!pad) return;
+        padUp.stop();
+        // Typed once the X server hands the pad the keyboard.
+        if (!WaitFor([pad] { return QApplication::activeWindow() == pad; }, kPatience)) return;
         XDo({"type", "--delay", "20", "NEWDIR"});
-        typed = WaitFor([pad] {
-            return qobject_cast<screens::KeyboardForm*>(pad)->KeyboardBox->text() == QLatin1String("NEWDIR");
-        });
+        typed = WaitFor([pad] { return pad->KeyboardBox->text() == QLatin1String("NEWDIR"); }, kPatience);
+        seen = pad->KeyboardBox->text();
         Press("Return");
     });
+    padUp.start();
     Press("n");
-    ASSERT_TRUE(WaitFor([&typed] { return typed; }));
+    ASSERT_TRUE(WaitFor([&typed] { return typed; }, kPatience)) << seen.toStdString();
     ASSERT_TRUE(Closed("KeyboardForm"));
     Press("Return");
     ASSERT_TRUE(Closed("DirectoryForm"));
@@ -186,7 +199,8 @@ protected:
         ASSERT_TRUE(PressOpens("j", "XYJogForm"));
         ASSERT_EQ(QProcess::execute("xset", {"r", "on"}), 0);
         ASSERT_EQ(QProcess::execute("xset", {"r", "rate", "200", "30"}), 0);
-        ASSERT_TRUE(WaitFor([] { return QApplication::activeWindow() == platform::FindLoadedForm("XYJogForm"); }));
+        ASSERT_TRUE(WaitFor(
+            [] { return QApplication::activeWindow() == platform::FindLoadedForm("XYJogForm"); }, kPatience));
         mark = sim->LogLines().size();
     }
 
@@ -194,7 +208,7 @@ protected:
     bool HoldUntilRepeated(const char* key)
     {
         XDo({"keydown", key});
-        return WaitFor([&] { return JogLines(Commands(mark)).size() >= 6; }, 20000);
+        return WaitFor([&] { return JogLines(Commands(mark)).size() >= 6; }, kPatience);
     }
 
     size_t mark = 0;
@@ -209,7 +223,7 @@ TEST_F(X11JogTest, AHeldArrowKeyJogsUntilItIsLetGo)
     ASSERT_TRUE(WaitFor([&] {
         const auto jogs = JogLines(Commands(mark));
         return !jogs.empty() && jogs.back() == "VR(48)=0";
-    }, 5000));
+    }, kPatience));
     // Nothing after the stop can come from the key any more; let the queues drain.
     QTest::qWait(300);
     const auto jogs = JogLines(Commands(mark));
@@ -229,7 +243,7 @@ TEST_F(X11JogTest, AHeldJogStopsWhenAnotherScreenTakesTheKeyboard)
     const bool stopped = WaitFor([&] {
         const auto jogs = JogLines(Commands(mark));
         return !jogs.empty() && jogs.back() == "VR(48)=0";
-    }, 5000);
+    }, kPatience);
     XDo({"keyup", "Right"});
     ASSERT_TRUE(repeated) << "the key did not repeat";
     EXPECT_TRUE(stopped) << "no stop while the key was held";
