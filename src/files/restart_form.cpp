@@ -118,6 +118,7 @@ void RestartForm::Open()
     PositnLabel[2]->SetCaption(t.Y);
     PositnLabel[3]->SetCaption(t.KerfCode);
     HitsLabel->SetCaption(t.KerfText);
+    ShowPanels();
 
     sys::StopPolling(false);
     // The restart itself runs from the event loop, one step at a time.

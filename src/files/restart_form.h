@@ -41,6 +41,7 @@ public:
 
 protected:
     void SetColours() override;
+    bool PanelsAtOpening() const override { return false; }
     void Open() override;
     void Closing() override;
 

@@ -65,9 +65,16 @@ MessageForm::MessageForm() : Screen("MessageForm")
     QFont help = lines;
     help.setPointSize(9);
     HelpBox->setFont(help);
-    HelpBox->setGeometry(MessageBox->geometry());
     HelpBox->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     HelpBox->setUniformItemSizes(true);
+    // Exactly HelpBoxLines rows high, so that the rows the operator sees are those the
+    // scrolling keys count with.
+    HelpBox->addItem(QStringLiteral(" "));
+    const int rowHeight = HelpBox->sizeHintForRow(0);
+    HelpBox->clear();
+    QRect helpArea = MessageBox->geometry();
+    helpArea.setHeight(std::min(helpArea.height(), HelpBoxLines * rowHeight + 2 * HelpBox->frameWidth()));
+    HelpBox->setGeometry(helpArea);
     HelpBox->hide();
     HandFocusOn(HelpBox, nullptr, [this] {
         HelpBox->clearSelection();

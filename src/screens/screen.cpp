@@ -131,9 +131,14 @@ void Screen::SetColours()
 void Screen::OpeningStep()
 {
     if (traits_.namesItself) Conventions().ActiveFormName = FormName();
+    if (PanelsAtOpening()) ShowPanels();
+    Open();
+}
+
+void Screen::ShowPanels()
+{
     if (TitlePanel()) TitlePanel()->show();
     if (BodyPanel()) BodyPanel()->show();
-    Open();
 }
 
 void Screen::FormUnload()

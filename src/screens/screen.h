@@ -70,8 +70,13 @@ protected:
     // The colour set-up; a screen paints the controls whose roles differ after the common one.
     virtual void SetColours();
 
-    // The opening step: names the screen, shows its panels, then Open().
+    // The opening step: names the screen, shows its panels (unless the screen shows them
+    // itself), then Open().
     void OpeningStep() override;
+    // False for a screen that may refuse in its opening: it shows its panels itself, with
+    // ShowPanels(), once it goes on, so a refusal never flashes them up.
+    virtual bool PanelsAtOpening() const { return true; }
+    void ShowPanels();
     // What the screen does beyond that when it opens (fill values, give a control the focus).
     virtual void Open() {}
     // The closing handler: gives up ActiveFormName, then Closing().

@@ -248,7 +248,9 @@ void XYJogForm::SpeedOptionClick(int16_t option)
 bool XYJogForm::ScreenKeyDown(int16_t keyCode, Qt::KeyboardModifiers)
 {
     if (IsArrow(keyCode)) {
-        StartJog(keyCode);
+        // A repeat the keyboard sent before another screen took it over arrives late: the jog
+        // stopped when the screen lost the keyboard and must not start again.
+        if (isActiveWindow()) StartJog(keyCode);
         return true;
     }
     if (keyCode >= 'A' && keyCode <= 'G') {

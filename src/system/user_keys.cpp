@@ -98,8 +98,9 @@ KeypadFile ParseKeypad(std::string text)
         }
         const std::optional<double> number = ValOrNone(keyText);
         const double whole = number && std::isfinite(*number) ? std::trunc(*number) : 0.0;
+        // Records the table format skips by design (another key number, another kind of key)
+        // are passed over silently: a message would come up at every opening of the keypad.
         if (whole < 1 || whole > UserKeyCount) {
-            problem(line, "Key Number \"" + keyText + "\" Is Not 1 To 16");
             (void)reader.ReadLine();
             continue;
         }
@@ -115,7 +116,6 @@ KeypadFile ParseKeypad(std::string text)
         const std::string kind = UpperCase(Trim(*kindField));
         const char letter = kind.empty() ? ' ' : kind[0];
         if (letter != 'M' && letter != 'L') {
-            problem(line, "Key " + keyText + " Is Neither Momentary (M) Nor Latching (L)");
             result.Records.push_back(record);
             (void)reader.ReadLine();
             continue;

@@ -269,6 +269,10 @@ TEST_F(GraphicsTest, CancelExitAndTheBusyGuard)
     const ViewWindow full = View();
     Key(Qt::Key_F7);
     test::GrabToPng(main, "graphics_menu");
+    // While a drawing is redrawn the graphics buttons cannot be pressed, and look it.
+    plot::DisableGraphicsButtons();
+    test::GrabToPng(main, "graphics_menu_redrawing");
+    plot::GraphicsView().EnableGraphicsButtons(true);
     // F7 in the graphics menu does nothing; X leaves for the main menu.
     Key(Qt::Key_F7);
     ExpectGraphicsMenu();

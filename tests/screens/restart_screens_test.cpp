@@ -346,5 +346,26 @@ TEST_F(RestartScreensTest, PagingHoldsTheSelectionInTheList)
     EXPECT_TRUE(platform::FindLoadedForm("BlockStartForm"));
 }
 
+// A restart screen that refuses as it opens never shows its panels: the box comes up over
+// the screen the operator came from.
+TEST_F(RestartScreensTest, ARefusingRestartScreenNeverShowsItsPanels)
+{
+    StartRestartMachine();
+    sim->Control("set VR(19)=16384");   // running
+    ASSERT_TRUE(WaitFor([] { return sys::Poll().StatusWord == 16384; }));
+    std::string text;
+    bool panelsShown = true;
+    AnswerModal([&](platform::Form* box) {
+        const platform::Form* restart = platform::FindLoadedForm("RestartForm");
+        panelsShown = !restart || restart->TitlePanel()->isVisible() || restart->BodyPanel()->isVisible();
+        text = screens::Warning().WarningText;
+        box->Unload();
+    });
+    screens::ShowWorkingScreen("RestartForm");
+    ASSERT_TRUE(WaitFor([] { return !platform::FindLoadedForm("RestartForm"); }));
+    EXPECT_EQ(text, "\nCan Not Restart\n\nWhile Machine Is Running or In Error !");
+    EXPECT_FALSE(panelsShown);
+}
+
 } // namespace
 } // namespace cordalis::test

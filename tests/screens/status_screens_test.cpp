@@ -71,6 +71,30 @@ TEST_F(StatusScreensTest, MessagesFollowTheControllerAndShowTheirHelp)
     EXPECT_EQ(form->HelpButton->Caption(), "&MESSAGES");
     GrabToPng(form, "message_form_help");
     QTest::keyClick(form, Qt::Key_Escape);
+
+    // A help file of 100 lines: 28 rows show, End shows lines 73 to 100, Page Down from the
+    // top shows from line 28.
+    std::vector<std::string> hundred;
+    for (int i = 1; i <= 100; ++i) hundred.push_back("help line " + std::to_string(i));
+    ASSERT_TRUE(platform::WriteTextLines(sys::MachineMessages().MessageHelpFiles[3], hundred));
+    QTest::keyClick(form, Qt::Key_H);
+    ASSERT_EQ(form->HelpLineCount(), 100);
+    const auto* help = form->findChild<QListWidget*>("HelpBox");
+    const auto rowAt = [help](int y) { return help->indexAt(QPoint(4, y)).row(); };
+    const auto lastShown = [&] {
+        const QRect area = help->viewport()->rect();
+        int last = -1;
+        for (int r = 0; r < help->count(); ++r)
+            if (area.contains(help->visualItemRect(help->item(r)))) last = r;
+        return last;
+    };
+    QTest::keyClick(form, Qt::Key_PageDown);
+    EXPECT_EQ(rowAt(2) + 1, 28);
+    QTest::keyClick(form, Qt::Key_End);
+    EXPECT_EQ(rowAt(2) + 1, 73);
+    EXPECT_EQ(lastShown() + 1, 100);
+    EXPECT_EQ(help->viewport()->height() / help->sizeHintForRow(0), 28);
+    QTest::keyClick(form, Qt::Key_Escape);
     EXPECT_FALSE(form->HelpShowing());
     EXPECT_EQ(form->HelpButton->Caption(), "&HELP");
     EXPECT_EQ(sys::MachineMessages().MessageSelection, 3);
@@ -119,8 +143,14 @@ TEST_F(StatusScreensTest, BlockSkipIsReadWhenTheScreenOpensAndSentWhenChanged)
     EXPECT_EQ(form->SkipButton[2]->Value(), 0);
     for (const std::string& l : sim->LogLines()) EXPECT_NE(l, "VR(92)=1") << "opening sends nothing";
 
+    // The 2 of the numeric keypad is not the screen's key.
+    QTest::keyClick(form, Qt::Key_2, Qt::KeypadModifier);
+    QTest::keyClick(form, Qt::Key_1, Qt::KeypadModifier);
+    EXPECT_EQ(form->SkipButton[1]->Value(), 1);
+    EXPECT_EQ(form->SkipButton[2]->Value(), 0);
     QTest::keyClick(form, Qt::Key_2);
     EXPECT_TRUE(Sent("VR(93)=1"));
+    for (const std::string& l : sim->LogLines()) EXPECT_NE(l, "VR(92)=0") << "keypad 1 sends nothing";
     QTest::keyClick(form, Qt::Key_2);
     EXPECT_TRUE(Sent("VR(93)=0"));
     QTest::mouseClick(form->SkipButton[1], Qt::LeftButton);
@@ -287,6 +317,25 @@ TEST_F(StatusScreensTest, AKeypadFileThatCannotBeReadIsReported)
     EXPECT_NE(shown.find("Line 2"), std::string::npos) << shown;
     EXPECT_TRUE(form->UserButton[1]->isEnabled());
     EXPECT_FALSE(form->UserButton[2]->isEnabled());
+}
+
+// Records of a key number outside 1 to 16 or of another kind are skipped without a box at
+// every opening of the keypad.
+TEST_F(StatusScreensTest, KeypadRecordsSkippedByDesignRaiseNoBox)
+{
+    StartUp();
+    ASSERT_TRUE(platform::WriteTextLines(root + "Keypad.cfg", {"1, M, 1, \"Good\", VR(120), 1",
+                                                               "17, M, 1, \"Spare\", VR(121), 1",
+                                                               "2, X, 1, \"Later\", VR(122), 1", "******"}));
+    bool answered = false;
+    AnswerModal([](platform::Form* box) { QTest::keyClick(box, Qt::Key_Return); }, &answered);
+    auto* form = Open<screens::UserForm>("UserForm", Qt::Key_F5);
+    ASSERT_TRUE(form);
+    EXPECT_FALSE(answered) << screens::Warning().WarningText;
+    EXPECT_TRUE(form->UserButton[1]->isEnabled());
+    EXPECT_FALSE(form->UserButton[2]->isEnabled());
+    // Let the answering timer run out before the screens go.
+    WaitFor([] { return false; }, 3100);
 }
 
 } // namespace

@@ -44,6 +44,8 @@ TEST(Keypad, ReadsMomentaryAndLatchingRecords)
     EXPECT_EQ(UserKeyCommand(*Last(f, 16), Last(f, 16)->OnValue), "ZZ_9=-7");
 }
 
+// Records of another key number or another kind are skipped without a word; records that
+// cannot be read or are refused are skipped and named.
 TEST(Keypad, RecordsThatCannotBeUsedAreSkippedAndNamed)
 {
     struct Case {
@@ -54,10 +56,10 @@ TEST(Keypad, RecordsThatCannotBeUsedAreSkippedAndNamed)
         const char* following;    // a sound record after it must still be read (key 9)
     };
     const Case cases[] = {
-        {"0,M,1,A,VR(1),1\r\n", 0, false, 1, "9,M,0,N,VR(9),9\r\n"},
-        {"17,M,1,A,VR(1),1\r\n", 0, false, 1, "9,M,0,N,VR(9),9\r\n"},
-        {"abc,M,1,A,VR(1),1\r\n", 0, false, 1, "9,M,0,N,VR(9),9\r\n"},
-        {"3,Q,1,A,VR(1),1\r\n", 3, false, 1, "9,M,0,N,VR(9),9\r\n"},
+        {"0,M,1,A,VR(1),1\r\n", 0, false, 0, "9,M,0,N,VR(9),9\r\n"},
+        {"17,M,1,A,VR(1),1\r\n", 0, false, 0, "9,M,0,N,VR(9),9\r\n"},
+        {"abc,M,1,A,VR(1),1\r\n", 0, false, 0, "9,M,0,N,VR(9),9\r\n"},
+        {"3,Q,1,A,VR(1),1\r\n", 3, false, 0, "9,M,0,N,VR(9),9\r\n"},
         {"3,M,1,A,VR(1),40000\r\n", 3, false, 1, "9,M,0,N,VR(9),9\r\n"},
         {"3,M,x,A,VR(1),1\r\n", 3, false, 1, "9,M,0,N,VR(9),9\r\n"},
         {"3,M,1,A,\"VR(1)=0:RUN\",1\r\n", 3, false, 1, "9,M,0,N,VR(9),9\r\n"},

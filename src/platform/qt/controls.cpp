@@ -57,6 +57,13 @@ void SetPaletteColour(QWidget* widget, int32_t value, std::initializer_list<QPal
     if (!widget) return;
     QPalette pal = widget->palette();
     for (auto role : roles) pal.setColor(role, ColourOf(value));
+    // A button that cannot be pressed shows its caption greyed: halfway between its text and
+    // its face, so that it reads as disabled in every colour scheme.
+    const QColor text = pal.color(QPalette::Active, QPalette::ButtonText);
+    const QColor face = pal.color(QPalette::Active, QPalette::Button);
+    pal.setColor(QPalette::Disabled, QPalette::ButtonText,
+                 QColor((text.red() + face.red()) / 2, (text.green() + face.green()) / 2,
+                        (text.blue() + face.blue()) / 2));
     widget->setPalette(pal);
     widget->setProperty(property, value);
     widget->update();
@@ -91,7 +98,12 @@ int16_t VirtualKeyCode(const QKeyEvent& event)
 {
     const int key = event.key();
     if (key >= Qt::Key_A && key <= Qt::Key_Z) return static_cast<int16_t>(key);   // 65..90
-    if (key >= Qt::Key_0 && key <= Qt::Key_9) return static_cast<int16_t>(key);   // 48..57
+    if (key >= Qt::Key_0 && key <= Qt::Key_9) {
+        // The numeric keypad's digits have codes of their own: the screens' digit keys are
+        // those of the main keyboard.
+        if (event.modifiers() & Qt::KeypadModifier) return static_cast<int16_t>(KeyNumpad0 + (key - Qt::Key_0));
+        return static_cast<int16_t>(key);   // 48..57
+    }
     if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
         return static_cast<int16_t>(KeyF1 + (key - Qt::Key_F1));
     switch (key) {
@@ -251,8 +263,13 @@ void CommandButton::paintEvent(QPaintEvent*)
     DrawBevel(p, rect().adjusted(1, 1, -1, -1), sunken, 2);
     QRect textRect = rect().adjusted(4, 4, -4, -4);
     if (sunken) textRect.translate(1, 1);
-    style()->drawItemText(&p, textRect, Qt::AlignCenter | Qt::TextShowMnemonic | Qt::TextWordWrap,
-                          palette(), isEnabled(), text(), QPalette::ButtonText);
+    // Greyed only when the button itself is disabled: a screen locked as a whole keeps its
+    // buttons' look.
+    const bool shownEnabled = isEnabled() || !testAttribute(Qt::WA_ForceDisabled);
+    QPalette pal = palette();
+    pal.setCurrentColorGroup(shownEnabled ? QPalette::Active : QPalette::Disabled);
+    style()->drawItemText(&p, textRect, Qt::AlignCenter | Qt::TextShowMnemonic | Qt::TextWordWrap, pal,
+                          shownEnabled, text(), QPalette::ButtonText);
     if (hasFocus()) {
         QStyleOptionFocusRect opt;
         opt.initFrom(this);

@@ -36,7 +36,7 @@ int32_t BackColour(const QWidget* widget);
 int32_t ForeColour(const QWidget* widget);
 
 // The 16-bit key code of a key event: letters as the code of the upper-case letter whatever
-// the shift state, digits (also on the number block) 48 to 57, F1 to F12 112 to 123,
+// the shift state, digits 48 to 57 (those of the numeric keypad 96 to 105), F1 to F12 112 to 123,
 // Backspace 8, Tab 9, Enter 13, Shift 16, Ctrl 17, Alt 18, Escape 27, blank 32, Page Up 33,
 // Page Down 34, End 35, Home 36, Left 37, Up 38, Right 39, Down 40, Insert 45, Delete 46;
 // 0 for any other key.
@@ -45,7 +45,7 @@ enum : int16_t {
     KeyBack = 8, KeyTab = 9, KeyReturn = 13, KeyEscape = 27, KeySpace = 32,
     KeyPageUp = 33, KeyPageDown = 34, KeyEnd = 35, KeyHome = 36,
     KeyLeft = 37, KeyUp = 38, KeyRight = 39, KeyDown = 40, KeyInsert = 45, KeyDelete = 46,
-    KeyF1 = 112, KeyF12 = 123,
+    KeyNumpad0 = 96, KeyF1 = 112, KeyF12 = 123,
 };
 
 // A captioned 3-D panel. It can hold other controls.

@@ -1,5 +1,6 @@
 #include "platform/qt/form.h"
 
+#include "platform/qt/key_repeat.h"
 #include "platform/qt/library.h"
 
 #include <QApplication>
@@ -28,6 +29,9 @@ struct FormsState {
     std::unique_ptr<KeyPreviewFilter> preview;
     // Key events being delivered to their control after the preview passed them on.
     std::vector<const QEvent*> passedOn;
+    // The loaded screens in the order they last came forward or took the keyboard; the last
+    // one is the screen the operator worked in most recently.
+    std::vector<Form*> forward;
 };
 
 FormsState g_forms;
@@ -65,6 +69,8 @@ Form::Form(const std::string& name) : QWidget(nullptr, Qt::Window | Qt::Frameles
     if (!s.preview) {
         s.preview = std::make_unique<KeyPreviewFilter>();
         QCoreApplication::instance()->installEventFilter(s.preview.get());
+        // Screens tell a held key from one pressed again by its releases.
+        UseDetectableAutoRepeat();
     }
 }
 
@@ -75,8 +81,16 @@ Form::~Form()
 
 void Form::LeaveCollection()
 {
-    auto& loaded = State().loaded;
-    loaded.erase(std::remove(loaded.begin(), loaded.end(), this), loaded.end());
+    auto& s = State();
+    s.loaded.erase(std::remove(s.loaded.begin(), s.loaded.end(), this), s.loaded.end());
+    s.forward.erase(std::remove(s.forward.begin(), s.forward.end(), this), s.forward.end());
+}
+
+void Form::CameForward()
+{
+    auto& forward = State().forward;
+    forward.erase(std::remove(forward.begin(), forward.end(), this), forward.end());
+    forward.push_back(this);
 }
 
 void Form::SetTitlePanel(Panel3D* panel, bool draggable)
@@ -102,11 +116,6 @@ void Form::Unload()
 
 void Form::ShowModal()
 {
-    // The control that had the keyboard before the box or pad opened gets it back when it
-    // closes. Without a window manager nobody else hands the focus back, and the screen
-    // underneath would ignore its hot keys until the operator clicked it.
-    QPointer<QWidget> focus = QApplication::focusWidget();
-    QPointer<QWidget> window = focus ? focus->window() : QApplication::activeWindow();
     QPointer<Form> self(this);
     QEventLoop loop;
     connect(this, &Form::Unloaded, &loop, &QEventLoop::quit);
@@ -114,11 +123,6 @@ void Form::ShowModal()
     setWindowModality(Qt::ApplicationModal);
     BringForward();
     if (self && !unloaded_) loop.exec();
-    if (window && window != this && window->isVisible()) {
-        window->activateWindow();
-        if (focus && focus->isVisible() && focus->isEnabled()) focus->setFocus(Qt::OtherFocusReason);
-        else window->setFocus(Qt::OtherFocusReason);
-    }
 }
 
 void Form::BringForward()
@@ -126,6 +130,7 @@ void Form::BringForward()
     show();
     raise();
     activateWindow();
+    CameForward();
 }
 
 bool Form::PreviewKey(QKeyEvent* event)
@@ -173,14 +178,48 @@ void Form::RunOpeningStep()
     OpeningStep();
 }
 
+bool Form::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate) CameForward();
+    return QWidget::event(event);
+}
+
 void Form::closeEvent(QCloseEvent* event)
 {
     event->accept();
     if (unloaded_) return;
     unloaded_ = true;
+    // Only a screen that held the keyboard hands it on: one closed while the operator works
+    // in another screen leaves the focus where it is.
+    const QWidget* active = QApplication::activeWindow();
+    const bool heldKeyboard = !active || active == this;
+    std::vector<std::pair<QPointer<Form>, QPointer<QWidget>>> focusBefore;
+    for (Form* f : State().loaded)
+        if (f != this) focusBefore.emplace_back(f, f->focusWidget());
     FormUnload();
     LeaveCollection();
     emit Unloaded();
+    if (heldKeyboard) HandKeyboardBack(focusBefore);
+}
+
+void Form::HandKeyboardBack(const std::vector<std::pair<QPointer<Form>, QPointer<QWidget>>>& focusBefore)
+{
+    // The screen whose control the closing handler named takes the keyboard; otherwise the
+    // screen that came forward last, which is the one this screen was opened from unless the
+    // closing step opened another. Without a window manager nobody else hands the keyboard
+    // on, and the screens would ignore their hot keys until the operator clicked one.
+    const auto usable = [this](const Form* f) { return f && f != this && !f->unloaded_ && f->isVisible(); };
+    Form* target = nullptr;
+    for (const auto& [form, before] : focusBefore)
+        if (usable(form) && form->focusWidget() && form->focusWidget() != before) target = form;
+    const auto& forward = State().forward;
+    for (auto it = forward.rbegin(); !target && it != forward.rend(); ++it)
+        if (usable(*it)) target = *it;
+    if (!target) return;
+    target->activateWindow();
+    QWidget* focus = target->focusWidget();
+    if (focus && focus->isVisible() && focus->isEnabled()) focus->setFocus(Qt::OtherFocusReason);
+    else target->setFocus(Qt::OtherFocusReason);
 }
 
 bool Form::eventFilter(QObject* watched, QEvent* event)

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/qt/controls.h"
@@ -84,6 +85,7 @@ protected:
     // delivers a release and a press for every repeat of a held key).
     bool KeyAutoRepeat() const { return keyAutoRepeat_; }
 
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -91,6 +93,10 @@ protected:
 private:
     void RunOpeningStep();
     void LeaveCollection();
+    // Notes the screen as the one the operator works in now.
+    void CameForward();
+    // After the screen closed: the keyboard goes to the screen that takes over.
+    void HandKeyboardBack(const std::vector<std::pair<QPointer<Form>, QPointer<QWidget>>>& focusBefore);
 
     std::string name_;
     Panel3D* titlePanel_ = nullptr;

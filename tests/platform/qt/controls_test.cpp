@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QImage>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "screens/gui_test_support.h"
@@ -39,6 +41,37 @@ TEST(Label, AmpersandIsDrawnAsAnUnderlinedHotLetter)
     ASSERT_GE(firstDifferentRow, 0) << "no underline drawn";
     EXPECT_GT(firstDifferentRow, a.height() / 2);
 
+}
+
+// A button that cannot be pressed shows it: its caption is greyed, its face unchanged. A
+// screen locked as a whole keeps its buttons' look.
+TEST(CommandButton, ADisabledButtonIsDrawnGreyed)
+{
+    QWidget screen;
+    screen.resize(200, 60);
+    CommandButton button(&screen, "&SEND");
+    button.setGeometry(0, 0, 200, 60);
+    SetBackColour(&button, 0xC0C0C0);
+    SetForeColour(&button, 0x000000);
+    const auto render = [&button] { return button.grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    const QImage enabled = render();
+    const auto darkest = [](const QImage& image) {
+        int least = 255;
+        for (int y = 8; y < image.height() - 8; ++y)
+            for (int x = 8; x < image.width() - 8; ++x) least = std::min(least, qGray(image.pixel(x, y)));
+        return least;
+    };
+    EXPECT_LT(darkest(enabled), 40);   // black text
+
+    button.setEnabled(false);
+    const QImage disabled = render();
+    EXPECT_NE(disabled, enabled);
+    EXPECT_GT(darkest(disabled), 60);   // no black left: the caption is grey
+    EXPECT_EQ(disabled.pixel(100, 4), enabled.pixel(100, 4));   // the face keeps its colour
+
+    button.setEnabled(true);
+    screen.setEnabled(false);
+    EXPECT_EQ(render(), enabled);
 }
 
 } // namespace

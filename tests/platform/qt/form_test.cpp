@@ -202,7 +202,7 @@ TEST(VirtualKeyCode, MapsKeysToTheSystemsCodes)
     };
     const Case cases[] = {
         {Qt::Key_A, Qt::NoModifier, 65},      {Qt::Key_K, Qt::ShiftModifier, 75}, {Qt::Key_7, Qt::NoModifier, 55},
-        {Qt::Key_7, Qt::KeypadModifier, 55}, {Qt::Key_F1, Qt::NoModifier, 112}, {Qt::Key_F12, Qt::NoModifier, 123},
+        {Qt::Key_7, Qt::KeypadModifier, 103}, {Qt::Key_F1, Qt::NoModifier, 112}, {Qt::Key_F12, Qt::NoModifier, 123},
         {Qt::Key_PageUp, {}, 33}, {Qt::Key_PageDown, {}, 34}, {Qt::Key_End, {}, 35}, {Qt::Key_Home, {}, 36},
         {Qt::Key_Left, {}, 37},   {Qt::Key_Up, {}, 38},       {Qt::Key_Right, {}, 39}, {Qt::Key_Down, {}, 40},
         {Qt::Key_Insert, {}, 45}, {Qt::Key_Delete, {}, 46},   {Qt::Key_Return, {}, 13}, {Qt::Key_Enter, {}, 13},

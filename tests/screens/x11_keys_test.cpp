@@ -1,0 +1,257 @@
+// The operator at the keyboard of the machine's station: X with no window manager, keys and
+// clicks pressed through the X server (XTest, by xdotool) to whichever window holds the X
+// keyboard focus, as a real keyboard would. After every way a screen closes the next hot key
+// acts at once; a held arrow key jogs until it is let go. These tests run only on the X
+// platform (CTest starts them under Xvfb); elsewhere they are skipped.
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <algorithm>
+
+#include "files/directory_form.h"
+#include "files/file_handle_form.h"
+#include "files/program_form.h"
+#include "files/prog_list_form.h"
+#include "machine_screens_fixture.h"
+#include "screens/keyboard_form.h"
+
+namespace cordalis::test {
+namespace {
+
+// How long a step may take on a loaded machine before the test gives up on it.
+constexpr int kPatience = 20000;
+
+class X11KeysTest : public MachineScreensFixture {
+protected:
+    void SetUp() override
+    {
+        MachineScreensFixture::SetUp();
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs the X platform";
+        if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "needs xdotool";
+    }
+
+    // Starts up: the splash screen closes by its timer and hands the X keyboard to the main
+    // window.
+    void StartAtTheKeyboard()
+    {
+        ParkThePointer();
+        StartUp();
+        ASSERT_TRUE(WaitFor([this] { return QApplication::activeWindow() == main; }, kPatience));
+    }
+
+    // The control has the keyboard, in the window that holds the X focus.
+    static bool HasKeyboard(QWidget* control)
+    {
+        return WaitFor([control] {
+            return QApplication::focusWidget() == control && QApplication::activeWindow() == control->window();
+        }, kPatience);
+    }
+
+    // xdotool with these arguments; the events it makes wait in the X server for us.
+    static void XDo(const QStringList& arguments)
+    {
+        ASSERT_EQ(QProcess::execute("xdotool", arguments), 0) << arguments.join(' ').toStdString();
+    }
+
+    // The pointer out of the way, over the main window: with the X focus lost, keys would go to
+    // the window under the pointer and could hide the fault.
+    // (No --sync: it would wait for a move when the pointer is there already.)
+    static void ParkThePointer() { XDo({"mousemove", "1", "1"}); }
+
+    static void Press(const char* key) { XDo({"key", "--clearmodifiers", QString::fromLatin1(key)}); }
+
+    // Presses the key and waits for the screen it opens to hold the keyboard.
+    template <class T = platform::Form>
+    T* PressOpens(const char* key, const char* screen)
+    {
+        Press(key);
+        T* form = nullptr;
+        EXPECT_TRUE(WaitFor([&] {
+            form = qobject_cast<T*>(platform::FindLoadedForm(screen));
+            return form && form->Opened() && QApplication::activeWindow() == form;
+        }, kPatience)) << key << " opens " << screen;
+        return form;
+    }
+
+    static QWidget* ProgramCombo()
+    {
+        auto* program = qobject_cast<files::ProgramForm*>(platform::FindLoadedForm("ProgramForm"));
+        return program ? program->ProgramCombo : nullptr;
+    }
+
+    static bool Closed(const char* screen)
+    {
+        return WaitFor([screen] { return !platform::FindLoadedForm(screen); }, kPatience);
+    }
+};
+
+TEST_F(X11KeysTest, ExitOnTheLoadPositionScreenThenTheMachineMenuKeysAct)
+{
+    StartAtTheKeyboard();
+    ASSERT_TRUE(PressOpens("F3", "MachineForm"));
+    ASSERT_TRUE(PressOpens("l", "LoadForm"));
+    Press("x");
+    ASSERT_TRUE(Closed("LoadForm"));
+    EXPECT_TRUE(
+        WaitFor([] { return QApplication::activeWindow() == platform::FindLoadedForm("MachineForm"); }, kPatience));
+    EXPECT_TRUE(PressOpens("m", "MoveForm"));
+    // Escape through the cancel button, then the menu's next key.
+    Press("Escape");
+    ASSERT_TRUE(Closed("MoveForm"));
+    EXPECT_TRUE(PressOpens("l", "LoadForm"));
+}
+
+TEST_F(X11KeysTest, CancelOnTheSearchScreenThenTheProgramScreenKeysAct)
+{
+    StartAtTheKeyboard();
+    ASSERT_TRUE(PressOpens("F1", "ProgramForm"));
+    ASSERT_TRUE(PressOpens("r", "SearchForm"));
+    Press("Escape");
+    ASSERT_TRUE(Closed("SearchForm"));
+    EXPECT_TRUE(HasKeyboard(ProgramCombo()));
+    EXPECT_TRUE(PressOpens("l", "ProgListForm"));
+}
+
+TEST_F(X11KeysTest, ADoubleClickOnAProgramListThenTheProgramScreenKeysAct)
+{
+    StartAtTheKeyboard();
+    ASSERT_TRUE(PressOpens("F1", "ProgramForm"));
+    auto* lists = PressOpens<files::ProgListForm>("l", "ProgListForm");
+    ASSERT_TRUE(lists);
+    ASSERT_GT(lists->ProgramList->count(), 0);
+    QListWidget* list = lists->ProgramList;
+    const QPoint at = list->viewport()->mapToGlobal(list->visualItemRect(list->item(0)).center());
+    XDo({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
+    XDo({"click", "--repeat", "2", "--delay", "80", "1"});
+    ParkThePointer();
+    ASSERT_TRUE(Closed("ProgListForm"));
+    EXPECT_TRUE(HasKeyboard(ProgramCombo()));
+    EXPECT_TRUE(PressOpens("r", "SearchForm"));
+}
+
+TEST_F(X11KeysTest, SavingInTheLineEditorThenTheProgramScreenKeysAct)
+{
+    StartAtTheKeyboard();
+    ASSERT_TRUE(PressOpens("F1", "ProgramForm"));
+    ASSERT_TRUE(PressOpens("e", "EditProgForm"));
+    Press("o");
+    ASSERT_TRUE(Closed("EditProgForm"));
+    EXPECT_TRUE(HasKeyboard(ProgramCombo()));
+    EXPECT_TRUE(PressOpens("r", "SearchForm"));
+}
+
+TEST_F(X11KeysTest, CreatingADirectoryThroughTheKeyPadThenTheFileMenuKeysAct)
+{
+    StartAtTheKeyboard();
+    ASSERT_TRUE(PressOpens("F6", "FileHandleForm"));
+    ASSERT_TRUE(PressOpens("6", "DirectoryForm"));
+    // The pad is modal: it is worked from inside its own wait, as soon as it is up.
+    bool typed = false;
+    QString seen = QStringLiteral("(no pad)");
+    QTimer padUp;
+    padUp.setInterval(10);
+    QObject::connect(&padUp, &QTimer::timeout, [&typed, &padUp, &seen] {
+        auto* pad = qobject_cast<screens::KeyboardForm*>(OpenedModalForm());
+        if (!pad) return;
+        padUp.stop();
+        // Typed once the X server hands the pad the keyboard.
+        if (!WaitFor([pad] { return QApplication::activeWindow() == pad; }, kPatience)) return;
+        XDo({"type", "--delay", "20", "NEWDIR"});
+        typed = WaitFor([pad] { return pad->KeyboardBox->text() == QLatin1String("NEWDIR"); }, kPatience);
+        seen = pad->KeyboardBox->text();
+        Press("Return");
+    });
+    padUp.start();
+    Press("n");
+    ASSERT_TRUE(WaitFor([&typed] { return typed; }, kPatience)) << seen.toStdString();
+    ASSERT_TRUE(Closed("KeyboardForm"));
+    Press("Return");
+    ASSERT_TRUE(Closed("DirectoryForm"));
+    EXPECT_TRUE(std::filesystem::is_directory(programs + "NEWDIR"));
+    auto* menu = qobject_cast<files::FileHandleForm*>(platform::FindLoadedForm("FileHandleForm"));
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(HasKeyboard(menu->ExitButton));
+    EXPECT_TRUE(PressOpens("8", "DirectoryForm"));
+    Press("Escape");
+    ASSERT_TRUE(Closed("DirectoryForm"));
+    EXPECT_TRUE(PressOpens("7", "DirectoryForm"));
+}
+
+// The jog and stop lines among the controller's commands.
+static std::vector<std::string> JogLines(const std::vector<std::string>& commands)
+{
+    std::vector<std::string> jogs;
+    for (const std::string& line : commands)
+        if (line.rfind("VR(48)=", 0) == 0) jogs.push_back(line);
+    return jogs;
+}
+
+class X11JogTest : public X11KeysTest {
+protected:
+    // The jog screen open with the keyboard's auto-repeat on; the mark of the log from here.
+    void OpenJogScreen()
+    {
+        StartAtTheKeyboard();
+        ASSERT_TRUE(PressOpens("F3", "MachineForm"));
+        ASSERT_TRUE(PressOpens("j", "XYJogForm"));
+        ASSERT_EQ(QProcess::execute("xset", {"r", "on"}), 0);
+        ASSERT_EQ(QProcess::execute("xset", {"r", "rate", "200", "30"}), 0);
+        ASSERT_TRUE(WaitFor(
+            [] { return QApplication::activeWindow() == platform::FindLoadedForm("XYJogForm"); }, kPatience));
+        mark = sim->LogLines().size();
+    }
+
+    // Holds the key down until the keyboard has repeated it several times.
+    bool HoldUntilRepeated(const char* key)
+    {
+        XDo({"keydown", key});
+        return WaitFor([&] { return JogLines(Commands(mark)).size() >= 6; }, kPatience);
+    }
+
+    size_t mark = 0;
+};
+
+TEST_F(X11JogTest, AHeldArrowKeyJogsUntilItIsLetGo)
+{
+    OpenJogScreen();
+    const bool repeated = HoldUntilRepeated("Right");
+    XDo({"keyup", "Right"});
+    ASSERT_TRUE(repeated) << "the key did not repeat";
+    ASSERT_TRUE(WaitFor([&] {
+        const auto jogs = JogLines(Commands(mark));
+        return !jogs.empty() && jogs.back() == "VR(48)=0";
+    }, kPatience));
+    // Nothing after the stop can come from the key any more; let the queues drain.
+    QTest::qWait(300);
+    const auto jogs = JogLines(Commands(mark));
+    ASSERT_GE(jogs.size(), 7u);
+    EXPECT_EQ(std::count(jogs.begin(), jogs.end(), "VR(48)=0"), 1) << testing::PrintToString(jogs);
+    EXPECT_EQ(jogs.back(), "VR(48)=0");
+    EXPECT_EQ(std::count(jogs.begin(), jogs.end(), jogs.front()), static_cast<long>(jogs.size() - 1));
+}
+
+// The held key is still down when another screen takes the keyboard: the jog stops at once,
+// and letting the key go later sends nothing more.
+TEST_F(X11JogTest, AHeldJogStopsWhenAnotherScreenTakesTheKeyboard)
+{
+    OpenJogScreen();
+    const bool repeated = HoldUntilRepeated("Right");
+    screens::ShowWorkingScreen("MessageForm");
+    const bool stopped = WaitFor([&] {
+        const auto jogs = JogLines(Commands(mark));
+        return !jogs.empty() && jogs.back() == "VR(48)=0";
+    }, kPatience);
+    XDo({"keyup", "Right"});
+    ASSERT_TRUE(repeated) << "the key did not repeat";
+    EXPECT_TRUE(stopped) << "no stop while the key was held";
+    QTest::qWait(300);
+    const auto jogs = JogLines(Commands(mark));
+    EXPECT_EQ(std::count(jogs.begin(), jogs.end(), "VR(48)=0"), 1) << testing::PrintToString(jogs);
+    EXPECT_EQ(jogs.back(), "VR(48)=0");
+}
+
+} // namespace
+} // namespace cordalis::test
