@@ -7,6 +7,12 @@
 #
 #   scripts/screenshot.sh [OUTPUT.png]        default: docs/main-window.png
 #
+# CORDALIS_SCREENSHOT_CUT="DIRECTORY PROGRAM" takes the picture of a cut instead: that program
+# alone, in slot 1, run to its end on the simulator (cycle start is pressed once the main window
+# is up; rows of CORDALIS_SCREENSHOT_ROW_MS, default 500: the trace is drawn through the
+# positions read at each poll, so slow rows give it more points), so that the picture shows the
+# head's trace over the program.
+#
 # CORDALIS_BUILD_DIR chooses the build directory (default build-run/, as scripts/run.sh);
 # CORDALIS_JOBS the number of build jobs (default: the number of processors);
 # CORDALIS_SCREENSHOT_DELAY_MS how long the window is up before the picture (default 2000).
@@ -18,7 +24,12 @@ build=${CORDALIS_BUILD_DIR:-$src/build-run}
 
 bash "$src/scripts/deps.sh"
 source "$src/scripts/jobs.sh"
-cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# A build folder given that exists keeps its own build type.
+if [ -e "$build/CMakeCache.txt" ]; then
+  cmake -S "$src" -B "$build" >/dev/null
+else
+  cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
 cmake --build "$build" -j "$jobs" --target cordalis controller-sim process-program
 
 run=$(mktemp -d)
@@ -36,15 +47,41 @@ for t in "$run"/root/*.in; do
   rm "$t"
 done
 
-"$build/tools/process-program/process-program" "$run/root" 1 Production Nest >/dev/null
-"$build/tools/process-program/process-program" "$run/root" 2 Shapes Rectangle >/dev/null
+cut=${CORDALIS_SCREENSHOT_CUT:-}
+row_ms=200
+if [ -n "$cut" ]; then
+  row_ms=${CORDALIS_SCREENSHOT_ROW_MS:-500}
+  read -r cut_dir cut_program <<< "$cut"
+  rows=$("$build/tools/process-program/process-program" "$run/root" 1 "$cut_dir" "$cut_program" |
+         sed -n 's/^table: \([0-9]*\) rows$/\1/p')
+  [ -n "$rows" ] || { echo "screenshot: $cut did not load" >&2; exit 1; }
+  # Start-up, the cycle and a few seconds to spare.
+  export CORDALIS_SCREENSHOT_DELAY_MS=$(( 8000 + rows * row_ms ))
+  sim_args=()
+else
+  "$build/tools/process-program/process-program" "$run/root" 1 Production Nest >/dev/null
+  "$build/tools/process-program/process-program" "$run/root" 2 Shapes Rectangle >/dev/null
+  # The head is moved to a point of the sheet before the link opens, so the read-out shows it.
+  sim_args=(--set "VR(22)=812.5" --set "VR(23)=406.25" --set "VR(48)=15" --set "VR(25)=12000")
+fi
 
-# The head is moved to a point of the sheet before the link opens, so the read-out shows it.
 "$build/tools/controller-sim/controller-sim" --link "$run/ttyTrio" --log "$run/controller.log" \
-  --set "VR(22)=812.5" --set "VR(23)=406.25" --set "VR(48)=15" --set "VR(25)=12000" &
+  --row-ms "$row_ms" "${sim_args[@]}" &
 sim=$!
 for _ in $(seq 50); do [ -e "$run/ttyTrio" ] && break; sleep 0.1; done
 [ -e "$run/ttyTrio" ] || { echo "screenshot: the simulated controller did not come up" >&2; exit 1; }
+
+if [ -n "$cut" ]; then
+  # Cycle start once the main window is up: the last line of start-up is on the controller's log.
+  (
+    for _ in $(seq 600); do
+      grep -qxF "VR(18)=VR(18) OR 1" "$run/controller.log" 2>/dev/null && break
+      sleep 0.1
+    done
+    sleep 1
+    kill -USR1 "$sim"
+  ) &
+fi
 
 mkdir -p "$(dirname "$out")"
 rm -f "$out"
@@ -53,7 +90,7 @@ rm -f "$out"
   export CORDALIS_SCREENSHOT="$out"
   export CORDALIS_POWEROFF_COMMAND="echo Cordalis would power the machine off now"
   export QT_QPA_PLATFORM=xcb
-  timeout 120 xvfb-run -a -s "-screen 0 1024x768x24" "$build/src/cordalis"
+  timeout $(( 120 + ${CORDALIS_SCREENSHOT_DELAY_MS:-2000} / 1000 )) xvfb-run -a -s "-screen 0 1024x768x24" "$build/src/cordalis"
 ) || true
 
 if [ -s "$out" ]; then

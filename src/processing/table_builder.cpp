@@ -150,12 +150,18 @@ private:
 
     std::string WriteTableDwell(const BlockRecord& b) { return PointRow(RowPoint, Measure{R(b.Values[1], 2)}); }
 
-    // A line row carries the line's start; its end is where the head is afterwards.
+    // A line row carries the line's end (as the kerf pass left it): the controller cuts from
+    // where the head is, the end of the row before, to that point, as it runs an arc row from
+    // its start. The line's start alone would leave the end of a line that a move, a settings
+    // row or the end of the table follows in no row at all: the last side of every contour
+    // would never be cut, and an arc after a line would start at the line's start.
     std::string WriteTableLine(const BlockRecord& b)
     {
-        std::string error = WriteLine(Int{RowLine}, Measure{R4(b.Points[5].X)}, Measure{R4(b.Points[5].Y)},
-                                      Single{state_.LastZ}, Joined(b), Feed(), Skip());
-        MoveTo(R4(b.Points[6].X), R4(b.Points[6].Y));
+        const double x = R4(b.Points[6].X);
+        const double y = R4(b.Points[6].Y);
+        std::string error =
+            WriteLine(Int{RowLine}, Measure{x}, Measure{y}, Single{state_.LastZ}, Joined(b), Feed(), Skip());
+        MoveTo(x, y);
         return error;
     }
 

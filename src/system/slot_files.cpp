@@ -32,6 +32,7 @@ constexpr size_t TextWidth = 72;
 constexpr size_t OffsetMainLine = 92;
 constexpr size_t OffsetSubNumber = 94;
 constexpr size_t OffsetSubLine = 96;
+constexpr size_t OffsetTableRow = 100;  // rows of the table up to and including the block
 constexpr size_t OffsetValues = 176;    // Values(1..18), singles
 constexpr size_t OffsetInts = 248;      // Ints(1..12), 16-bit
 
@@ -319,6 +320,25 @@ Result<BlockFileHeader> ReadBlockFileHeader(const std::string& path)
     auto record = ReadBlockRecord(path, 1);
     if (!record) return record.error();
     return BlockFileHeaderOf(*record);
+}
+
+Result<std::vector<int16_t>> ReadBlockTableRows(const std::string& path)
+{
+    RecordLastFile(path);
+    auto file = platform::RecordFile::Open(path, BlockRecordLength, platform::RecordMode::Read);
+    if (!file) return file.error();
+    auto header = file->Read(1);
+    if (!header) return header.error();
+    const int32_t records = BlockFileHeaderOf(*header).RecordCount;
+    std::vector<int16_t> rows;
+    rows.reserve(static_cast<size_t>(std::max(records - 1, 0)));
+    for (int32_t r = 2; r <= records; ++r) {
+        auto record = file->Read(r);
+        if (!record) return record.error();
+        rows.push_back(Int16At(*record, OffsetTableRow));
+    }
+    (void)file->Close();
+    return rows;
 }
 
 BlockFileHeader BlockFileHeaderOf(const std::string& r)

@@ -99,6 +99,9 @@ struct BlockFileHeader {
     bool Inch = false;             // the program works in inch
 };
 platform::Result<BlockFileHeader> ReadBlockFileHeader(const std::string& path);
+// The TableRow of every block of a block file (records 2 to the count of its header), in
+// order: the last table row of block b is element b - 1.
+platform::Result<std::vector<int16_t>> ReadBlockTableRows(const std::string& path);
 // The same from the bytes of a header record (516 of them).
 BlockFileHeader BlockFileHeaderOf(const std::string& record);
 // Material, sheet, clamps, kerf width, path record count and inch flag of a slot from the

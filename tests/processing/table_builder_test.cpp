@@ -125,11 +125,11 @@ TEST_F(TableBuilderTest, AMoveAndALine)
     const TableResult result = Build({MoveBlock(0, 0, 10, 20), LineBlock(10, 20, 50, 20, 0, 1000)});
     ASSERT_TRUE(result.Completed()) << result.Error;
     EXPECT_EQ(result.Rows, 3);
-    EXPECT_EQ(Lines(), (std::vector<std::string>{"TABLE(500,0,10,20,0,0,0,0)", "TABLE(507,1,10,20,0,0,1000,0)",
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"TABLE(500,0,10,20,0,0,0,0)", "TABLE(507,1,50,20,0,0,1000,0)",
                                                   "TABLE(514,-999)"}));
     const std::string tbl = ReadBytes(Base() + "tbl");
     ASSERT_EQ(tbl.size(), 3u * 80);
-    EXPECT_EQ(tbl.substr(80, 80), sys::PadRight("TABLE(507,1,10,20,0,0,1000,0)", 80));
+    EXPECT_EQ(tbl.substr(80, 80), sys::PadRight("TABLE(507,1,50,20,0,0,1000,0)", 80));
     const auto krw = ReadBlockFile(Base() + "krw");
     EXPECT_EQ(krw[0].TableRow, 0);
     EXPECT_EQ(krw[1].TableRow, 1);

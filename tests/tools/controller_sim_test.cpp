@@ -313,6 +313,53 @@ TEST(ControllerSimTable, WaitsForARowThatHasNotBeenSent)
     EXPECT_EQ(b.Value("MPOS AXIS(0)"), 20);
 }
 
+TEST(ControllerSimTable, AxesFollowEachRowToItsEnd)
+{
+    // 20 ms a row from the start: a move, a line, a half circle counter-clockwise, three
+    // quarters clockwise and a whole circle, each from where the row before ended.
+    Bench b({}, {}, ControllerOptions{.rowMs = 20, .pressMs = 50});
+    const auto lines = TableLines(1, {Move(10, 0), {1, 30, 0, 0, 0, 1000, 0}, {3, 0, 20, 0, 10, 0, 1000, 0},
+                                      {2, -10, -10, 0, -10, 0, 1000, 0}, {3, 0, 0, 5, 0, 0, 1000, 0}, End()});
+    b.Send(lines, 0, lines.size());
+    b.Ask("VR(91)=1");
+    b.session.Control("start", b.now);
+    struct Point {
+        double x, y;
+    };
+    const auto at = [&](int64_t t) {
+        while (b.now < t)
+            b.session.Advance(++b.now);
+        return Point{b.Value("MPOS AXIS(0)"), b.Value("MPOS AXIS(1)")};
+    };
+    const double h = 10 * std::sqrt(0.5);
+    // Mid-row: on the straight line or on the arc, half way round; at the row's end: its end.
+    const struct {
+        int64_t t;
+        Point expected;
+        const char* what;
+    } checks[] = {
+        {10, {5, 0}, "half way to the move's point"},       {20, {10, 0}, "the move's point"},
+        {30, {20, 0}, "half way along the line"},           {40, {30, 0}, "the line's end"},
+        {50, {40, 10}, "the half circle's middle"},         {60, {30, 20}, "the half circle's end"},
+        {70, {30 + h, 10 - h}, "the clockwise arc's middle"}, {80, {20, 10}, "the clockwise arc's end"},
+        {90, {30, 10}, "the whole circle's far side"},
+    };
+    for (const auto& c : checks) {
+        const Point p = at(c.t);
+        EXPECT_NEAR(p.x, c.expected.x, 1e-9) << c.what << " at " << c.t << " ms";
+        EXPECT_NEAR(p.y, c.expected.y, 1e-9) << c.what << " at " << c.t << " ms";
+    }
+    for (int64_t t = 91; t < 100; ++t) {
+        const Point p = at(t);
+        EXPECT_NEAR(std::hypot(p.x - 25, p.y - 10), 5, 1e-9) << "on the circle at " << t << " ms";
+        EXPECT_GT(p.y, 10) << "on its upper half, past the far side";
+    }
+    const Point end = at(110);
+    EXPECT_NEAR(end.x, 20, 1e-9);
+    EXPECT_NEAR(end.y, 10, 1e-9);
+    EXPECT_EQ(b.Value("VR(19)"), 0) << "the cycle ended";
+}
+
 TEST(ControllerSimTable, SteppedClockRunsWithTheLinesReceived)
 {
     // 20 ms a row, 5 ms a line received: a row runs while four lines come in, and the wall

@@ -25,7 +25,7 @@ const std::map<std::string, std::vector<std::string>>& Layers()
         {"system", {"platform"}},
         {"processing", {"system"}},
         {"platform/qt", {"platform"}},
-        {"system/qt", {"system", "processing", "platform/qt"}},   // the table rows read the block files
+        {"system/qt", {"system", "platform/qt"}},
         {"plot", {"processing", "system/qt"}},
         {"files/base", {"processing", "system/qt", "plot"}},
         {"screens", {"system/qt", "plot"}},

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 #include <regex>
 
 namespace cordalis::sim {
@@ -403,6 +404,7 @@ bool Controller::StartRow()
 
     fromX_ = toX_ = pos_[0];
     fromY_ = toY_ = pos_[1];
+    arc_ = false;
     stopAfterRow_ = false;
     bool profiling = false;
     if (!tailNext_ && !passing) {
@@ -421,6 +423,7 @@ bool Controller::StartRow()
         case 2: case 3:
             toX_ = fromX_ + a;
             toY_ = fromY_ + b;
+            StartArc(code == 3, fromX_ + table_[at + 3], fromY_ + table_[at + 4]);
             profiling = true;
             break;
         default: break;
@@ -444,6 +447,42 @@ bool Controller::StartRow()
     rowElapsed_ = 0;
     inRow_ = true;
     return true;
+}
+
+void Controller::StartArc(bool counterClockwise, double centreX, double centreY)
+{
+    constexpr double kFullTurn = 360.0;
+    const auto angle = [&](double x, double y) {
+        return std::atan2(y - centreY, x - centreX) * 180.0 / std::numbers::pi;
+    };
+    arc_ = true;
+    centreX_ = centreX;
+    centreY_ = centreY;
+    fromRadius_ = std::hypot(fromX_ - centreX, fromY_ - centreY);
+    toRadius_ = std::hypot(toX_ - centreX, toY_ - centreY);
+    fromAngle_ = angle(fromX_, fromY_);
+    // The way round from the start angle to the end angle in the arc's direction, above 0 and
+    // at most a full turn: an arc that ends where it starts is a whole circle.
+    double turn = counterClockwise ? angle(toX_, toY_) - fromAngle_ : fromAngle_ - angle(toX_, toY_);
+    turn = std::fmod(turn, kFullTurn);
+    if (turn <= 1e-9)
+        turn += kFullTurn;
+    sweep_ = counterClockwise ? turn : -turn;
+}
+
+void Controller::PlaceAlongRow(double f)
+{
+    if (!arc_) {
+        pos_[0] = fromX_ + (toX_ - fromX_) * f;
+        pos_[1] = fromY_ + (toY_ - fromY_) * f;
+        return;
+    }
+    // About the centre, the radius going over from the start's to the end's (the two differ by
+    // the rounding of the row's values).
+    const double a = (fromAngle_ + sweep_ * f) * std::numbers::pi / 180.0;
+    const double r = fromRadius_ + (toRadius_ - fromRadius_) * f;
+    pos_[0] = centreX_ + r * std::cos(a);
+    pos_[1] = centreY_ + r * std::sin(a);
 }
 
 int Controller::BlockOfNextRow() const
@@ -538,9 +577,7 @@ void Controller::RunUntil(int64_t now)
         const int64_t need = passing_ ? 0 : options_.rowMs - rowElapsed_;
         if (dt < need) {
             rowElapsed_ += dt;
-            const double f = static_cast<double>(rowElapsed_) / static_cast<double>(options_.rowMs);
-            pos_[0] = fromX_ + (toX_ - fromX_) * f;
-            pos_[1] = fromY_ + (toY_ - fromY_) * f;
+            PlaceAlongRow(static_cast<double>(rowElapsed_) / static_cast<double>(options_.rowMs));
             return;
         }
         dt -= need;

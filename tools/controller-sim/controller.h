@@ -43,8 +43,12 @@
 //   it, so that a test can see every row run once and in order.
 // - The end row ends the cycle: bits 14 and 21 fall, VR(81) becomes 0 and VR(85), the
 //   completed sheets, counts one up. An unknown row code sets the error bit and ends the cycle.
-// - During a row the X and Y axes move in a straight line to the row's point (moves and
-//   lines give it absolute, arcs relative to the start), VR(25) shows the row's feed, bit 21
+// - Every row starts where the row before left the axes. During a row X and Y move evenly to
+//   its end point: in a straight line for a move (code 0, the point absolute) and a line
+//   (code 1, its end absolute); along the arc for codes 2 (clockwise: the angle falls) and
+//   3 (counter-clockwise: it grows), whose end and centre are given relative to the start
+//   (an arc that ends where it starts is a whole circle). At the row's end the axes stand on
+//   its end point, so the head's trace follows the cut. VR(25) shows the row's feed, bit 21
 //   is set for line and arc rows and VR(52) counts the seconds of the cycle. A stop row
 //   (code 0 with -1 as its fifth value) holds the cycle after it has run.
 // - The clock: by default the machine runs by the wall clock, as a real one does, and a front
@@ -140,6 +144,10 @@ private:
     // A row the program has to run that was not written since the ring last passed it.
     void NoteMissingRow(int index, const std::string& what);
     void FinishRow();
+    // The row in hand is an arc about the centre, from its start to its end (degrees).
+    void StartArc(bool counterClockwise, double centreX, double centreY);
+    // The axes at the fraction f of the row in hand's motion.
+    void PlaceAlongRow(double f);
     void EndCycle(bool completed, const std::string& why);
     void MoveTo(double x, double y);
     double Scale(int axis) const;
@@ -176,7 +184,10 @@ private:
     bool passing_ = false;     // the row in hand belongs to a block passed over
     int64_t rowElapsed_ = 0;
     int64_t cycleStart_ = 0;
+    // The motion of the row in hand: a straight line from the start to the end, or an arc.
     double fromX_ = 0, fromY_ = 0, toX_ = 0, toY_ = 0;
+    bool arc_ = false;
+    double centreX_ = 0, centreY_ = 0, fromRadius_ = 0, toRadius_ = 0, fromAngle_ = 0, sweep_ = 0;
 };
 
 } // namespace cordalis::sim

@@ -7,7 +7,6 @@
 
 #include "platform/record_file.h"
 #include "platform/text.h"
-#include "processing/block_file.h"
 #include "system/link_settings.h"
 #include "system/machine_settings.h"
 #include "system/paths.h"
@@ -158,17 +157,8 @@ platform::Status LoadTableMap(int16_t n)
     map = SlotTableMap{};
     map.Loaded = true;
 
-    auto blocks = processing::BlockFile::Open(SlotFilePath(n, "krw"), platform::RecordMode::Read);
-    if (!blocks) return blocks.error();
-    const int32_t records = blocks->RecordCount();
-    std::vector<int16_t> lastRows;
-    lastRows.reserve(static_cast<size_t>(std::max(records - 1, 0)));
-    for (int32_t r = 2; r <= records; ++r) {
-        auto block = blocks->Read(r);
-        if (!block) return block.error();
-        lastRows.push_back(block->TableRow);
-    }
-    (void)blocks->Close();
+    auto lastRows = ReadBlockTableRows(SlotFilePath(n, "krw"));
+    if (!lastRows) return lastRows.error();
 
     const std::string path = SlotFilePath(n, "tbl");
     RecordLastFile(path);
@@ -182,7 +172,7 @@ platform::Status LoadTableMap(int16_t n)
         if (!row) return row.error();
         spans.push_back(RowSpan(platform::Trim(*row)));
     }
-    map.BlockLastRow = std::move(lastRows);
+    map.BlockLastRow = std::move(*lastRows);
     map.Rows = std::move(spans);
     return {};
 }
