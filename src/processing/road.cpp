@@ -1,5 +1,7 @@
 #include "processing/road.h"
 
+#include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -92,10 +94,12 @@ sys::BlockFileHeader DrawingHeaderOf(const BlockRecord& record)
 
 } // namespace
 
-// The blocks of the load stay in memory from the interpreter to the table: each pass works on
-// them there, and each block file is written once, whole, by the last pass that changes it
-// (base "drw" by kerf, base "krw" by the table builder). Where the road stops early, the block
-// files hold what the passes up to that point made of them.
+// The blocks of the load are handed from pass to pass and never held all at once. The
+// interpreter writes base "drw" in runs of records as it makes them; kerf then reads it back
+// a run at a time, writes each run again with the numbers of the copies, and hands each copy,
+// as soon as no later block can change it, through blending and the table builder into base
+// "krw", also written in runs. Where the road stops early, the block files hold what the
+// passes up to that point made of them, as when each pass wrote its files whole.
 RoadResult RunProcessingRoad(const std::string& directory, const std::string& program, const std::string& base,
                              int16_t slot)
 {
@@ -107,7 +111,7 @@ RoadResult RunProcessingRoad(const std::string& directory, const std::string& pr
     }
 
     r.Reached = RoadStep::Interpretation;
-    MemoryBlockSink interpreted(MaxBlockRecords);
+    BlockRunSink interpreted(base + "drw");
     const ReverseResult reversed = ReverseProgram(directory, program, base, slot, interpreted);
     r.CriticalErrors = reversed.CriticalErrors;
     r.MaterialReport = reversed.MaterialReport;
@@ -115,68 +119,118 @@ RoadResult RunProcessingRoad(const std::string& directory, const std::string& pr
     r.ClampReport = reversed.ClampReport;
     r.LoadPointY = reversed.LoadPointY;
     r.Statistics = reversed.Statistics;
+    std::optional<BlockRunFile>& drw = interpreted.File();
     // A working file that could not be written is the file's fault, not the program's, and
     // what the operator must free or mend.
     if (const std::string& failure = Interpreter().FileFailure; !failure.empty()) {
         Refuse(r, RoadStep::Interpretation, program, FileFailure, failure);
         return r;
     }
-    BlockRecords& drw = interpreted.Records;
     if (r.CriticalErrors > 0) {
-        // The blocks interpreted up to the end of the pass, for the record, as ever.
-        if (!drw.empty())
-            (void)WriteBlockRecords(base + "drw", drw);
+        // The blocks interpreted up to the end of the pass stay for the record, as ever.
+        if (drw) {
+            (void)drw->Close();
+            sys::RecordLastFile(base + "drw");
+        }
         Refuse(r, RoadStep::Interpretation, program, ErrorsInCode);
         return r;
     }
-    if (drw.empty()) {
+    if (!drw) {
         RefuseFailedPass(r, RoadStep::Interpretation, program, "The interpreter gave no sheet header", false);
         return r;
     }
-    r.Drawing = DrawingHeaderOf(drw.front());
+    BlockRecord header = interpreted.Header();
+    r.Drawing = DrawingHeaderOf(header);
 
     r.Reached = RoadStep::Kerf;
     sys::RecordLastFile(base + "drw");
-    platform::DeleteIfExists(base + "krw");
-    BlockRecords krw;
-    r.Kerf = ApplyKerf(drw, krw, r.Drawing.KerfWidth, KerfSettingsOfMachine());
-    if (!r.Kerf.Completed()) {
-        (void)WriteBlockRecords(base + "drw", drw);
-        RefuseFailedPass(r, RoadStep::Kerf, program, r.Kerf.Error, r.Kerf.Critical);
+    auto krw = BlockRunFile::Create(base + "krw");
+    if (!krw) {
+        (void)drw->Close();
+        RefuseFailedPass(r, RoadStep::Kerf, program, krw.error());
+        return r;
+    }
+    platform::Status krwWritten = krw->Put(1, header);
+
+    // Each copy of kerf, once final, is blended, given its table rows and written.
+    const BlendSettings blendSettings = BlendSettingsOfMachine();
+    JoinState join;
+    const int32_t count = header.Ints[1];
+    TableTexts texts;
+    TableStream table(slot, texts, static_cast<std::size_t>(std::max(count, 0)));
+    std::string tableError;
+    int32_t copies = 1;
+    KerfStream kerf(r.Drawing.KerfWidth, KerfSettingsOfMachine(), [&](BlockRecord& copy) {
+        ++copies;
+        BlendBlock(join, copy, blendSettings);
+        if (tableError.empty())
+            tableError = table.Block(copies, copy);
+        if (krwWritten)
+            krwWritten = krw->Put(copies, copy);
+    });
+    std::string kerfError;
+    platform::Status drwWritten = drw->ChangeRecords(2, count, [&](int32_t n, BlockRecord& source) {
+        kerfError = kerf.Step(n, source);
+        return kerfError.empty();
+    });
+    kerf.Finish();
+    if (auto closed = drw->Close(); drwWritten && !closed)
+        drwWritten = closed;
+    r.Kerf = kerf.Result(kerfError);
+    if (!drwWritten || !r.Kerf.Completed()) {
+        // A pass that cannot complete leaves base "krw" missing.
+        (void)krw->Close();
+        platform::DeleteIfExists(base + "krw");
+        sys::RecordLastFile(base + "drw");
+        if (!drwWritten)
+            RefuseFailedPass(r, RoadStep::Kerf, program, drwWritten.error());
+        else
+            RefuseFailedPass(r, RoadStep::Kerf, program, r.Kerf.Error, r.Kerf.Critical);
         return r;
     }
     if (r.Kerf.Status != 0) {
-        // The compensated program is complete all the same; it stays for the operator to see.
-        if (std::string error = WriteKerfFiles(base, drw, krw); !error.empty())
+        // The compensated program is complete all the same and stays for the operator to see,
+        // as kerf alone made it: made again from base "drw", without blending or table.
+        (void)krw->Close();
+        std::string error;
+        auto drawn = ReadBlockRecords(base + "drw");
+        if (!drawn) {
+            error = drawn.error().Text();
+        } else {
+            BlockRecords copied;
+            (void)ApplyKerf(*drawn, copied, r.Drawing.KerfWidth, KerfSettingsOfMachine());
+            if (auto s = WriteBlockRecords(base + "krw", copied); !s)
+                error = s.error().Text();
+        }
+        if (!error.empty())
             RefuseFailedPass(r, RoadStep::Kerf, program, error, false);
         else
             Refuse(r, RoadStep::Kerf, program, IllegalKerfWidth);
         return r;
     }
-    // Every block of the drawing now names its copy: base "drw" is final.
-    if (auto s = WriteBlockRecords(base + "drw", drw); !s) {
-        RefuseFailedPass(r, RoadStep::Kerf, program, s.error());
-        return r;
-    }
 
     r.Reached = RoadStep::Blending;
-    sys::RecordLastFile(base + "krw");
-    r.Blend = BlendProgram(krw, BlendSettingsOfMachine());
-    if (!r.Blend.Completed()) {
-        RefuseFailedPass(r, RoadStep::Blending, program, r.Blend.Error, false);
-        return r;
-    }
-    r.KerfRecordCount = krw.front().Ints[1];
+    r.Blend.BlocksVisited = copies - 1;
+    header.Ints[1] = static_cast<int16_t>(copies);
+    r.KerfRecordCount = header.Ints[1];
 
     r.Reached = RoadStep::Table;
-    r.Table = BuildTable(slot, base, krw);
-    const auto written = WriteBlockRecords(base + "krw", krw);
+    if (tableError.empty())
+        tableError = table.End();
+    r.Table.Error = tableError;
+    r.Table.Critical = table.Critical();
+    r.Table.Rows = table.Rows();
+    WriteTableFiles(base, texts, r.Table);
+    if (krwWritten)
+        krwWritten = krw->Put(1, header);
+    if (auto closed = krw->Close(); krwWritten && !closed)
+        krwWritten = closed;
     if (!r.Table.Completed()) {
         RefuseFailedPass(r, RoadStep::Table, program, r.Table.Error, r.Table.Critical);
         return r;
     }
-    if (!written) {
-        RefuseFailedPass(r, RoadStep::Table, program, written.error());
+    if (!krwWritten) {
+        RefuseFailedPass(r, RoadStep::Table, program, krwWritten.error());
         return r;
     }
     r.Reached = RoadStep::Done;
