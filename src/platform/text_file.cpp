@@ -197,12 +197,25 @@ Status WriteLines(const std::string& path, const std::vector<std::string>& lines
 {
     auto writer = TextWriter::Open(path, mode);
     if (!writer) return writer.error();
+    // The lines go out gathered into runs of about 256 KiB, one write each, rather than two
+    // writes a line.
+    constexpr std::size_t RunBytes = 256 * 1024;
+    std::string run;
+    run.reserve(RunBytes + 256);
     for (const auto& line : lines) {
-        Status s = writer->WriteLine(line);
-        if (!s) {
-            (void)writer->Close();
-            return s;
+        run += line;
+        run += "\r\n";
+        if (run.size() >= RunBytes) {
+            if (Status s = writer->Write(run); !s) {
+                (void)writer->Close();
+                return s;
+            }
+            run.clear();
         }
+    }
+    if (Status s = writer->Write(run); !s) {
+        (void)writer->Close();
+        return s;
     }
     return writer->Close();
 }
