@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/run_file.h"
 #include "platform/text_file.h"
 #include "processing/block_file.h"
 #include "processing/block_sink.h"
@@ -85,6 +86,50 @@ const char* RoadStepName(RoadStep step)
 
 namespace {
 
+// A table file written as its rows are made: the rows gathered in its text go out whenever
+// they fill a run.
+class TableFileRun {
+public:
+    static constexpr std::size_t RunBytes = 256 * 1024;
+
+    explicit TableFileRun(const std::string& path)
+    {
+        auto created = platform::RunFile::Create(path);
+        if (created)
+            file_ = std::move(*created);
+        else
+            status_ = created.error();
+    }
+
+    // The rows of `text` go out once they fill a run, or all of them (`all`).
+    void Write(std::string& text, bool all)
+    {
+        if ((text.size() < RunBytes && !all) || text.empty())
+            return;
+        if (status_)
+            status_ = file_.WriteAt(written_, text);
+        written_ += static_cast<int64_t>(text.size());
+        text.clear();
+    }
+    platform::Status Close(std::string& text)
+    {
+        Write(text, true);
+        if (auto closed = file_.Close(); status_ && !closed)
+            status_ = closed;
+        return status_;
+    }
+    void Discard()
+    {
+        (void)file_.Close();
+        platform::DeleteIfExists(file_.path());
+    }
+
+private:
+    platform::RunFile file_;
+    platform::Status status_;
+    int64_t written_ = 0;
+};
+
 // The header as the slot takes it from its block file.
 sys::BlockFileHeader DrawingHeaderOf(const BlockRecord& record)
 {
@@ -152,19 +197,25 @@ RoadResult RunProcessingRoad(const std::string& directory, const std::string& pr
     }
     platform::Status krwWritten = krw->Put(1, header);
 
-    // Each copy of kerf, once final, is blended, given its table rows and written.
+    // Each copy of kerf, once final, is blended, given its table rows and written; the table
+    // files take the rows as they come.
     const BlendSettings blendSettings = BlendSettingsOfMachine();
     JoinState join;
     const int32_t count = header.Ints[1];
+    TableFileRun tbl(base + "tbl");
+    TableFileRun tbx(base + "tbx");
     TableTexts texts;
-    TableStream table(slot, texts, static_cast<std::size_t>(std::max(count, 0)));
+    TableStream table(slot, texts, TableFileRun::RunBytes / TableRecordLength);
     std::string tableError;
     int32_t copies = 1;
     KerfStream kerf(r.Drawing.KerfWidth, KerfSettingsOfMachine(), [&](BlockRecord& copy) {
         ++copies;
         BlendBlock(join, copy, blendSettings);
-        if (tableError.empty())
+        if (tableError.empty()) {
             tableError = table.Block(copies, copy);
+            tbl.Write(texts.Records, false);
+            tbx.Write(texts.Lines, false);
+        }
         if (krwWritten)
             krwWritten = krw->Put(copies, copy);
     });
@@ -177,6 +228,11 @@ RoadResult RunProcessingRoad(const std::string& directory, const std::string& pr
     if (auto closed = drw->Close(); drwWritten && !closed)
         drwWritten = closed;
     r.Kerf = kerf.Result(kerfError);
+    if (!drwWritten || !r.Kerf.Completed() || r.Kerf.Status != 0) {
+        // The table is made only of a program that kerf passed.
+        tbl.Discard();
+        tbx.Discard();
+    }
     if (!drwWritten || !r.Kerf.Completed()) {
         // A pass that cannot complete leaves base "krw" missing.
         (void)krw->Close();
@@ -220,7 +276,12 @@ RoadResult RunProcessingRoad(const std::string& directory, const std::string& pr
     r.Table.Error = tableError;
     r.Table.Critical = table.Critical();
     r.Table.Rows = table.Rows();
-    WriteTableFiles(base, texts, r.Table);
+    for (const auto& [file, text] : {std::pair{&tbl, &texts.Records}, std::pair{&tbx, &texts.Lines}}) {
+        if (auto closed = file->Close(*text); !closed && r.Table.Error.empty()) {
+            r.Table.Error = closed.error().Text();
+            r.Table.Critical = false;
+        }
+    }
     if (krwWritten)
         krwWritten = krw->Put(1, header);
     if (auto closed = krw->Close(); krwWritten && !closed)

@@ -332,15 +332,9 @@ TableResult BuildTable(int16_t slot, BlockRecords& blocks, TableTexts& texts)
 
 TableResult BuildTable(int16_t slot, std::string_view base, BlockRecords& blocks)
 {
+    const std::string trimmed = sys::Trim(base);
     TableTexts texts;
     TableResult result = BuildTable(slot, blocks, texts);
-    WriteTableFiles(base, texts, result);
-    return result;
-}
-
-void WriteTableFiles(std::string_view base, const TableTexts& texts, TableResult& result)
-{
-    const std::string trimmed = sys::Trim(base);
     // Each file new in place of the old one (as the block files are), written whole: that
     // spares the file system a flush to disk when it is closed.
     for (const auto& [ext, bytes] : {std::pair{"tbl", &texts.Records}, std::pair{"tbx", &texts.Lines}}) {
@@ -355,6 +349,7 @@ void WriteTableFiles(std::string_view base, const TableTexts& texts, TableResult
             result.Critical = false;
         }
     }
+    return result;
 }
 
 } // namespace cordalis::processing

@@ -58,10 +58,6 @@ struct TableTexts {
 };
 // The same, with the rows composed onto the texts in memory and no file written.
 TableResult BuildTable(int16_t slot, BlockRecords& blocks, TableTexts& texts);
-// base "tbl" and base "tbx" written anew from the texts; a failure becomes the result's error
-// unless it holds one already.
-void WriteTableFiles(std::string_view base, const TableTexts& texts, TableResult& result);
-
 class TableBuilder;
 
 // The table built block by block, as the road hands the blocks on: each block of base "krw"
