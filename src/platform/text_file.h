@@ -27,6 +27,8 @@ public:
     static TextReader FromText(std::string text, std::string name = {});
 
     const std::string& path() const { return path_; }
+    // The whole text read.
+    std::string_view Text() const { return text_; }
 
     // True when every byte has been read: the end-of-file test that follows a line read.
     bool AtEnd() const { return pos_ >= text_.size(); }

@@ -83,15 +83,47 @@ void NormaliseArcBlock(std::string& code, std::string_view which, std::string_vi
         code = NegateArcCentre(code);
 }
 
+platform::Status WriteMainBody(const std::string& base, const std::vector<std::string>& program)
+{
+    return platform::WriteTextLines(base + "bdy", MainBodyLines(program));
+}
+
+// Each line converted into a run of text that goes out whenever it holds 256 KiB.
+platform::Status WriteConverted(const std::string& base, const std::vector<std::string>& program,
+                                const ArcRules& rules)
+{
+    auto file = platform::TextWriter::Open(base + "cnv", platform::WriteMode::Create);
+    if (!file)
+        return file.error();
+    constexpr std::size_t RunBytes = 256 * 1024;
+    std::string run;
+    run.reserve(RunBytes + 256);
+    platform::Status written;
+    for (const std::string& line : program) {
+        run += ConvertLine(line, rules);
+        run += "\r\n";
+        if (run.size() >= RunBytes && written) {
+            written = file->Write(run);
+            run.clear();
+        }
+    }
+    if (written)
+        written = file->Write(run);
+    const platform::Status closed = file->Close();
+    return written ? closed : written;
+}
+
 } // namespace
 
 platform::Status PrepareActiveProgram(std::string_view base, int16_t slot, const ArcRules& rules)
 {
     (void)slot;
     const std::string trimmed = sys::Trim(base);
-    platform::Status status = ExtractMainBody(trimmed);
+    // The program is read once for both files.
+    const auto program = ReadProgram(trimmed);
+    platform::Status status = program ? WriteMainBody(trimmed, *program) : platform::Status(program.error());
     if (status)
-        status = ConvertProgram(trimmed, rules);
+        status = WriteConverted(trimmed, *program, rules);
     if (!status) {
         // Half a conversion would let the interpreter read an earlier program's text.
         platform::DeleteIfExists(trimmed + "bdy");
@@ -113,7 +145,7 @@ platform::Status ExtractMainBody(std::string_view base)
     const auto program = ReadProgram(b);
     if (!program)
         return program.error();
-    return platform::WriteTextLines(b + "bdy", MainBodyLines(*program));
+    return WriteMainBody(b, *program);
 }
 
 platform::Status ConvertProgram(std::string_view base, const ArcRules& rules)
@@ -122,16 +154,13 @@ platform::Status ConvertProgram(std::string_view base, const ArcRules& rules)
     const auto program = ReadProgram(b);
     if (!program)
         return program.error();
-    std::vector<std::string> converted;
-    converted.reserve(program->size());
-    for (const std::string& line : *program)
-        converted.push_back(ConvertLine(line, rules));
-    return platform::WriteTextLines(b + "cnv", converted);
+    return WriteConverted(b, *program, rules);
 }
 
 std::vector<std::string> MainBodyLines(const std::vector<std::string>& programLines)
 {
     std::vector<std::string> body;
+    body.reserve(programLines.size());
     bool copying = true;
     for (const std::string& raw : programLines) {
         std::string line = sys::Trim(raw);

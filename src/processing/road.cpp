@@ -301,16 +301,39 @@ RoadResult RunProcessingRoad(const std::string& directory, const std::string& pr
 platform::Status CopyProgramToSlot(const std::string& source, const std::string& base)
 {
     sys::RecordLastFile(source + ".prg");
-    auto lines = platform::ReadTextLines(source + ".prg");
-    if (!lines)
-        return lines.error();
-    std::vector<std::string> kept;
-    for (const auto& line : *lines) {
-        std::string trimmed = sys::Trim(line);
-        if (!trimmed.empty())
-            kept.push_back(std::move(trimmed));
+    const auto text = platform::ReadFileBytes(source + ".prg");
+    if (!text)
+        return text.error();
+    // Every line trimmed of its blanks, empty lines left out, each ended by CR LF: composed in
+    // one text in a single scan. As empty lines go, a run of line-end characters of any kind
+    // is one line end.
+    std::string kept;
+    kept.reserve(text->size() + text->size() / 16 + 2);
+    const std::size_t size = text->size();
+    for (std::size_t pos = 0; pos < size;) {
+        std::size_t end = pos;
+        while (end < size && (*text)[end] != '\r' && (*text)[end] != '\n')
+            ++end;
+        std::size_t first = pos;
+        std::size_t last = end;
+        while (first < last && (*text)[first] == ' ')
+            ++first;
+        while (last > first && (*text)[last - 1] == ' ')
+            --last;
+        if (first < last) {
+            kept.append(*text, first, last - first);
+            kept += "\r\n";
+        }
+        pos = end + 1;
     }
-    if (auto s = platform::WriteTextLines(base + "prg", kept); !s)
+    auto written = platform::TextWriter::Open(base + "prg", platform::WriteMode::Create);
+    if (!written)
+        return written.error();
+    if (auto s = written->Write(kept); !s) {
+        (void)written->Close();
+        return s;
+    }
+    if (auto s = written->Close(); !s)
         return s;
 
     if (auto s = AttachLaserFile(source); !s)

@@ -255,19 +255,30 @@ Result<int16_t> WriteLineRecords(int16_t n)
     auto bdy = TextReader::Open(bdyPath);
     if (!bdy) return bdy.error();
     int32_t count = 0;
+    // The records go out in runs of 256 KiB rather than all held at once.
+    constexpr std::size_t RunBytes = 256 * 1024;
     std::string records;
+    records.reserve(RunBytes + LineRecordLength);
+    Status written;
     while (!bdy->AtEnd()) {
         std::string line = platform::Trim(bdy->ReadLine().value());
         if (line.empty()) continue;
         if (count == INT16_MAX) {
+            // No record of such a program stays: the file is left empty, as it was made.
+            (void)rnd->Close();
+            (void)platform::TextWriter::Open(rndPath, platform::WriteMode::Create);
             return MakeFileError(FileErrorCode::BadRecord, bdyPath,
                                  "Program has more than 32767 lines (line records are numbered in 16 bits)");
         }
         ++count;
         line.resize(LineRecordLength, ' ');
         records += line;
+        if (records.size() >= RunBytes && written) {
+            written = rnd->Write(records);
+            records.clear();
+        }
     }
-    const Status written = rnd->Write(records);
+    if (written) written = rnd->Write(records);
     const Status closed = rnd->Close();
     if (!written) return written.error();
     if (!closed) return closed.error();
