@@ -116,12 +116,14 @@ platform::Status BlockRunFile::Put(int32_t n, const BlockRecord& block)
         return file_.WriteAt(static_cast<int64_t>(n - 1) * static_cast<int64_t>(BlockRecordSize),
                              std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     }
-    if (n == records + 1) {
-        if (run_.capacity() < static_cast<std::size_t>(RunRecords) * BlockRecordSize)
-            run_.reserve(static_cast<std::size_t>(RunRecords) * BlockRecordSize);
-        run_.resize(run_.size() + BlockRecordSize);
+    if (n <= records) {
+        EncodeAt(static_cast<std::size_t>(n - written_ - 1) * BlockRecordSize, block);
+        return {};
     }
-    EncodeAt(static_cast<std::size_t>(n - written_ - 1) * BlockRecordSize, block);
+    if (run_.capacity() < static_cast<std::size_t>(RunRecords) * BlockRecordSize)
+        run_.reserve(static_cast<std::size_t>(RunRecords) * BlockRecordSize);
+    const BlockRecordBytes bytes = EncodeBlock(block);
+    run_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     if (run_.size() == static_cast<std::size_t>(RunRecords) * BlockRecordSize)
         return Flush();
     return {};
@@ -159,6 +161,13 @@ void BlockRunFile::EncodeAt(std::size_t at, const BlockRecord& block)
 {
     const BlockRecordBytes bytes = EncodeBlock(block);
     std::copy_n(reinterpret_cast<const char*>(bytes.data()), BlockRecordSize, run_.data() + at);
+}
+
+void BlockRunFile::StoreRecordNo(std::size_t at, int16_t recordNo)
+{
+    const auto bits = static_cast<uint16_t>(recordNo);
+    run_[at + record_offset::RecordNo] = static_cast<char>(bits & 0xFFu);
+    run_[at + record_offset::RecordNo + 1] = static_cast<char>(bits >> 8);
 }
 
 platform::Result<SheetHeader> ReadBlockFileHeader(const std::string& path)

@@ -90,11 +90,12 @@ public:
     platform::Status Put(int32_t n, const BlockRecord& block);
     // Every waiting record to the file.
     platform::Status Flush();
-    // Records first to last (all written), a run at a time: each is read, given to `change` as
-    // change(n, block), and stored again as it leaves it. `change` returns false to stop after
-    // that record; its run is written back all the same.
-    template <typename Change>
-    platform::Status ChangeRecords(int32_t first, int32_t last, Change&& change);
+    // Records first to last (all written), a run at a time: each is read and given to
+    // `renumber` as renumber(n, block), which may set its RecordNo; that field alone is stored
+    // again. `renumber` returns false to stop after that record; its run is written back all
+    // the same.
+    template <typename Renumber>
+    platform::Status RenumberRecords(int32_t first, int32_t last, Renumber&& renumber);
     // Flushes and closes; an error when a write or the close failed.
     platform::Status Close();
 
@@ -102,14 +103,15 @@ private:
     explicit BlockRunFile(platform::RunFile file) : file_(std::move(file)) {}
     BlockRecord DecodeAt(std::size_t at) const;
     void EncodeAt(std::size_t at, const BlockRecord& block);
+    void StoreRecordNo(std::size_t at, int16_t recordNo);
 
     platform::RunFile file_;
     std::string run_;        // the records after the written ones, in their file form
     int32_t written_ = 0;    // records in the file
 };
 
-template <typename Change>
-platform::Status BlockRunFile::ChangeRecords(int32_t first, int32_t last, Change&& change)
+template <typename Renumber>
+platform::Status BlockRunFile::RenumberRecords(int32_t first, int32_t last, Renumber&& renumber)
 {
     if (first < 1 || last > written_)
         return platform::MakeFileError(platform::FileErrorCode::BadRecord, path(),
@@ -124,8 +126,8 @@ platform::Status BlockRunFile::ChangeRecords(int32_t first, int32_t last, Change
         for (int32_t i = 0; i < count && goOn; ++i) {
             const std::size_t at = static_cast<std::size_t>(i) * BlockRecordSize;
             BlockRecord block = DecodeAt(at);
-            goOn = change(start + i, block);
-            EncodeAt(at, block);
+            goOn = renumber(start + i, block);
+            StoreRecordNo(at, block.RecordNo);
         }
         const platform::Status stored = file_.WriteAt(offset, run_);
         run_.clear();

@@ -347,10 +347,16 @@ void KerfStream::Finish() { Release(k_ + 1); }
 
 void KerfStream::Release(int32_t before)
 {
-    while (!pending_.empty() && first_ < before) {
-        emit_(pending_.front());
-        pending_.pop_front();
+    while (head_ < pending_.size() && first_ < before) {
+        emit_(pending_[head_]);
+        ++head_;
         ++first_;
+    }
+    // The copies passed on give their room back: at once when none is left, else once a few
+    // have gone (the last profile's copy may stay for a long path).
+    if (head_ == pending_.size() || head_ >= 16) {
+        pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(head_));
+        head_ = 0;
     }
 }
 
@@ -358,7 +364,7 @@ void KerfStream::Release(int32_t before)
 // previous element's copy is still held back: a trim of it is made there.
 std::string KerfStream::Corner(const BlockRecord& source, BlockRecord& output)
 {
-    BlockRecord& previousOutput = pending_[static_cast<std::size_t>(previousNumber_ - first_)];
+    BlockRecord& previousOutput = pending_[head_ + static_cast<std::size_t>(previousNumber_ - first_)];
     if (!Continuous(previousSource_, source) || AlreadyMeet(previousOutput, output))
         return {};
     PointXY p;

@@ -6,10 +6,10 @@
 // or extended to their common point, or joined by a corner arc about the programmed corner.
 // Every block of base "drw" is written back with the number of its copy in base "krw".
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "processing/block_file.h"
 #include "processing/block_record.h"
@@ -85,8 +85,10 @@ private:
     // "krw" (0: none, the path is broken).
     BlockRecord previousSource_;
     int32_t previousNumber_ = 0;
-    // Copies not yet passed on, from record first_ of base "krw" on.
-    std::deque<BlockRecord> pending_;
+    // Copies not yet passed on, pending_[head_] on, the first being record first_ of base
+    // "krw" (seldom more than three: a list whose room is used again once it is emptied).
+    std::vector<BlockRecord> pending_;
+    std::size_t head_ = 0;
     int32_t first_ = 2;
 };
 

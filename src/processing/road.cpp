@@ -220,7 +220,7 @@ RoadResult RunProcessingRoad(const std::string& directory, const std::string& pr
             krwWritten = krw->Put(copies, copy);
     });
     std::string kerfError;
-    platform::Status drwWritten = drw->ChangeRecords(2, count, [&](int32_t n, BlockRecord& source) {
+    platform::Status drwWritten = drw->RenumberRecords(2, count, [&](int32_t n, BlockRecord& source) {
         kerfError = kerf.Step(n, source);
         return kerfError.empty();
     });

@@ -57,7 +57,7 @@ TEST_F(BlockRunFileTest, RunsPutAgainAndChangedGiveTheBytesOfTheRecordsWrittenWh
         // Back over two runs, stopping part way through the second.
         const int stop = BlockRunFile::RunRecords + 10;
         int seen = 0;
-        ASSERT_TRUE(file->ChangeRecords(2, count, [&](int32_t n, BlockRecord& b) {
+        ASSERT_TRUE(file->RenumberRecords(2, count, [&](int32_t n, BlockRecord& b) {
                             EXPECT_EQ(b, records[static_cast<size_t>(n - 1)]) << n;
                             ++seen;
                             b.RecordNo = static_cast<int16_t>(-n);
@@ -78,7 +78,7 @@ TEST_F(BlockRunFileTest, RecordsOutOfOrderOrBeyondTheFileAreRefused)
     for (int n : {0, 3, -1})
         EXPECT_EQ(file->Put(n, Numbered(n)).error().code, platform::FileErrorCode::BadRecord) << n;
     ASSERT_TRUE(file->Flush().ok());
-    EXPECT_EQ(file->ChangeRecords(1, 2, [](int32_t, BlockRecord&) { return true; }).error().code,
+    EXPECT_EQ(file->RenumberRecords(1, 2, [](int32_t, BlockRecord&) { return true; }).error().code,
               platform::FileErrorCode::BadRecord);
     ASSERT_TRUE(file->Close().ok());
     ExpectSameBytes({Numbered(1)});
