@@ -1,8 +1,10 @@
 #include "platform/run_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -10,7 +12,10 @@
 
 namespace cordalis::platform {
 
-RunFile::RunFile(RunFile&& other) noexcept : path_(std::move(other.path_)), fd_(std::exchange(other.fd_, -1)) {}
+RunFile::RunFile(RunFile&& other) noexcept
+    : path_(std::move(other.path_)), fd_(std::exchange(other.fd_, -1)), cutAtClose_(other.cutAtClose_), end_(other.end_)
+{
+}
 
 RunFile& RunFile::operator=(RunFile&& other) noexcept
 {
@@ -18,19 +23,25 @@ RunFile& RunFile::operator=(RunFile&& other) noexcept
         (void)Close();
         path_ = std::move(other.path_);
         fd_ = std::exchange(other.fd_, -1);
+        cutAtClose_ = other.cutAtClose_;
+        end_ = other.end_;
     }
     return *this;
 }
 
 RunFile::~RunFile() { (void)Close(); }
 
-Result<RunFile> RunFile::Create(const std::string& path)
+Result<RunFile> RunFile::Create(const std::string& path) { return OpenFile(path, true); }
+
+Result<RunFile> RunFile::Overwrite(const std::string& path) { return OpenFile(path, false); }
+
+Result<RunFile> RunFile::OpenFile(const std::string& path, bool truncate)
 {
     if (path.empty()) return MakeFileError(FileErrorCode::InvalidArgument, path);
     const std::string resolved = ResolvePath(path);
     if (IsDirectory(resolved)) return MakeFileError(FileErrorCode::CannotOpen, path, "Cannot write file, a directory has its name");
-    DeleteIfExists(path);
-    const int fd = ::open(resolved.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (truncate) DeleteIfExists(path);
+    const int fd = ::open(resolved.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | (truncate ? O_TRUNC : 0), 0666);
     if (fd < 0) {
         return MakeFileError(FileErrorCode::CannotOpen, path,
                              IsDirectory(ParentPath(resolved)) || ParentPath(resolved).empty()
@@ -40,6 +51,7 @@ Result<RunFile> RunFile::Create(const std::string& path)
     RunFile f;
     f.path_ = path;
     f.fd_ = fd;
+    f.cutAtClose_ = !truncate;
     return f;
 }
 
@@ -52,6 +64,7 @@ Status RunFile::WriteAt(int64_t at, std::string_view bytes)
         if (n <= 0) return MakeFileError(FileErrorCode::WriteFailed, path_);
         bytes.remove_prefix(static_cast<std::size_t>(n));
         at += n;
+        end_ = std::max(end_, at);
     }
     return {};
 }
@@ -74,7 +87,13 @@ Status RunFile::Close()
 {
     if (fd_ < 0) return {};
     const int fd = std::exchange(fd_, -1);
-    if (::close(fd) != 0) return MakeFileError(FileErrorCode::WriteFailed, path_);
+    bool failed = false;
+    if (cutAtClose_) {
+        // What the earlier, longer content held beyond the new goes.
+        struct stat info {};
+        failed = ::fstat(fd, &info) != 0 || (info.st_size != end_ && ::ftruncate(fd, static_cast<off_t>(end_)) != 0);
+    }
+    if (::close(fd) != 0 || failed) return MakeFileError(FileErrorCode::WriteFailed, path_);
     return {};
 }
 

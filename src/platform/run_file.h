@@ -21,6 +21,11 @@ public:
     // system need not push the new content to disk when it is closed), open for reading and
     // writing. CannotOpen when it cannot be created.
     static Result<RunFile> Create(const std::string& path);
+    // An existing file written over where it stands (a new one made when there is none) and
+    // cut at Close to the end of what was written: never cut to nothing first, which would
+    // make the file system push the new content to disk at the close, and wait at the next
+    // cut for the last content to reach the disk. For a small file rewritten again and again.
+    static Result<RunFile> Overwrite(const std::string& path);
 
     const std::string& path() const { return path_; }
 
@@ -29,11 +34,15 @@ public:
     // size bytes from byte `at` into `bytes` (resized to them), or ReadFailed when the file
     // holds fewer.
     Status ReadAt(int64_t at, std::size_t size, std::string& bytes);
-    Status Close();   // safe to call twice
+    Status Close();   // safe to call twice; an overwritten file is cut after the bytes written
 
 private:
+    static Result<RunFile> OpenFile(const std::string& path, bool truncate);
+
     std::string path_;
     int fd_ = -1;
+    bool cutAtClose_ = false;
+    int64_t end_ = 0;   // the end of the bytes written
 };
 
 } // namespace cordalis::platform
