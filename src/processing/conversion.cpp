@@ -178,24 +178,44 @@ std::vector<std::string> MainBodyLines(const std::vector<std::string>& programLi
 
 std::string ConvertLine(std::string_view line, const ArcRules& rules)
 {
-    const std::string trimmed = sys::Trim(line);
-    std::string comment = sys::TextAfterBang(trimmed);
-    if (!comment.empty())
-        comment = "! " + comment;
-    std::string code = sys::UpperCase(sys::TextBeforeBang(trimmed));
+    // Composed with as few texts as can be: every line of a program passes here.
+    auto trim = [](std::string_view text) {
+        const size_t first = text.find_first_not_of(' ');
+        if (first == std::string_view::npos)
+            return std::string_view();
+        return text.substr(first, text.find_last_not_of(' ') - first + 1);
+    };
+    const std::string_view trimmed = trim(line);
+    const size_t bang = trimmed.find('!');
+    const std::string_view comment = bang == std::string_view::npos ? std::string_view() : trim(trimmed.substr(bang + 1));
+    std::string code = sys::UpperCase(trim(trimmed.substr(0, bang)));
     if (Contains(code, "M01"))
         ReplaceOptionalStop(code);
     // The arc rules are chosen by the line as written: after a swap the line holds the other
-    // code, whose rule must not undo it.
-    const std::string before = code;
-    if (Contains(before, "G02"))
-        NormaliseArcCwBlock(code, rules);
-    if (Contains(before, "G03"))
-        NormaliseArcCcwBlock(code, rules);
-    code = CollapseSpaces(code);
+    // code, whose rule must not undo it. Without rules an arc line stays as it is.
+    if (rules.SwapArcDirection || rules.NegateArcCentre) {
+        const std::string before = code;
+        if (Contains(before, "G02"))
+            NormaliseArcCwBlock(code, rules);
+        if (Contains(before, "G03"))
+            NormaliseArcCcwBlock(code, rules);
+    }
+    // Runs of blanks collapsed where the code stands.
+    size_t kept = 0;
+    for (const char c : code) {
+        if (c == ' ' && kept > 0 && code[kept - 1] == ' ')
+            continue;
+        code[kept++] = c;
+    }
+    code.resize(kept);
+    // The code, a blank after it, then the comment behind "! ".
     if (!code.empty())
-        comment = " " + comment;
-    return code + comment;
+        code += ' ';
+    if (!comment.empty()) {
+        code += "! ";
+        code += comment;
+    }
+    return code;
 }
 
 std::string CollapseSpaces(std::string_view text)
