@@ -45,6 +45,15 @@ for side in old new; do
   { printf '! SHEET : X3000 Y1500\r\nG71 G90\r\n'
     awk 'BEGIN { for (i = 1; i <= 16500; i++) printf "G31 T2=%d\r\n", i % 4 }'
     printf 'M30\r\n'; } > "$faults/Rows.prg"
+  # A kerf width given after the first blocks and changed on the way: kerf must use the last.
+  mkdir -p "$work/$side/programs/Widths"
+  printf '! SHEET : X1000 Y500\r\nG71 G90\r\nG00 X10 Y10\r\nG31 T2=3\r\nG41 F2000\r\nG01 X50 Y10\r\nG01 X50 Y40\r\nG03 X40 Y50 R10\r\nG01 X10 Y10\r\nG40 K0.3\r\nG31 T2=0\r\nG00 X100 Y100\r\nG31 T2=3\r\nG41 F2000\r\nG01 X150 Y100\r\nG02 X150 Y60 R20\r\nG01 X100 Y100\r\nG40 K0.5\r\nG31 T2=0\r\nM30\r\n' > "$work/$side/programs/Widths/Late.prg"
+  # The zigzag of too many corners with its width given only at its end.
+  { printf '! SHEET : X3000 Y1500\r\nG71 G90\r\nG00 X10 Y10\r\nG31 T2=3\r\nG41 F2000\r\n'
+    awk 'BEGIN { for (i = 1; i <= 17000; i++) printf "G01 X%.2f Y%d\r\n", 10 + i * 0.1, (i % 2) ? 60 : 10 }'
+    printf 'G40 K0.2\r\nG31 T2=0\r\nM30\r\n'; } > "$work/$side/programs/Widths/Corners.prg"
+  # The same with a width too large for its arcs only at the end.
+  printf '! SHEET : X1000 Y500\r\nG71 G90\r\nG40 K0.2\r\nG00 X10 Y10\r\nG31 T2=3\r\nG41 F2000\r\nG01 X11 Y10\r\nG03 I-1 J0\r\nG40\r\nG31 T2=0\r\nG40 K3\r\nM30\r\n' > "$work/$side/programs/Widths/Grown.prg"
 done
 
 programs=$(cd "$work/old/programs" && find . -name '*.prg' | sed 's|^\./||' | sort)

@@ -1,6 +1,7 @@
 #include "processing/road.h"
 
 #include <algorithm>
+#include <bit>
 #include <optional>
 #include <vector>
 
@@ -137,14 +138,182 @@ sys::BlockFileHeader DrawingHeaderOf(const BlockRecord& record)
     return sys::BlockFileHeaderOf(std::string(bytes.begin(), bytes.end()));
 }
 
+// Kerf, blending and the table builder as one chain: each block of base "drw" goes to kerf,
+// and each copy of kerf, once final, is blended, given its table rows and written to base
+// "krw"; the table files take the rows as they come.
+class CopyChain {
+public:
+    CopyChain(const std::string& base, int16_t slot, float kerfWidth)
+        : width_(kerfWidth), tbl_(base + "tbl"), tbx_(base + "tbx"),
+          table_(slot, texts_, TableFileRun::RunBytes / TableRecordLength),
+          kerf_(kerfWidth, KerfSettingsOfMachine(), [this](BlockRecord& copy) { Pass(copy); })
+    {
+        auto krw = BlockRunFile::Create(base + "krw");
+        if (krw) {
+            krw_ = std::move(*krw);
+            // Room for the header, which is known at the end.
+            krwWritten_ = krw_->Put(1, BlockRecord{});
+        } else {
+            krwWritten_ = krw.error();
+        }
+    }
+
+    float Width() const { return width_; }
+    bool Going() const { return kerfError_.empty(); }
+    // Block record n of base "drw" (from 2 on, in order): its copy made and its RecordNo set.
+    void Step(int32_t n, BlockRecord& source)
+    {
+        if (Going())
+            kerfError_ = kerf_.Step(n, source);
+    }
+
+    // The copies still held back go on; the result of kerf.
+    KerfResult FinishKerf()
+    {
+        kerf_.Finish();
+        return kerf_.Result(kerfError_);
+    }
+    // Nothing of the chain stays: base "krw" and the table files are deleted.
+    void Discard()
+    {
+        if (krw_) {
+            (void)krw_->Close();
+            platform::DeleteIfExists(krw_->path());
+        }
+        tbl_.Discard();
+        tbx_.Discard();
+    }
+    // The table files alone are deleted: the table is made only of a program kerf passed.
+    void DiscardTable()
+    {
+        tbl_.Discard();
+        tbx_.Discard();
+    }
+    // Base "krw" closed as it stands.
+    void CloseKerfFile()
+    {
+        if (krw_)
+            (void)krw_->Close();
+    }
+
+    int32_t Copies() const { return copies_; }
+
+    // The end row, the table files and base "krw" with its header (that of base "drw" with
+    // the count of copies) closed: the table's result, and whether base "krw" is whole.
+    TableResult FinishTable(BlockRecord header, platform::Status& krwWritten)
+    {
+        if (tableError_.empty())
+            tableError_ = table_.End();
+        TableResult t;
+        t.Error = tableError_;
+        t.Critical = table_.Critical();
+        t.Rows = table_.Rows();
+        for (const auto& [file, text] : {std::pair{&tbl_, &texts_.Records}, std::pair{&tbx_, &texts_.Lines}}) {
+            if (auto closed = file->Close(*text); !closed && t.Error.empty()) {
+                t.Error = closed.error().Text();
+                t.Critical = false;
+            }
+        }
+        header.Ints[1] = static_cast<int16_t>(copies_);
+        if (krwWritten_)
+            krwWritten_ = krw_->Put(1, header);
+        if (krw_) {
+            if (auto closed = krw_->Close(); krwWritten_ && !closed)
+                krwWritten_ = closed;
+        }
+        krwWritten = krwWritten_;
+        return t;
+    }
+
+private:
+    void Pass(BlockRecord& copy)
+    {
+        ++copies_;
+        BlendBlock(join_, copy, blendSettings_);
+        if (tableError_.empty()) {
+            tableError_ = table_.Block(copies_, copy);
+            tbl_.Write(texts_.Records, false);
+            tbx_.Write(texts_.Lines, false);
+        }
+        if (krwWritten_)
+            krwWritten_ = krw_->Put(copies_, copy);
+    }
+
+    float width_;
+    std::optional<BlockRunFile> krw_;
+    platform::Status krwWritten_;
+    TableFileRun tbl_;
+    TableFileRun tbx_;
+    TableTexts texts_;
+    TableStream table_;
+    std::string tableError_;
+    const BlendSettings blendSettings_ = BlendSettingsOfMachine();
+    JoinState join_;
+    int32_t copies_ = 1;
+    std::string kerfError_;
+    KerfStream kerf_;
+};
+
+// Where the interpreter puts its blocks on the road: base "drw", written in runs, and, from
+// the first block on, the chain of kerf, blending and table with the kerf width in force
+// then. The width that counts is the one the program has at its end: most programs give it
+// before their first block, and the chain's work stands; otherwise the road starts the chain
+// again from base "drw".
+class RoadSink : public BlockSink {
+public:
+    RoadSink(const std::string& base, int16_t slot) : base_(base), slot_(slot), drw_(base + "drw") {}
+
+    platform::Status Put(int32_t n, const BlockRecord& block) override
+    {
+        if (n == 1)
+            return drw_.Put(n, block);
+        // Only a new block goes down the chain; a block put again would have to go twice.
+        if (!drw_.File() || n != drw_.File()->Records() + 1)
+            spoiled_ = true;
+        BlockRecord copy = block;
+        if (!spoiled_) {
+            if (!chain_)
+                chain_.emplace(base_, slot_, Interpreter().KerfWidth);
+            chain_->Step(n, copy);
+        }
+        return drw_.Put(n, copy);
+    }
+    platform::Status Finish() override { return drw_.Finish(); }
+
+    std::optional<BlockRunFile>& File() { return drw_.File(); }
+    const BlockRecord& Header() const { return drw_.Header(); }
+    // The chain, when its work stands for the kerf width `width`.
+    CopyChain* ChainFor(float width)
+    {
+        if (!chain_ || spoiled_ || std::bit_cast<uint32_t>(chain_->Width()) != std::bit_cast<uint32_t>(width))
+            return nullptr;
+        return &*chain_;
+    }
+    // Whether kerf has numbered blocks of base "drw" (the chain's work, or some of it).
+    bool Started() const { return chain_.has_value(); }
+    void Discard()
+    {
+        if (chain_)
+            chain_->Discard();
+    }
+
+private:
+    std::string base_;
+    int16_t slot_;
+    BlockRunSink drw_;
+    std::optional<CopyChain> chain_;
+    bool spoiled_ = false;
+};
+
 } // namespace
 
 // The blocks of the load are handed from pass to pass and never held all at once. The
-// interpreter writes base "drw" in runs of records as it makes them; kerf then reads it back
-// a run at a time, writes each run again with the numbers of the copies, and hands each copy,
-// as soon as no later block can change it, through blending and the table builder into base
-// "krw", also written in runs. Where the road stops early, the block files hold what the
-// passes up to that point made of them, as when each pass wrote its files whole.
+// interpreter writes base "drw" in runs of records as it makes them, and hands each block as
+// it comes through kerf (which gives the block the number of its copy), blending and the
+// table builder into base "krw" and the table files, also written in runs. Should the kerf
+// width at the end of the program not be the one the chain began with, kerf reads base "drw"
+// back a run at a time and the chain runs again. Where the road stops early, the block files
+// hold what the passes up to that point made of them, as when each pass wrote its files whole.
 RoadResult RunProcessingRoad(const std::string& directory, const std::string& program, const std::string& base,
                              int16_t slot)
 {
@@ -156,7 +325,7 @@ RoadResult RunProcessingRoad(const std::string& directory, const std::string& pr
     }
 
     r.Reached = RoadStep::Interpretation;
-    BlockRunSink interpreted(base + "drw");
+    RoadSink interpreted(base, slot);
     const ReverseResult reversed = ReverseProgram(directory, program, base, slot, interpreted);
     r.CriticalErrors = reversed.CriticalErrors;
     r.MaterialReport = reversed.MaterialReport;
@@ -165,15 +334,28 @@ RoadResult RunProcessingRoad(const std::string& directory, const std::string& pr
     r.LoadPointY = reversed.LoadPointY;
     r.Statistics = reversed.Statistics;
     std::optional<BlockRunFile>& drw = interpreted.File();
+    // Base "drw" numbered as the interpreter numbered its blocks (each its own record number),
+    // where kerf has renumbered them for a chain whose work does not stand.
+    auto numberAsInterpreted = [&]() -> platform::Status {
+        if (!drw || !interpreted.Started())
+            return {};
+        return drw->RenumberRecords(2, drw->Records(), [](int32_t n, BlockRecord& b) {
+            b.RecordNo = static_cast<int16_t>(n);
+            return true;
+        });
+    };
     // A working file that could not be written is the file's fault, not the program's, and
     // what the operator must free or mend.
     if (const std::string& failure = Interpreter().FileFailure; !failure.empty()) {
+        interpreted.Discard();
         Refuse(r, RoadStep::Interpretation, program, FileFailure, failure);
         return r;
     }
     if (r.CriticalErrors > 0) {
         // The blocks interpreted up to the end of the pass stay for the record, as ever.
+        interpreted.Discard();
         if (drw) {
+            (void)numberAsInterpreted();
             (void)drw->Close();
             sys::RecordLastFile(base + "drw");
         }
@@ -181,62 +363,38 @@ RoadResult RunProcessingRoad(const std::string& directory, const std::string& pr
         return r;
     }
     if (!drw) {
+        interpreted.Discard();
         RefuseFailedPass(r, RoadStep::Interpretation, program, "The interpreter gave no sheet header", false);
         return r;
     }
-    BlockRecord header = interpreted.Header();
+    const BlockRecord header = interpreted.Header();
     r.Drawing = DrawingHeaderOf(header);
 
     r.Reached = RoadStep::Kerf;
     sys::RecordLastFile(base + "drw");
-    auto krw = BlockRunFile::Create(base + "krw");
-    if (!krw) {
-        (void)drw->Close();
-        RefuseFailedPass(r, RoadStep::Kerf, program, krw.error());
-        return r;
-    }
-    platform::Status krwWritten = krw->Put(1, header);
-
-    // Each copy of kerf, once final, is blended, given its table rows and written; the table
-    // files take the rows as they come.
-    const BlendSettings blendSettings = BlendSettingsOfMachine();
-    JoinState join;
     const int32_t count = header.Ints[1];
-    TableFileRun tbl(base + "tbl");
-    TableFileRun tbx(base + "tbx");
-    TableTexts texts;
-    TableStream table(slot, texts, TableFileRun::RunBytes / TableRecordLength);
-    std::string tableError;
-    int32_t copies = 1;
-    KerfStream kerf(r.Drawing.KerfWidth, KerfSettingsOfMachine(), [&](BlockRecord& copy) {
-        ++copies;
-        BlendBlock(join, copy, blendSettings);
-        if (tableError.empty()) {
-            tableError = table.Block(copies, copy);
-            tbl.Write(texts.Records, false);
-            tbx.Write(texts.Lines, false);
-        }
-        if (krwWritten)
-            krwWritten = krw->Put(copies, copy);
-    });
-    std::string kerfError;
-    platform::Status drwWritten = drw->RenumberRecords(2, count, [&](int32_t n, BlockRecord& source) {
-        kerfError = kerf.Step(n, source);
-        return kerfError.empty();
-    });
-    kerf.Finish();
+    CopyChain* chain = interpreted.ChainFor(r.Drawing.KerfWidth);
+    std::optional<CopyChain> again;
+    platform::Status drwWritten;
+    if (chain == nullptr) {
+        // Kerf again with the program's own width, from base "drw" read back; a block past
+        // the end of kerf keeps the interpreter's number.
+        interpreted.Discard();
+        chain = &again.emplace(base, slot, r.Drawing.KerfWidth);
+        drwWritten = drw->RenumberRecords(2, count, [&](int32_t n, BlockRecord& source) {
+            if (chain->Going())
+                chain->Step(n, source);
+            else
+                source.RecordNo = static_cast<int16_t>(n);
+            return true;
+        });
+    }
+    r.Kerf = chain->FinishKerf();
     if (auto closed = drw->Close(); drwWritten && !closed)
         drwWritten = closed;
-    r.Kerf = kerf.Result(kerfError);
-    if (!drwWritten || !r.Kerf.Completed() || r.Kerf.Status != 0) {
-        // The table is made only of a program that kerf passed.
-        tbl.Discard();
-        tbx.Discard();
-    }
     if (!drwWritten || !r.Kerf.Completed()) {
         // A pass that cannot complete leaves base "krw" missing.
-        (void)krw->Close();
-        platform::DeleteIfExists(base + "krw");
+        chain->Discard();
         sys::RecordLastFile(base + "drw");
         if (!drwWritten)
             RefuseFailedPass(r, RoadStep::Kerf, program, drwWritten.error());
@@ -247,7 +405,8 @@ RoadResult RunProcessingRoad(const std::string& directory, const std::string& pr
     if (r.Kerf.Status != 0) {
         // The compensated program is complete all the same and stays for the operator to see,
         // as kerf alone made it: made again from base "drw", without blending or table.
-        (void)krw->Close();
+        chain->DiscardTable();
+        chain->CloseKerfFile();
         std::string error;
         auto drawn = ReadBlockRecords(base + "drw");
         if (!drawn) {
@@ -266,26 +425,13 @@ RoadResult RunProcessingRoad(const std::string& directory, const std::string& pr
     }
 
     r.Reached = RoadStep::Blending;
-    r.Blend.BlocksVisited = copies - 1;
-    header.Ints[1] = static_cast<int16_t>(copies);
-    r.KerfRecordCount = header.Ints[1];
+    r.Blend.BlocksVisited = chain->Copies() - 1;
+    r.KerfRecordCount = static_cast<int16_t>(chain->Copies());
 
     r.Reached = RoadStep::Table;
-    if (tableError.empty())
-        tableError = table.End();
-    r.Table.Error = tableError;
-    r.Table.Critical = table.Critical();
-    r.Table.Rows = table.Rows();
-    for (const auto& [file, text] : {std::pair{&tbl, &texts.Records}, std::pair{&tbx, &texts.Lines}}) {
-        if (auto closed = file->Close(*text); !closed && r.Table.Error.empty()) {
-            r.Table.Error = closed.error().Text();
-            r.Table.Critical = false;
-        }
-    }
-    if (krwWritten)
-        krwWritten = krw->Put(1, header);
-    if (auto closed = krw->Close(); krwWritten && !closed)
-        krwWritten = closed;
+    platform::Status krwWritten;
+    r.Table = chain->FinishTable(header, krwWritten);
+    sys::RecordLastFile(base + "krw");
     if (!r.Table.Completed()) {
         RefuseFailedPass(r, RoadStep::Table, program, r.Table.Error, r.Table.Critical);
         return r;
