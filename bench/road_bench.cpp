@@ -1,7 +1,8 @@
 // The processing road on a large program: 968 parts of 31 blocks each (30,008 blocks of
 // moves, line and arc profiles and technology settings; every outline cut with kerf). Each pass
-// is timed on its own as the road runs it (the blocks in memory from the interpreter on, each
-// pass writing the files it finishes), the whole road as the program screen runs it, and beside
+// is timed on its own, on blocks held in memory (as the tests and fuzz targets run them, each
+// pass writing the files it finishes), the whole road as the program screen runs it (its
+// passes handing the blocks on one by one, the files written in runs), and beside
 // them, in the same iterations, the baseline: reading the program and writing as many bytes as
 // the road's working files hold, once, as a load writes them (over the files of the load
 // before, 80 bytes a write), and the floor: the same bytes into new files, one write each.

@@ -164,7 +164,11 @@ std::vector<std::string> MainBodyLines(const std::vector<std::string>& programLi
     bool copying = true;
     for (const std::string& raw : programLines) {
         std::string line = sys::Trim(raw);
-        const std::string code = sys::TextBeforeBang(line);
+        // The code part: the line before its first "!", trimmed.
+        std::string_view code(line);
+        code = code.substr(0, code.find('!'));
+        while (!code.empty() && code.back() == ' ')
+            code.remove_suffix(1);
         // The search respects case: a header written "s10" opens no section here.
         if (Contains(code, "S") && !Contains(code, "G98"))
             copying = false;

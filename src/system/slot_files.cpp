@@ -260,8 +260,17 @@ Result<int16_t> WriteLineRecords(int16_t n)
     std::string records;
     records.reserve(RunBytes + LineRecordLength);
     Status written;
-    while (!bdy->AtEnd()) {
-        std::string line = platform::Trim(bdy->ReadLine().value());
+    // Lines found by a plain scan of the text: as empty lines are left out, a run of line-end
+    // characters of any kind is one line end.
+    const std::string_view text = bdy->Text();
+    for (size_t pos = 0, end = 0; pos < text.size(); pos = end + 1) {
+        end = pos;
+        while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
+        size_t first = pos;
+        size_t last = end;
+        while (first < last && text[first] == ' ') ++first;
+        while (last > first && text[last - 1] == ' ') --last;
+        const std::string_view line = text.substr(first, last - first);
         if (line.empty()) continue;
         if (count == INT16_MAX) {
             // No record of such a program stays: the file is left empty, as it was made.
@@ -271,8 +280,9 @@ Result<int16_t> WriteLineRecords(int16_t n)
                                  "Program has more than 32767 lines (line records are numbered in 16 bits)");
         }
         ++count;
-        line.resize(LineRecordLength, ' ');
-        records += line;
+        constexpr size_t width = LineRecordLength;
+        records.append(line.substr(0, width));
+        records.append(width - std::min(line.size(), width), ' ');
         if (records.size() >= RunBytes && written) {
             written = rnd->Write(records);
             records.clear();
