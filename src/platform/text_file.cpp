@@ -203,23 +203,17 @@ Status WriteLines(const std::string& path, const std::vector<std::string>& lines
 {
     auto writer = TextWriter::Open(path, mode);
     if (!writer) return writer.error();
-    // The lines go out gathered into runs of about 256 KiB, one write each, rather than two
-    // writes a line.
-    constexpr std::size_t RunBytes = 256 * 1024;
-    std::string run;
-    run.reserve(RunBytes + 256);
+    // The lines go out gathered into runs, rather than two writes a line.
+    RunWriter runs(*writer);
     for (const auto& line : lines) {
-        run += line;
-        run += "\r\n";
-        if (run.size() >= RunBytes) {
-            if (Status s = writer->Write(run); !s) {
-                (void)writer->Close();
-                return s;
-            }
-            run.clear();
+        runs.Text() += line;
+        runs.Text() += "\r\n";
+        if (Status s = runs.Next(); !s) {
+            (void)writer->Close();
+            return s;
         }
     }
-    if (Status s = writer->Write(run); !s) {
+    if (Status s = runs.Flush(); !s) {
         (void)writer->Close();
         return s;
     }

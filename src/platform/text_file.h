@@ -110,6 +110,30 @@ private:
     Status failed_;
 };
 
+// Text for a writer gathered into runs of about 256 KiB, each written at once, rather than
+// many small writes: append to Text(), then call Next(), which writes the run once it is full;
+// Flush() writes what is left. The first failure stays and is returned from then on.
+class RunWriter {
+public:
+    static constexpr std::size_t RunBytes = 256 * 1024;
+
+    explicit RunWriter(TextWriter& out) : out_(out) { text_.reserve(RunBytes + 256); }
+
+    std::string& Text() { return text_; }
+    Status Next() { return text_.size() >= RunBytes ? Flush() : status_; }
+    Status Flush()
+    {
+        if (status_ && !text_.empty()) status_ = out_.Write(text_);
+        text_.clear();
+        return status_;
+    }
+
+private:
+    TextWriter& out_;
+    std::string text_;
+    Status status_;
+};
+
 // Writes lines (each ended by CR LF) as the whole new content of a file.
 Status WriteTextLines(const std::string& path, const std::vector<std::string>& lines);
 // Appends lines (each ended by CR LF), creating the file when missing.

@@ -1,6 +1,7 @@
 #include "processing/conversion.h"
 
 #include "platform/file_system.h"
+#include "platform/text.h"
 #include "platform/text_file.h"
 #include "processing/word_reader.h"
 #include "system/machine_settings.h"
@@ -88,27 +89,20 @@ platform::Status WriteMainBody(const std::string& base, const std::vector<std::s
     return platform::WriteTextLines(base + "bdy", MainBodyLines(program));
 }
 
-// Each line converted into a run of text that goes out whenever it holds 256 KiB.
+// Each line converted onto a run of text written whenever it is full.
 platform::Status WriteConverted(const std::string& base, const std::vector<std::string>& program,
                                 const ArcRules& rules)
 {
     auto file = platform::TextWriter::Open(base + "cnv", platform::WriteMode::Create);
     if (!file)
         return file.error();
-    constexpr std::size_t RunBytes = 256 * 1024;
-    std::string run;
-    run.reserve(RunBytes + 256);
-    platform::Status written;
+    platform::RunWriter runs(*file);
     for (const std::string& line : program) {
-        run += ConvertLine(line, rules);
-        run += "\r\n";
-        if (run.size() >= RunBytes && written) {
-            written = file->Write(run);
-            run.clear();
-        }
+        runs.Text() += ConvertLine(line, rules);
+        runs.Text() += "\r\n";
+        (void)runs.Next();
     }
-    if (written)
-        written = file->Write(run);
+    const platform::Status written = runs.Flush();
     const platform::Status closed = file->Close();
     return written ? closed : written;
 }
@@ -165,10 +159,7 @@ std::vector<std::string> MainBodyLines(const std::vector<std::string>& programLi
     for (const std::string& raw : programLines) {
         std::string line = sys::Trim(raw);
         // The code part: the line before its first "!", trimmed.
-        std::string_view code(line);
-        code = code.substr(0, code.find('!'));
-        while (!code.empty() && code.back() == ' ')
-            code.remove_suffix(1);
+        const std::string_view code = platform::TrimView(std::string_view(line).substr(0, line.find('!')));
         // The search respects case: a header written "s10" opens no section here.
         if (Contains(code, "S") && !Contains(code, "G98"))
             copying = false;
@@ -183,16 +174,12 @@ std::vector<std::string> MainBodyLines(const std::vector<std::string>& programLi
 std::string ConvertLine(std::string_view line, const ArcRules& rules)
 {
     // Composed with as few texts as can be: every line of a program passes here.
-    auto trim = [](std::string_view text) {
-        const size_t first = text.find_first_not_of(' ');
-        if (first == std::string_view::npos)
-            return std::string_view();
-        return text.substr(first, text.find_last_not_of(' ') - first + 1);
-    };
-    const std::string_view trimmed = trim(line);
+    using platform::TrimView;
+    const std::string_view trimmed = TrimView(line);
     const size_t bang = trimmed.find('!');
-    const std::string_view comment = bang == std::string_view::npos ? std::string_view() : trim(trimmed.substr(bang + 1));
-    std::string code = sys::UpperCase(trim(trimmed.substr(0, bang)));
+    const std::string_view comment =
+        bang == std::string_view::npos ? std::string_view() : TrimView(trimmed.substr(bang + 1));
+    std::string code = sys::UpperCase(TrimView(trimmed.substr(0, bang)));
     if (Contains(code, "M01"))
         ReplaceOptionalStop(code);
     // The arc rules are chosen by the line as written: after a swap the line holds the other

@@ -7,6 +7,7 @@
 
 #include "platform/file_system.h"
 #include "platform/run_file.h"
+#include "platform/text.h"
 #include "platform/text_file.h"
 #include "processing/block_file.h"
 #include "processing/block_sink.h"
@@ -451,27 +452,13 @@ platform::Status CopyProgramToSlot(const std::string& source, const std::string&
     if (!text)
         return text.error();
     // Every line trimmed of its blanks, empty lines left out, each ended by CR LF: composed in
-    // one text in a single scan. As empty lines go, a run of line-end characters of any kind
-    // is one line end.
+    // one text in a single scan.
     std::string kept;
     kept.reserve(text->size() + text->size() / 16 + 2);
-    const std::size_t size = text->size();
-    for (std::size_t pos = 0; pos < size;) {
-        std::size_t end = pos;
-        while (end < size && (*text)[end] != '\r' && (*text)[end] != '\n')
-            ++end;
-        std::size_t first = pos;
-        std::size_t last = end;
-        while (first < last && (*text)[first] == ' ')
-            ++first;
-        while (last > first && (*text)[last - 1] == ' ')
-            --last;
-        if (first < last) {
-            kept.append(*text, first, last - first);
-            kept += "\r\n";
-        }
-        pos = end + 1;
-    }
+    platform::ForEachFilledLine(*text, [&kept](std::string_view line) {
+        kept += line;
+        kept += "\r\n";
+    });
     auto written = platform::TextWriter::Open(base + "prg", platform::WriteMode::Create);
     if (!written)
         return written.error();

@@ -255,40 +255,28 @@ Result<int16_t> WriteLineRecords(int16_t n)
     auto bdy = TextReader::Open(bdyPath);
     if (!bdy) return bdy.error();
     int32_t count = 0;
-    // The records go out in runs of 256 KiB rather than all held at once.
-    constexpr std::size_t RunBytes = 256 * 1024;
-    std::string records;
-    records.reserve(RunBytes + LineRecordLength);
-    Status written;
-    // Lines found by a plain scan of the text: as empty lines are left out, a run of line-end
-    // characters of any kind is one line end.
-    const std::string_view text = bdy->Text();
-    for (size_t pos = 0, end = 0; pos < text.size(); pos = end + 1) {
-        end = pos;
-        while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
-        size_t first = pos;
-        size_t last = end;
-        while (first < last && text[first] == ' ') ++first;
-        while (last > first && text[last - 1] == ' ') --last;
-        const std::string_view line = text.substr(first, last - first);
-        if (line.empty()) continue;
+    bool tooMany = false;
+    // The records go out in runs rather than all held at once.
+    platform::RunWriter runs(*rnd);
+    platform::ForEachFilledLine(bdy->Text(), [&](std::string_view line) {
         if (count == INT16_MAX) {
-            // No record of such a program stays: the file is left empty, as it was made.
-            (void)rnd->Close();
-            (void)platform::TextWriter::Open(rndPath, platform::WriteMode::Create);
-            return MakeFileError(FileErrorCode::BadRecord, bdyPath,
-                                 "Program has more than 32767 lines (line records are numbered in 16 bits)");
+            tooMany = true;
+            return;
         }
         ++count;
         constexpr size_t width = LineRecordLength;
-        records.append(line.substr(0, width));
-        records.append(width - std::min(line.size(), width), ' ');
-        if (records.size() >= RunBytes && written) {
-            written = rnd->Write(records);
-            records.clear();
-        }
+        runs.Text().append(line.substr(0, width));
+        runs.Text().append(width - std::min(line.size(), width), ' ');
+        (void)runs.Next();
+    });
+    if (tooMany) {
+        // No record of such a program stays: the file is left empty, as it was made.
+        (void)rnd->Close();
+        (void)platform::TextWriter::Open(rndPath, platform::WriteMode::Create);
+        return MakeFileError(FileErrorCode::BadRecord, bdyPath,
+                             "Program has more than 32767 lines (line records are numbered in 16 bits)");
     }
-    if (written) written = rnd->Write(records);
+    const Status written = runs.Flush();
     const Status closed = rnd->Close();
     if (!written) return written.error();
     if (!closed) return closed.error();
