@@ -1,17 +1,25 @@
 // The processing road on a large program: 968 parts of 31 blocks each (30,008 blocks of
 // moves, line and arc profiles and technology settings; every outline cut with kerf). Each pass
-// is timed on its own as the road runs it (the blocks in memory from the interpreter on, each
-// pass writing the files it finishes), the whole road as the program screen runs it, and beside
+// is timed on its own, on blocks held in memory (as the tests and fuzz targets run them, each
+// pass writing the files it finishes), the whole road as the program screen runs it (its
+// passes handing the blocks on one by one, the files written in runs), and beside
 // them, in the same iterations, the baseline: reading the program and writing as many bytes as
 // the road's working files hold, once, as a load writes them (over the files of the load
 // before, 80 bytes a write), and the floor: the same bytes into new files, one write each.
 // Every pass reports its time as "x_baseline" and "x_floor", and the end of the run prints them
-// together; the whole road should stay within 2 times the baseline.
+// together; the whole road should stay within 2 times the baseline. Beside them the load runs
+// as a user starts it, as a fresh process (process-program, its memory cold): its time and
+// the processor time of the process.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -163,6 +171,10 @@ bool SetUp()
         return false;
     if (!platform::WriteFileBytes(g_bench.Root + "programs/Bench/Parts.prg", ProgramText()))
         return false;
+    // The installation's own settings, for the load as a process.
+    if (!platform::WriteFileBytes(g_bench.Root + "Control.cfg",
+                                  g_bench.Root + "\r\n" + g_bench.Root + "programs/\r\nBench\r\n1\r\n"))
+        return false;
 
     const processing::RoadResult r = processing::LoadProgramIntoSlot(1, "Bench", "Parts");
     if (r.Refused) {
@@ -289,6 +301,55 @@ void BM_LoadProgram(benchmark::State& state)
             [] { benchmark::DoNotOptimize(processing::LoadProgramIntoSlot(1, "Bench", "Parts").Refused); });
 }
 
+// The load as a fresh process, as a user starts it: process-program on the benchmark's root,
+// its output thrown away. The processor time is the process's own (its peak resident size is
+// not told here: the system counts the benchmark's own memory, which the process starts from).
+struct ProcessUse {
+    double CpuSeconds = 0;
+    int Failures = 0;
+};
+ProcessUse g_process;
+
+void LoadAsProcess()
+{
+    const std::string tool = CORDALIS_PROCESS_PROGRAM;
+    std::vector<std::string> args = {tool, g_bench.Root, "1", "Bench", "Parts"};
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        ++g_process.Failures;
+        return;
+    }
+    int status = 0;
+    rusage use{};
+    while (wait4(pid, &status, 0, &use) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        ++g_process.Failures;
+    g_process.CpuSeconds += static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
+                            static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
+}
+
+void BM_LoadProcess(benchmark::State& state)
+{
+    g_process = {};
+    RunPass(state, "load (process)", LoadAsProcess);
+    if (g_process.Failures > 0) {
+        state.SkipWithError("process-program failed");
+        return;
+    }
+    if (state.iterations() > 0)
+        state.counters["cpu_ms"] = g_process.CpuSeconds / static_cast<double>(state.iterations()) * 1000;
+}
+
 template <void (*Reference)()>
 void BM_Reference(benchmark::State& state)
 {
@@ -309,6 +370,7 @@ BENCHMARK(BM_Blending)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Table)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Road)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadProgram)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

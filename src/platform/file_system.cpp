@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <random>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/drives.h"
@@ -169,7 +170,14 @@ Result<std::string> ReadFileBytes(std::string_view path)
     if (fs::is_directory(st)) return MakeFileError(FileErrorCode::CannotOpen, shown, "Cannot open file, it is a directory");
     std::FILE* f = std::fopen(native.c_str(), "rb");
     if (!f) return MakeFileError(FileErrorCode::CannotOpen, shown);
+    // Read straight into a text of the file's size, so that it is neither grown step by step
+    // nor copied; a file that grows meanwhile is read on to its end.
     std::string data;
+    struct stat info {};
+    if (::fstat(::fileno(f), &info) == 0 && info.st_size > 0) {
+        data.resize(static_cast<size_t>(info.st_size));
+        data.resize(std::fread(data.data(), 1, data.size(), f));
+    }
     char buf[65536];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);

@@ -16,6 +16,13 @@ std::string Trim(std::string_view text)
     return std::string(text.substr(b, e - b + 1));
 }
 
+std::string_view TrimView(std::string_view text)
+{
+    const size_t b = text.find_first_not_of(' ');
+    if (b == std::string_view::npos) return {};
+    return text.substr(b, text.find_last_not_of(' ') - b + 1);
+}
+
 std::string TrimLeft(std::string_view text)
 {
     size_t b = text.find_first_not_of(' ');

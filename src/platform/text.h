@@ -14,6 +14,21 @@ std::string Trim(std::string_view text);
 std::string TrimLeft(std::string_view text);
 std::string TrimRight(std::string_view text);
 
+// The text without leading and trailing blanks, as a view into it.
+std::string_view TrimView(std::string_view text);
+// Calls `take` with every line of `text` that holds more than blanks, trimmed of them, in
+// order. As empty lines are left out, a run of line ends (CR, LF, CR LF) of any kind is one.
+template <typename Take>
+void ForEachFilledLine(std::string_view text, Take&& take)
+{
+    for (std::size_t pos = 0, end = 0; pos < text.size(); pos = end + 1) {
+        end = pos;
+        while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
+        const std::string_view line = TrimView(text.substr(pos, end - pos));
+        if (!line.empty()) take(line);
+    }
+}
+
 // Latin-1 upper and lower case: a-z and the accented letters 0xE0-0xFE (not 0xF7) and back.
 std::string UpperCase(std::string_view text);
 std::string LowerCase(std::string_view text);

@@ -1,5 +1,7 @@
 #include "platform/text_file.h"
 
+#include <algorithm>
+
 #include "platform/file_system.h"
 #include "platform/text.h"
 
@@ -97,6 +99,10 @@ Result<std::vector<std::string>> ReadTextLines(const std::string& path)
     auto reader = TextReader::Open(path);
     if (!reader) return reader.error();
     std::vector<std::string> lines;
+    // Room for as many lines as the text has line-end characters (and a last line without
+    // one), so that the list is never moved as it grows; room not filled is never touched.
+    std::string_view text = reader->Text();
+    lines.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n') + std::count(text.begin(), text.end(), '\r')) + 1);
     while (!reader->AtEnd()) lines.push_back(reader->ReadLine().value());
     return lines;
 }
@@ -197,12 +203,19 @@ Status WriteLines(const std::string& path, const std::vector<std::string>& lines
 {
     auto writer = TextWriter::Open(path, mode);
     if (!writer) return writer.error();
+    // The lines go out gathered into runs, rather than two writes a line.
+    RunWriter runs(*writer);
     for (const auto& line : lines) {
-        Status s = writer->WriteLine(line);
-        if (!s) {
+        runs.Text() += line;
+        runs.Text() += "\r\n";
+        if (Status s = runs.Next(); !s) {
             (void)writer->Close();
             return s;
         }
+    }
+    if (Status s = runs.Flush(); !s) {
+        (void)writer->Close();
+        return s;
     }
     return writer->Close();
 }

@@ -27,6 +27,8 @@ public:
     static TextReader FromText(std::string text, std::string name = {});
 
     const std::string& path() const { return path_; }
+    // The whole text read.
+    std::string_view Text() const { return text_; }
 
     // True when every byte has been read: the end-of-file test that follows a line read.
     bool AtEnd() const { return pos_ >= text_.size(); }
@@ -106,6 +108,30 @@ private:
     std::string path_;
     std::unique_ptr<std::ofstream> out_;
     Status failed_;
+};
+
+// Text for a writer gathered into runs of about 256 KiB, each written at once, rather than
+// many small writes: append to Text(), then call Next(), which writes the run once it is full;
+// Flush() writes what is left. The first failure stays and is returned from then on.
+class RunWriter {
+public:
+    static constexpr std::size_t RunBytes = 256 * 1024;
+
+    explicit RunWriter(TextWriter& out) : out_(out) { text_.reserve(RunBytes + 256); }
+
+    std::string& Text() { return text_; }
+    Status Next() { return text_.size() >= RunBytes ? Flush() : status_; }
+    Status Flush()
+    {
+        if (status_ && !text_.empty()) status_ = out_.Write(text_);
+        text_.clear();
+        return status_;
+    }
+
+private:
+    TextWriter& out_;
+    std::string text_;
+    Status status_;
 };
 
 // Writes lines (each ended by CR LF) as the whole new content of a file.

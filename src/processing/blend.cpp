@@ -147,27 +147,29 @@ BlendResult BlendProgram(BlockRecords& blocks, const BlendSettings& settings)
     }
 
     JoinState state;
-    bool joined = false;
-    ResetJoinState(state, joined);
     for (int32_t r = 2; r <= count; ++r) {
-        BlockRecord& block = blocks[static_cast<std::size_t>(r - 1)];
-        joined = false;
-        switch (block.Code) {
-        case BlockCode::LineProfile: BlendLine(state, block, joined, settings); break;
-        case BlockCode::ArcProfile: BlendArc(state, block, joined, settings); break;
-        case BlockCode::Move: BlendMove(state, block, joined); break;
-        case BlockCode::Reposition: BlendReposition(state, block, joined); break;
-        case BlockCode::Dwell:
-        case BlockCode::ProgramStop:
-        case BlockCode::FlipRotate:
-        case BlockCode::LoadPosition:
-        case BlockCode::OpenClamps: ResetJoinState(state, joined); break;
-        default: break;  // Cancel Offsets, Settings: the chain goes on past them
-        }
+        BlendBlock(state, blocks[static_cast<std::size_t>(r - 1)], settings);
         ++result.BlocksVisited;
-        block.Joined = joined;
     }
     return result;
+}
+
+void BlendBlock(JoinState& state, BlockRecord& block, const BlendSettings& settings)
+{
+    bool joined = false;
+    switch (block.Code) {
+    case BlockCode::LineProfile: BlendLine(state, block, joined, settings); break;
+    case BlockCode::ArcProfile: BlendArc(state, block, joined, settings); break;
+    case BlockCode::Move: BlendMove(state, block, joined); break;
+    case BlockCode::Reposition: BlendReposition(state, block, joined); break;
+    case BlockCode::Dwell:
+    case BlockCode::ProgramStop:
+    case BlockCode::FlipRotate:
+    case BlockCode::LoadPosition:
+    case BlockCode::OpenClamps: ResetJoinState(state, joined); break;
+    default: break;  // Cancel Offsets, Settings: the chain goes on past them
+    }
+    block.Joined = joined;
 }
 
 } // namespace cordalis::processing

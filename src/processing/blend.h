@@ -56,6 +56,10 @@ BlendResult BlendProgram(std::string_view base, const BlendSettings& settings);
 // touched.
 BlendResult BlendProgram(BlockRecords& blocks, const BlendSettings& settings);
 
+// One block of base "krw" after the one that `state` holds (a cleared state: the first),
+// its Joined flag set: the pass block by block, as the road runs it.
+void BlendBlock(JoinState& state, BlockRecord& block, const BlendSettings& settings);
+
 // Every field of the state to 0.
 void ClearJoinState(JoinState& state);
 // ClearJoinState, and the block's flag false: the chain is broken.

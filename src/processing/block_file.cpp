@@ -95,6 +95,81 @@ platform::Status WriteBlockRecords(const std::string& path, const BlockRecords& 
     return file->Close();
 }
 
+platform::Result<BlockRunFile> BlockRunFile::Create(const std::string& path)
+{
+    sys::RecordLastFile(path);
+    auto file = platform::RunFile::Create(path);
+    if (!file)
+        return file.error();
+    return BlockRunFile(std::move(*file));
+}
+
+platform::Status BlockRunFile::Put(int32_t n, const BlockRecord& block)
+{
+    const int32_t records = Records();
+    if (n < 1 || n > records + 1 || n > MaxBlockRecords)
+        return MakeFileError(FileErrorCode::BadRecord, path(),
+                             "Record " + std::to_string(n) + " out of order or beyond the limit of " +
+                                 std::to_string(MaxBlockRecords) + " records of a block file");
+    if (n <= written_) {
+        const BlockRecordBytes bytes = EncodeBlock(block);
+        return file_.WriteAt(static_cast<int64_t>(n - 1) * static_cast<int64_t>(BlockRecordSize),
+                             std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    }
+    if (n <= records) {
+        EncodeAt(static_cast<std::size_t>(n - written_ - 1) * BlockRecordSize, block);
+        return {};
+    }
+    if (run_.capacity() < static_cast<std::size_t>(RunRecords) * BlockRecordSize)
+        run_.reserve(static_cast<std::size_t>(RunRecords) * BlockRecordSize);
+    const BlockRecordBytes bytes = EncodeBlock(block);
+    run_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (run_.size() == static_cast<std::size_t>(RunRecords) * BlockRecordSize)
+        return Flush();
+    return {};
+}
+
+platform::Status BlockRunFile::Flush()
+{
+    if (run_.empty())
+        return {};
+    const int32_t held = static_cast<int32_t>(run_.size() / BlockRecordSize);
+    const platform::Status s =
+        file_.WriteAt(static_cast<int64_t>(written_) * static_cast<int64_t>(BlockRecordSize), run_);
+    if (!s)
+        return s;
+    written_ += held;
+    run_.clear();
+    return {};
+}
+
+platform::Status BlockRunFile::Close()
+{
+    const platform::Status flushed = Flush();
+    const platform::Status closed = file_.Close();
+    return flushed ? closed : flushed;
+}
+
+BlockRecord BlockRunFile::DecodeAt(std::size_t at) const
+{
+    BlockRecordBytes bytes;
+    std::copy_n(run_.data() + at, BlockRecordSize, reinterpret_cast<char*>(bytes.data()));
+    return DecodeBlock(bytes);
+}
+
+void BlockRunFile::EncodeAt(std::size_t at, const BlockRecord& block)
+{
+    const BlockRecordBytes bytes = EncodeBlock(block);
+    std::copy_n(reinterpret_cast<const char*>(bytes.data()), BlockRecordSize, run_.data() + at);
+}
+
+void BlockRunFile::StoreRecordNo(std::size_t at, int16_t recordNo)
+{
+    const auto bits = static_cast<uint16_t>(recordNo);
+    run_[at + record_offset::RecordNo] = static_cast<char>(bits & 0xFFu);
+    run_[at + record_offset::RecordNo + 1] = static_cast<char>(bits >> 8);
+}
+
 platform::Result<SheetHeader> ReadBlockFileHeader(const std::string& path)
 {
     auto file = BlockFile::Open(path, platform::RecordMode::Read);

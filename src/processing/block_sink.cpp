@@ -31,6 +31,30 @@ platform::Status BlockFileSink::Finish()
     return closed;
 }
 
+platform::Status BlockRunSink::Put(int32_t n, const BlockRecord& block)
+{
+    if (failed_)
+        return MakeFileError(FileErrorCode::NotOpen, path_);
+    if (!file_) {
+        auto created = BlockRunFile::Create(path_);
+        if (!created) {
+            failed_ = true;
+            return created.error();
+        }
+        file_ = std::move(*created);
+    }
+    if (n == 1)
+        header_ = block;
+    return file_->Put(n, block);
+}
+
+platform::Status BlockRunSink::Finish()
+{
+    if (!file_)
+        return failed_ ? MakeFileError(FileErrorCode::NotOpen, path_) : platform::Status{};
+    return file_->Flush();
+}
+
 platform::Status MemoryBlockSink::Put(int32_t n, const BlockRecord& block)
 {
     const auto held = static_cast<int32_t>(Records.size());

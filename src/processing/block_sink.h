@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/file_result.h"
+#include "processing/block_file.h"
 #include "processing/block_record.h"
 #include "processing/block_window.h"
 
@@ -48,6 +49,27 @@ public:
 private:
     std::string path_;
     std::optional<BlockWindow> window_;
+    bool failed_ = false;
+};
+
+// The slot's block file made the road's way (see BlockRunFile): created when the header is
+// first put, its records written in runs as they come, the header put again in place. The
+// file stays open for the passes after the walk.
+class BlockRunSink : public BlockSink {
+public:
+    explicit BlockRunSink(std::string path) : path_(std::move(path)) {}
+
+    platform::Status Put(int32_t n, const BlockRecord& block) override;
+    platform::Status Finish() override;
+
+    // The file, once the header has been put; the header as last put.
+    std::optional<BlockRunFile>& File() { return file_; }
+    const BlockRecord& Header() const { return header_; }
+
+private:
+    std::string path_;
+    std::optional<BlockRunFile> file_;
+    BlockRecord header_;
     bool failed_ = false;
 };
 

@@ -1,6 +1,7 @@
 #include "processing/conversion.h"
 
 #include "platform/file_system.h"
+#include "platform/text.h"
 #include "platform/text_file.h"
 #include "processing/word_reader.h"
 #include "system/machine_settings.h"
@@ -83,15 +84,40 @@ void NormaliseArcBlock(std::string& code, std::string_view which, std::string_vi
         code = NegateArcCentre(code);
 }
 
+platform::Status WriteMainBody(const std::string& base, const std::vector<std::string>& program)
+{
+    return platform::WriteTextLines(base + "bdy", MainBodyLines(program));
+}
+
+// Each line converted onto a run of text written whenever it is full.
+platform::Status WriteConverted(const std::string& base, const std::vector<std::string>& program,
+                                const ArcRules& rules)
+{
+    auto file = platform::TextWriter::Open(base + "cnv", platform::WriteMode::Create);
+    if (!file)
+        return file.error();
+    platform::RunWriter runs(*file);
+    for (const std::string& line : program) {
+        runs.Text() += ConvertLine(line, rules);
+        runs.Text() += "\r\n";
+        (void)runs.Next();
+    }
+    const platform::Status written = runs.Flush();
+    const platform::Status closed = file->Close();
+    return written ? closed : written;
+}
+
 } // namespace
 
 platform::Status PrepareActiveProgram(std::string_view base, int16_t slot, const ArcRules& rules)
 {
     (void)slot;
     const std::string trimmed = sys::Trim(base);
-    platform::Status status = ExtractMainBody(trimmed);
+    // The program is read once for both files.
+    const auto program = ReadProgram(trimmed);
+    platform::Status status = program ? WriteMainBody(trimmed, *program) : platform::Status(program.error());
     if (status)
-        status = ConvertProgram(trimmed, rules);
+        status = WriteConverted(trimmed, *program, rules);
     if (!status) {
         // Half a conversion would let the interpreter read an earlier program's text.
         platform::DeleteIfExists(trimmed + "bdy");
@@ -113,7 +139,7 @@ platform::Status ExtractMainBody(std::string_view base)
     const auto program = ReadProgram(b);
     if (!program)
         return program.error();
-    return platform::WriteTextLines(b + "bdy", MainBodyLines(*program));
+    return WriteMainBody(b, *program);
 }
 
 platform::Status ConvertProgram(std::string_view base, const ArcRules& rules)
@@ -122,20 +148,18 @@ platform::Status ConvertProgram(std::string_view base, const ArcRules& rules)
     const auto program = ReadProgram(b);
     if (!program)
         return program.error();
-    std::vector<std::string> converted;
-    converted.reserve(program->size());
-    for (const std::string& line : *program)
-        converted.push_back(ConvertLine(line, rules));
-    return platform::WriteTextLines(b + "cnv", converted);
+    return WriteConverted(b, *program, rules);
 }
 
 std::vector<std::string> MainBodyLines(const std::vector<std::string>& programLines)
 {
     std::vector<std::string> body;
+    body.reserve(programLines.size());
     bool copying = true;
     for (const std::string& raw : programLines) {
         std::string line = sys::Trim(raw);
-        const std::string code = sys::TextBeforeBang(line);
+        // The code part: the line before its first "!", trimmed.
+        const std::string_view code = platform::TrimView(std::string_view(line).substr(0, line.find('!')));
         // The search respects case: a header written "s10" opens no section here.
         if (Contains(code, "S") && !Contains(code, "G98"))
             copying = false;
@@ -149,24 +173,40 @@ std::vector<std::string> MainBodyLines(const std::vector<std::string>& programLi
 
 std::string ConvertLine(std::string_view line, const ArcRules& rules)
 {
-    const std::string trimmed = sys::Trim(line);
-    std::string comment = sys::TextAfterBang(trimmed);
-    if (!comment.empty())
-        comment = "! " + comment;
-    std::string code = sys::UpperCase(sys::TextBeforeBang(trimmed));
+    // Composed with as few texts as can be: every line of a program passes here.
+    using platform::TrimView;
+    const std::string_view trimmed = TrimView(line);
+    const size_t bang = trimmed.find('!');
+    const std::string_view comment =
+        bang == std::string_view::npos ? std::string_view() : TrimView(trimmed.substr(bang + 1));
+    std::string code = sys::UpperCase(TrimView(trimmed.substr(0, bang)));
     if (Contains(code, "M01"))
         ReplaceOptionalStop(code);
     // The arc rules are chosen by the line as written: after a swap the line holds the other
-    // code, whose rule must not undo it.
-    const std::string before = code;
-    if (Contains(before, "G02"))
-        NormaliseArcCwBlock(code, rules);
-    if (Contains(before, "G03"))
-        NormaliseArcCcwBlock(code, rules);
-    code = CollapseSpaces(code);
+    // code, whose rule must not undo it. Without rules an arc line stays as it is.
+    if (rules.SwapArcDirection || rules.NegateArcCentre) {
+        const std::string before = code;
+        if (Contains(before, "G02"))
+            NormaliseArcCwBlock(code, rules);
+        if (Contains(before, "G03"))
+            NormaliseArcCcwBlock(code, rules);
+    }
+    // Runs of blanks collapsed where the code stands.
+    size_t kept = 0;
+    for (const char c : code) {
+        if (c == ' ' && kept > 0 && code[kept - 1] == ' ')
+            continue;
+        code[kept++] = c;
+    }
+    code.resize(kept);
+    // The code, a blank after it, then the comment behind "! ".
     if (!code.empty())
-        comment = " " + comment;
-    return code + comment;
+        code += ' ';
+    if (!comment.empty()) {
+        code += "! ";
+        code += comment;
+    }
+    return code;
 }
 
 std::string CollapseSpaces(std::string_view text)

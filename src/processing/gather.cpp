@@ -278,7 +278,7 @@ void GatherProgramState(const std::string& directory, const std::string& program
     const auto& paths = sys::Paths();
 
     const std::string report = paths.ServicePath + "Gather.txt";
-    if (platform::WriteTextLines(report, PassLogHeader(program, directory)))
+    if (StartPassLog(report, program, directory))
         st.LogPath = report;
     const std::string marker = paths.RootPath + "Gather.rep";
     (void)platform::WriteFileBytes(marker, "");

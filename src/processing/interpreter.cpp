@@ -429,7 +429,7 @@ ReverseResult RunReverse(std::optional<platform::TextReader> text, const std::st
         st.LogHeld = PassLogHeader(program, directory);
     } else {
         st.LogPath = sys::Paths().ServicePath + "Reverse.txt";
-        if (auto s = platform::WriteTextLines(st.LogPath, PassLogHeader(program, directory)); !s)
+        if (auto s = StartPassLog(st.LogPath, program, directory); !s)
             KeepFileFailure(reverse_message::LogFileFailed, s.error());
     }
     // Without its sub-programs the program would lose their parts in silence.

@@ -301,141 +301,112 @@ std::string TooManyRecordsText()
            " records, the limit of a block file";
 }
 
-class KerfPass {
-public:
-    KerfPass(BlockRecords& drw, BlockRecords& krw, float kerfWidth, const KerfSettings& settings)
-        : drw_(drw), krw_(krw), kerf_(kerfWidth), settings_(settings)
-    {
-    }
-
-    KerfResult Run()
-    {
-        krw_.clear();
-        if (drw_.empty())
-            return Failed("The block file holds no header record");
-        BlockRecord header = drw_.front();
-        const int32_t count = header.Ints[1];
-        if (count > static_cast<int32_t>(drw_.size()))
-            return Failed("Record " + std::to_string(drw_.size() + 1) + " not in the block file (" +
-                          std::to_string(drw_.size()) + " records)");
-        krw_.reserve(drw_.size() + drw_.size() / 8);
-        krw_.push_back(header);
-        k_ = 1;
-        previousSource_ = 0;
-        previousNumber_ = 0;
-
-        for (int32_t n = 2; n <= count; ++n) {
-            if (std::string error = Step(n); !error.empty())
-                return Failed(error);
-        }
-
-        krw_.front().Ints[1] = static_cast<int16_t>(k_);
-        KerfResult result;
-        result.Status = failed_ ? StoredTrue : StoredFalse;
-        result.RecordCount = static_cast<int16_t>(k_);
-        return result;
-    }
-
-private:
-    KerfResult Failed(std::string error)
-    {
-        KerfResult r;
-        r.Critical = tooMany_;
-        r.Status = failed_ ? StoredTrue : StoredFalse;
-        r.RecordCount = static_cast<int16_t>(std::min<int32_t>(k_, MaxBlockRecords));
-        r.Error = std::move(error);
-        return r;
-    }
-
-    // Record n of base "drw": its copy (and any corner arc before it) into base "krw".
-    std::string Step(int32_t n)
-    {
-        BlockRecord& source = drw_[static_cast<std::size_t>(n - 1)];
-        BlockRecord output = source;
-
-        if (BreaksPath(source.Code)) {
-            previousSource_ = 0;
-            previousNumber_ = 0;
-        } else if (source.Code == BlockCode::LineProfile) {
-            OffsetLine(output, kerf_, settings_.YAxisUp);
-        } else if (source.Code == BlockCode::ArcProfile) {
-            OffsetArc(output, kerf_, failed_, settings_.YAxisUp);
-        }
-
-        if (previousSource_ != 0 && IsProfile(source.Code)) {
-            if (std::string error = Corner(source, output); !error.empty())
-                return error;
-        }
-
-        if (k_ >= MaxBlockRecords)
-            return TooManyRecords();
-        ++k_;
-        output.RecordNo = static_cast<int16_t>(n);
-        output.ElementB.Tag = k_;
-        krw_.push_back(output);
-        source.RecordNo = static_cast<int16_t>(k_);
-
-        if (IsProfile(output.Code)) {
-            previousSource_ = n;
-            previousNumber_ = k_;
-        }
-        return {};
-    }
-
-    // Joins the previous output element and this one where the compensation parted them. The
-    // previous elements are those already in the two files' records: a trim of the earlier
-    // element is made where it stands in base "krw".
-    std::string Corner(const BlockRecord& source, BlockRecord& output)
-    {
-        const BlockRecord& previousSource = drw_[static_cast<std::size_t>(previousSource_ - 1)];
-        BlockRecord& previousOutput = krw_[static_cast<std::size_t>(previousNumber_ - 1)];
-        if (!Continuous(previousSource, source) || AlreadyMeet(previousOutput, output))
-            return {};
-        PointXY p;
-        const int16_t r = IntersectElements(previousOutput, output, p, settings_.IntersectionStep);
-        bool insertArc = r == 0;
-        if (r == 1) {
-            double d = 0;
-            double angle = 0;
-            sys::XYToPolar(static_cast<double>(p.X) - source.Points[1].X, static_cast<double>(p.Y) - source.Points[1].Y,
-                           d, angle);
-            insertArc = d > static_cast<double>(settings_.KerfGapFactor) * kerf_;
-        }
-        if (!insertArc) {
-            TrimToPoint(previousOutput, p, 2);
-            TrimToPoint(output, p, 1);
-            return {};
-        }
-        BlockRecord corner;
-        ClearCornerBlock(previousOutput, corner);
-        MakeCornerBlock(previousOutput, output, source.Points[1], kerf_, settings_.CornerFeedPercent, corner);
-        if (k_ >= MaxBlockRecords)
-            return TooManyRecords();
-        ++k_;
-        krw_.push_back(corner);
-        return {};
-    }
-
-    std::string TooManyRecords()
-    {
-        tooMany_ = true;
-        return TooManyRecordsText();
-    }
-
-    BlockRecords& drw_;
-    BlockRecords& krw_;
-    float kerf_;
-    KerfSettings settings_;
-    bool tooMany_ = false;
-    int32_t k_ = 0;
-    bool failed_ = false;
-    // The previous profile element: its record in base "drw" and that of its copy in base
-    // "krw" (0: none, the path is broken).
-    int32_t previousSource_ = 0;
-    int32_t previousNumber_ = 0;
-};
-
 } // namespace
+
+KerfStream::KerfStream(float kerfWidth, const KerfSettings& settings, Emit emit)
+    : kerf_(kerfWidth), settings_(settings), emit_(std::move(emit))
+{
+}
+
+std::string KerfStream::Step(int32_t n, BlockRecord& source)
+{
+    BlockRecord output = source;
+
+    if (BreaksPath(source.Code)) {
+        previousNumber_ = 0;
+    } else if (source.Code == BlockCode::LineProfile) {
+        OffsetLine(output, kerf_, settings_.YAxisUp);
+    } else if (source.Code == BlockCode::ArcProfile) {
+        OffsetArc(output, kerf_, failed_, settings_.YAxisUp);
+    }
+
+    if (previousNumber_ != 0 && IsProfile(source.Code)) {
+        if (std::string error = Corner(source, output); !error.empty())
+            return error;
+    }
+
+    if (k_ >= MaxBlockRecords)
+        return TooManyRecords();
+    ++k_;
+    output.RecordNo = static_cast<int16_t>(n);
+    output.ElementB.Tag = k_;
+    pending_.push_back(output);
+    source.RecordNo = static_cast<int16_t>(k_);
+
+    if (IsProfile(output.Code)) {
+        previousSource_ = source;
+        previousNumber_ = k_;
+    }
+    // Only the last profile element can still change (a later corner trims it): every copy
+    // before it, or every copy at all once the path is broken, goes on.
+    Release(previousNumber_ != 0 ? previousNumber_ : k_ + 1);
+    return {};
+}
+
+void KerfStream::Finish() { Release(k_ + 1); }
+
+void KerfStream::Release(int32_t before)
+{
+    while (head_ < pending_.size() && first_ < before) {
+        emit_(pending_[head_]);
+        ++head_;
+        ++first_;
+    }
+    // The copies passed on give their room back: at once when none is left, else once a few
+    // have gone (the last profile's copy may stay for a long path).
+    if (head_ == pending_.size() || head_ >= 16) {
+        pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(head_));
+        head_ = 0;
+    }
+}
+
+// Joins the previous output element and this one where the compensation parted them. The
+// previous element's copy is still held back: a trim of it is made there.
+std::string KerfStream::Corner(const BlockRecord& source, BlockRecord& output)
+{
+    BlockRecord& previousOutput = pending_[head_ + static_cast<std::size_t>(previousNumber_ - first_)];
+    if (!Continuous(previousSource_, source) || AlreadyMeet(previousOutput, output))
+        return {};
+    PointXY p;
+    const int16_t r = IntersectElements(previousOutput, output, p, settings_.IntersectionStep);
+    bool insertArc = r == 0;
+    if (r == 1) {
+        double d = 0;
+        double angle = 0;
+        sys::XYToPolar(static_cast<double>(p.X) - source.Points[1].X, static_cast<double>(p.Y) - source.Points[1].Y, d,
+                       angle);
+        insertArc = d > static_cast<double>(settings_.KerfGapFactor) * kerf_;
+    }
+    if (!insertArc) {
+        TrimToPoint(previousOutput, p, 2);
+        TrimToPoint(output, p, 1);
+        return {};
+    }
+    BlockRecord corner;
+    ClearCornerBlock(previousOutput, corner);
+    MakeCornerBlock(previousOutput, output, source.Points[1], kerf_, settings_.CornerFeedPercent, corner);
+    if (k_ >= MaxBlockRecords)
+        return TooManyRecords();
+    ++k_;
+    pending_.push_back(corner);
+    return {};
+}
+
+std::string KerfStream::TooManyRecords()
+{
+    tooMany_ = true;
+    return TooManyRecordsText();
+}
+
+KerfResult KerfStream::Result(std::string error) const
+{
+    KerfResult r;
+    r.Critical = !error.empty() && tooMany_;
+    r.Status = failed_ ? StoredTrue : StoredFalse;
+    r.RecordCount = static_cast<int16_t>(std::min<int32_t>(k_, MaxBlockRecords));
+    r.Error = std::move(error);
+    return r;
+}
 
 KerfSettings KerfSettingsOfMachine()
 {
@@ -472,8 +443,30 @@ KerfResult ApplyKerf(std::string_view base, float kerfWidth, const KerfSettings&
 
 KerfResult ApplyKerf(BlockRecords& drw, BlockRecords& krw, float kerfWidth, const KerfSettings& settings)
 {
-    KerfPass pass(drw, krw, kerfWidth, settings);
-    return pass.Run();
+    krw.clear();
+    KerfResult unread;
+    if (drw.empty()) {
+        unread.Error = "The block file holds no header record";
+        return unread;
+    }
+    const int32_t count = drw.front().Ints[1];
+    if (count > static_cast<int32_t>(drw.size())) {
+        unread.Error = "Record " + std::to_string(drw.size() + 1) + " not in the block file (" +
+                       std::to_string(drw.size()) + " records)";
+        return unread;
+    }
+    KerfStream pass(kerfWidth, settings, [&krw](const BlockRecord& copy) { krw.push_back(copy); });
+    krw.reserve(drw.size() + drw.size() / 8);
+    krw.push_back(drw.front());
+    for (int32_t n = 2; n <= count; ++n) {
+        if (std::string error = pass.Step(n, drw[static_cast<std::size_t>(n - 1)]); !error.empty()) {
+            pass.Finish();
+            return pass.Result(std::move(error));
+        }
+    }
+    pass.Finish();
+    krw.front().Ints[1] = static_cast<int16_t>(pass.Records());
+    return pass.Result();
 }
 
 std::string WriteKerfFiles(const std::string& base, const BlockRecords& drw, const BlockRecords& krw)

@@ -6,8 +6,10 @@
 // or extended to their common point, or joined by a corner arc about the programmed corner.
 // Every block of base "drw" is written back with the number of its copy in base "krw".
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "processing/block_file.h"
 #include "processing/block_record.h"
@@ -48,6 +50,48 @@ KerfResult ApplyKerf(std::string_view base, float kerfWidth, const KerfSettings&
 // The pass on blocks held in memory: `drw` (record 1 the header) gets the RecordNo of every
 // block's copy, `krw` is filled with the compensated program. No file is touched.
 KerfResult ApplyKerf(BlockRecords& drw, BlockRecords& krw, float kerfWidth, const KerfSettings& settings);
+// The pass block by block, as the road runs it: each block of base "drw" in turn (from record
+// 2 on) gets the number of its copy, and the copies (with any corner arcs) go on to `emit` in
+// the order of base "krw", from record 2 on, each as soon as no later block can change it.
+// The header of base "krw" is the caller's: that of base "drw" with Records() as its count.
+class KerfStream {
+public:
+    using Emit = std::function<void(BlockRecord& copy)>;
+
+    KerfStream(float kerfWidth, const KerfSettings& settings, Emit emit);
+
+    // Record n of base "drw": its copy made, and its RecordNo set to the copy's number. An
+    // error text when the pass cannot go on (too many records).
+    std::string Step(int32_t n, BlockRecord& source);
+    // Every copy still held back goes on: the end of the blocks, or of the pass on an error.
+    void Finish();
+    // Records of base "krw" so far, the header included.
+    int32_t Records() const { return k_; }
+    // The pass's result, with the error that ended it (none: it completed).
+    KerfResult Result(std::string error = {}) const;
+
+private:
+    std::string Corner(const BlockRecord& source, BlockRecord& output);
+    std::string TooManyRecords();
+    void Release(int32_t before);
+
+    float kerf_;
+    KerfSettings settings_;
+    Emit emit_;
+    bool tooMany_ = false;
+    int32_t k_ = 1;
+    bool failed_ = false;
+    // The previous profile element: its block of base "drw" and the number of its copy in base
+    // "krw" (0: none, the path is broken).
+    BlockRecord previousSource_;
+    int32_t previousNumber_ = 0;
+    // Copies not yet passed on, pending_[head_] on, the first being record first_ of base
+    // "krw" (seldom more than three: a list whose room is used again once it is emptied).
+    std::vector<BlockRecord> pending_;
+    std::size_t head_ = 0;
+    int32_t first_ = 2;
+};
+
 // base "drw" and base "krw" written whole from the pass's records; the error text, or empty.
 std::string WriteKerfFiles(const std::string& base, const BlockRecords& drw, const BlockRecords& krw);
 

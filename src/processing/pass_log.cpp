@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "platform/run_file.h"
 #include "processing/interpreter_state.h"
 #include "system/utility.h"
 
@@ -21,6 +22,19 @@ std::vector<std::string> PassLogHeader(const std::string& program, const std::st
 {
     return {"PROGRAM   :  " + sys::Trim(program), "DIRECTORY :  " + sys::Trim(directory),
             "TIME      :  " + PassTimeText()};
+}
+
+platform::Status StartPassLog(const std::string& path, const std::string& program, const std::string& directory)
+{
+    std::string text;
+    for (const std::string& line : PassLogHeader(program, directory))
+        text += line + "\r\n";
+    auto log = platform::RunFile::Overwrite(path);
+    if (!log)
+        return log.error();
+    const platform::Status written = log->WriteAt(0, text);
+    const platform::Status closed = log->Close();
+    return written ? closed : written;
 }
 
 std::string IfLineProblem(const IfResult& result)

@@ -1,6 +1,7 @@
 #include "processing/table_builder.h"
 
 #include <charconv>
+#include <memory>
 #include <string_view>
 #include <utility>
 
@@ -62,6 +63,8 @@ struct Single {
     float Value;
 };
 
+} // namespace
+
 class TableBuilder {
 public:
     TableBuilder(int16_t slot, TableTexts& texts) : tbl_(texts.Records), tbx_(texts.Lines)
@@ -77,15 +80,31 @@ public:
     // returns, and the rows must not be used unless the error text is empty.
     std::string Build(BlockRecords& blocks)
     {
-        // Room for about one and a bit rows a block, so that the texts seldom move.
-        const std::size_t rows = blocks.size() + blocks.size() / 8 + 2;
-        tbl_.reserve(tbl_.size() + rows * TableRecordLength);
-        tbx_.reserve(tbx_.size() + rows * (TableRecordLength / 2));
+        Reserve(blocks.size());
         std::string error = WriteBlocks(blocks);
         if (error.empty())
             error = WriteTableEnd();
         return error;
     }
+
+    // Room for about one and a bit rows a block, so that the texts seldom move.
+    void Reserve(std::size_t records)
+    {
+        const std::size_t rows = records + records / 8 + 2;
+        tbl_.reserve(tbl_.size() + rows * TableRecordLength);
+        tbx_.reserve(tbx_.size() + rows * (TableRecordLength / 2));
+    }
+
+    // The rows of block record r, and its TableRow.
+    std::string Block(int32_t r, BlockRecord& block)
+    {
+        if (std::string error = WriteBlock(block); !error.empty())
+            return "Block record " + std::to_string(r) + ": " + error;
+        block.TableRow = state_.TableRowCount;
+        return {};
+    }
+
+    std::string WriteTableEnd() { return WriteLine(Int{EndOfTable}); }
 
     int16_t Rows() const { return state_.TableRowCount; }
     bool Critical() const { return critical_; }
@@ -100,10 +119,8 @@ private:
             return "Record " + std::to_string(blocks.size() + 1) + " not in the block file (" +
                    std::to_string(blocks.size()) + " records)";
         for (int32_t r = 2; r <= count; ++r) {
-            BlockRecord& block = blocks[static_cast<std::size_t>(r - 1)];
-            if (std::string error = WriteBlock(block); !error.empty())
-                return "Block record " + std::to_string(r) + ": " + error;
-            block.TableRow = state_.TableRowCount;
+            if (std::string error = Block(r, blocks[static_cast<std::size_t>(r - 1)]); !error.empty())
+                return error;
         }
         return {};
     }
@@ -217,8 +234,6 @@ private:
 
     std::string WriteTableOther(const BlockRecord&) { return PointRow(RowOther, Int{OtherAction}); }
 
-    std::string WriteTableEnd() { return WriteLine(Int{EndOfTable}); }
-
     // ---- Lines -----------------------------------------------------------------------
 
     Single Feed() const { return Single{state_.RowFeed}; }
@@ -281,7 +296,18 @@ private:
     bool critical_ = false;
 };
 
-} // namespace
+TableStream::TableStream(int16_t slot, TableTexts& texts, std::size_t records)
+    : builder_(std::make_unique<TableBuilder>(slot, texts))
+{
+    builder_->Reserve(records);
+}
+
+TableStream::~TableStream() = default;
+
+std::string TableStream::Block(int32_t r, BlockRecord& block) { return builder_->Block(r, block); }
+std::string TableStream::End() { return builder_->WriteTableEnd(); }
+int16_t TableStream::Rows() const { return builder_->Rows(); }
+bool TableStream::Critical() const { return builder_->Critical(); }
 
 TableRing TableRingOf(int16_t slot)
 {

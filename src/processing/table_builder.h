@@ -10,6 +10,7 @@
 // Before a line is composed an index beyond the ring's limit (700, 950) goes back to its start,
 // so a line may start at the limit itself and run a few indices past it.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -57,5 +58,25 @@ struct TableTexts {
 };
 // The same, with the rows composed onto the texts in memory and no file written.
 TableResult BuildTable(int16_t slot, BlockRecords& blocks, TableTexts& texts);
+class TableBuilder;
+
+// The table built block by block, as the road hands the blocks on: each block of base "krw"
+// in turn, from record 2 on, gets its rows on the texts and its TableRow; End adds the end
+// row. Each call returns an error text, empty when it went well; after an error the rows must
+// not be used.
+class TableStream {
+public:
+    // `records`: about how many blocks will come, for the room the texts take at once.
+    TableStream(int16_t slot, TableTexts& texts, std::size_t records);
+    ~TableStream();
+
+    std::string Block(int32_t r, BlockRecord& block);
+    std::string End();
+    int16_t Rows() const;
+    bool Critical() const;
+
+private:
+    std::unique_ptr<TableBuilder> builder_;
+};
 
 } // namespace cordalis::processing

@@ -5,6 +5,7 @@
 #include "platform/drives.h"
 #include "platform/file_system.h"
 #include "platform/text.h"
+#include "platform/run_file.h"
 #include "platform/text_file.h"
 #include "system/line_text.h"
 #include "system/paths.h"
@@ -23,10 +24,11 @@ void RecordLastFile(const std::string& path)
         return;
     state.BreadcrumbFile.clear();
     // The breadcrumb is best effort: a failure to write it must not stop the open it
-    // precedes.
-    auto writer = platform::TextWriter::Open(breadcrumb, platform::WriteMode::Create);
+    // precedes. It is written over in place, as it is rewritten before every file a load
+    // opens: cut to nothing first, each rewrite would wait for the last to reach the disk.
+    auto writer = platform::RunFile::Overwrite(breadcrumb);
     if (!writer) return;
-    const bool written = writer->WriteLine(path).ok();
+    const bool written = writer->WriteAt(0, path + "\r\n").ok();
     if (writer->Close().ok() && written) {
         state.BreadcrumbFile = breadcrumb;
         state.BreadcrumbPath = path;

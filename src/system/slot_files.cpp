@@ -277,17 +277,21 @@ Result<int16_t> WriteLineRecords(int16_t n)
     auto bdy = TextReader::Open(bdyPath);
     if (!bdy) return bdy.error();
     int32_t count = 0;
+    bool tooMany = false;
     std::string records;
-    while (!bdy->AtEnd()) {
-        std::string line = platform::Trim(bdy->ReadLine().value());
-        if (line.empty()) continue;
+    platform::ForEachFilledLine(bdy->Text(), [&](std::string_view line) {
         if (count == INT16_MAX) {
-            return MakeFileError(FileErrorCode::BadRecord, bdyPath,
-                                 "Program has more than 32767 lines (line records are numbered in 16 bits)");
+            tooMany = true;
+            return;
         }
         ++count;
-        line.resize(LineRecordLength, ' ');
-        records += line;
+        constexpr size_t width = LineRecordLength;
+        records.append(line.substr(0, width));
+        records.append(width - std::min(line.size(), width), ' ');
+    });
+    if (tooMany) {
+        return MakeFileError(FileErrorCode::BadRecord, bdyPath,
+                             "Program has more than 32767 lines (line records are numbered in 16 bits)");
     }
     // The records follow one another from the first: they are written as one run, whole.
     RecordLastFile(rndPath);

@@ -179,3 +179,17 @@ TEST(Text, NumberTextAgreesWithPrintfEverywhere)
     }
     EXPECT_EQ(differing, 0);
 }
+
+// Lines with more than blanks, trimmed, whatever ends them; the last needs no end.
+TEST(Text, FilledLinesAreTrimmedAndEmptyOnesLeftOut)
+{
+    std::vector<std::string> lines;
+    ForEachFilledLine("  G00 X1 \r\n\r\n   \nG01\rM30\n\r  last  ",
+                      [&](std::string_view line) { lines.emplace_back(line); });
+    EXPECT_EQ(lines, (std::vector<std::string>{"G00 X1", "G01", "M30", "last"}));
+    lines.clear();
+    ForEachFilledLine(" \r\n ", [&](std::string_view line) { lines.emplace_back(line); });
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(TrimView("  a b  "), "a b");
+    EXPECT_EQ(TrimView("   "), "");
+}

@@ -323,5 +323,39 @@ TEST_F(KerfTest, MoreRecordsThanABlockFileHoldsAreRefused)
     EXPECT_NE(result.Error.find("32767"), std::string::npos) << result.Error;
 }
 
+// Block by block, each copy goes on once no later block can change it: the last profile
+// element's copy waits for the next block (whose corner may trim it), a block that breaks the
+// path lets every copy go; the copies are those of the pass on the whole file.
+TEST_F(KerfTest, TheStreamPassesEachCopyOnOnceItIsFinal)
+{
+    BlockRecord settings = PointBlock(BlockCode::Settings, 0, 0);
+    std::vector<BlockRecord> blocks = {MoveBlock(-10, 0, 0, 0), LineBlock(0, 0, 100, 0, 1, 1000), settings,
+                                       LineBlock(100, 0, 0, 0, 1, 1000), LineBlock(0, 0, 0, 50, 1, 1000),
+                                       MoveBlock(0, 50, 200, 200), PointBlock(BlockCode::Dwell, 200, 200)};
+    std::vector<BlockRecord> drw = BlockFileRecords(blocks, 1);
+    std::vector<BlockRecord> whole;
+    std::vector<BlockRecord> copied = drw;
+    ASSERT_TRUE(ApplyKerf(copied, whole, 1, YUp()).Completed());
+
+    std::vector<BlockRecord> streamed = {whole.front()};
+    processing::KerfStream stream(1, YUp(), [&](BlockRecord& copy) { streamed.push_back(copy); });
+    // Copies passed on after each block of base "drw" (records 2 to 8): the move goes at once;
+    // the first line waits, and the settings block after it, until the reversal, whose corner
+    // arc goes at once; the reversed line goes when the square corner after it is trimmed; the
+    // move breaks the path and lets all go, and the dwell goes at once.
+    const std::vector<size_t> passedOn = {1, 1, 1, 4, 5, 7, 8};
+    for (int32_t n = 2; n <= static_cast<int32_t>(drw.size()); ++n) {
+        ASSERT_TRUE(stream.Step(n, drw[static_cast<size_t>(n - 1)]).empty());
+        EXPECT_EQ(streamed.size() - 1, passedOn[static_cast<size_t>(n - 2)]) << n;
+    }
+    stream.Finish();
+    EXPECT_EQ(stream.Records(), static_cast<int32_t>(whole.size()));
+    ASSERT_EQ(streamed.size(), whole.size());
+    for (size_t i = 1; i < whole.size(); ++i)
+        EXPECT_EQ(DumpRecord(streamed[i]), DumpRecord(whole[i])) << i;
+    for (size_t i = 1; i < drw.size(); ++i)
+        EXPECT_EQ(drw[i].RecordNo, copied[i].RecordNo) << i;
+}
+
 } // namespace
 } // namespace cordalis::test
