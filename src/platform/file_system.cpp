@@ -502,4 +502,12 @@ int32_t DeleteMatching(std::string_view dir, std::string_view pattern)
     return count;
 }
 
+FileError CannotCreateFile(const std::string& path, const std::string& resolved)
+{
+    return MakeFileError(FileErrorCode::CannotOpen, path,
+                         IsDirectory(ParentPath(resolved)) || ParentPath(resolved).empty()
+                             ? "Cannot create file"
+                             : "Cannot create file, its directory does not exist");
+}
+
 } // namespace cordalis::platform

@@ -38,6 +38,9 @@ std::string ResolvePath(std::string_view path);
 bool Exists(std::string_view path);           // a file or a directory
 bool FileExists(std::string_view path);       // a regular file (or a link to one)
 bool IsDirectory(std::string_view path);
+// The error of a file that could not be created at `resolved` (the resolved form of `path`):
+// it says whether the directory it should go in is missing.
+FileError CannotCreateFile(const std::string& path, const std::string& resolved);
 // Length in bytes. NotFound, or CannotOpen for a directory.
 Result<int64_t> FileLength(std::string_view path);
 

@@ -43,10 +43,7 @@ Result<RunFile> RunFile::OpenFile(const std::string& path, bool truncate)
     if (truncate) DeleteIfExists(path);
     const int fd = ::open(resolved.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | (truncate ? O_TRUNC : 0), 0666);
     if (fd < 0) {
-        return MakeFileError(FileErrorCode::CannotOpen, path,
-                             IsDirectory(ParentPath(resolved)) || ParentPath(resolved).empty()
-                                 ? "Cannot create file"
-                                 : "Cannot create file, its directory does not exist");
+        return CannotCreateFile(path, resolved);
     }
     RunFile f;
     f.path_ = path;

@@ -159,10 +159,7 @@ Result<TextWriter> TextWriter::Open(const std::string& path, WriteMode mode)
     auto flags = std::ios::binary | std::ios::out | (mode == WriteMode::Append ? std::ios::app : std::ios::trunc);
     auto out = std::make_unique<std::ofstream>(resolved, flags);
     if (!out->is_open()) {
-        return MakeFileError(FileErrorCode::CannotOpen, path,
-                             IsDirectory(ParentPath(resolved)) || ParentPath(resolved).empty()
-                                 ? "Cannot create file"
-                                 : "Cannot create file, its directory does not exist");
+        return CannotCreateFile(path, resolved);
     }
     TextWriter w;
     w.path_ = path;

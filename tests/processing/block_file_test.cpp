@@ -13,13 +13,6 @@ namespace {
 using processing::BlockRecords;
 using processing::BlockRunFile;
 
-BlockRecord Numbered(int n)
-{
-    BlockRecord b = PointBlock(BlockCode::Dwell, static_cast<float>(n), 0);
-    b.RecordNo = static_cast<int16_t>(n);
-    return b;
-}
-
 class BlockRunFileTest : public BlockFileTest {
 protected:
     std::string Path() const { return Base() + "drw"; }

@@ -69,6 +69,14 @@ inline BlockRecord PointBlock(int16_t code, float x, float y, float feed = 0)
     return b;
 }
 
+// A dwell at (n, 0) that carries n as its record number: blocks told apart at a glance.
+inline BlockRecord Numbered(int n)
+{
+    BlockRecord b = PointBlock(BlockCode::Dwell, static_cast<float>(n), 0);
+    b.RecordNo = static_cast<int16_t>(n);
+    return b;
+}
+
 // The records of a block file: a header counting the blocks, then the blocks with their own
 // record numbers (as the interpreter puts them).
 inline std::vector<BlockRecord> BlockFileRecords(std::vector<BlockRecord> blocks, float kerfWidth = 0)

@@ -11,13 +11,6 @@ namespace {
 
 using processing::BlockWindow;
 
-BlockRecord Numbered(int n)
-{
-    BlockRecord b = PointBlock(BlockCode::Dwell, static_cast<float>(n), 0);
-    b.RecordNo = static_cast<int16_t>(n);
-    return b;
-}
-
 class BlockWindowTest : public BlockFileTest {
 protected:
     std::string Path() const { return Base() + "krw"; }

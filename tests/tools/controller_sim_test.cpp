@@ -282,17 +282,25 @@ TEST(ControllerSimTable, FollowsRowsStreamedThroughTheRing)
     EXPECT_EQ(b.Value("VR(85)"), 1);
 }
 
-TEST(ControllerSimTable, WaitsForARowThatHasNotBeenSent)
+// Slot 1's table of 25 moves, one a millimetre along X, and the end row: the first 20 rows are
+// sent, the slot chosen and the cycle started. The table's lines come back for sending the rest.
+std::vector<std::string> StartTwentyFiveMoves(Bench& b)
 {
-    Bench b;
     std::vector<std::vector<double>> rows;
     for (int i = 1; i <= 25; ++i)
         rows.push_back(Move(i, 0));
     rows.push_back(End());
-    const auto lines = TableLines(1, rows);
+    auto lines = TableLines(1, rows);
     b.Send(lines, 0, 20);
     b.Ask("VR(91)=1");
     b.session.Control("start", b.now);
+    return lines;
+}
+
+TEST(ControllerSimTable, WaitsForARowThatHasNotBeenSent)
+{
+    Bench b;
+    const auto lines = StartTwentyFiveMoves(b);
     b.RunUntil(1000);
     EXPECT_EQ(b.Value("VR(81)"), 20);
     EXPECT_EQ(b.Value("VR(19)"), 0x4000) << "still running";
@@ -365,14 +373,7 @@ TEST(ControllerSimTable, SteppedClockRunsWithTheLinesReceived)
     // 20 ms a row, 5 ms a line received: a row runs while four lines come in, and the wall
     // clock moves nothing, however long the front end takes between two lines.
     Bench b({}, {}, ControllerOptions{.rowMs = 20, .pressMs = 50, .traceRows = true, .stepMs = 5});
-    std::vector<std::vector<double>> rows;
-    for (int i = 1; i <= 25; ++i)
-        rows.push_back(Move(i, 0));
-    rows.push_back(End());
-    const auto lines = TableLines(1, rows);
-    b.Send(lines, 0, 20);
-    b.Ask("VR(91)=1");
-    b.session.Control("start", b.now);
+    const auto lines = StartTwentyFiveMoves(b);
     EXPECT_FALSE(b.controller.Busy()) << "nothing moves with the wall clock";
     b.RunUntil(10000);
     EXPECT_EQ(b.Value("VR(81)"), 1);
