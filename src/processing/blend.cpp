@@ -135,16 +135,9 @@ BlendResult BlendProgram(std::string_view base, const BlendSettings& settings)
 BlendResult BlendProgram(BlockRecords& blocks, const BlendSettings& settings)
 {
     BlendResult result;
-    if (blocks.empty()) {
-        result.Error = "The block file holds no header record";
+    if (result.Error = BlockRecordsIncomplete(blocks); !result.Error.empty())
         return result;
-    }
     const int32_t count = blocks.front().Ints[1];
-    if (count > static_cast<int32_t>(blocks.size())) {
-        result.Error = "Record " + std::to_string(blocks.size() + 1) + " not in the block file (" +
-                       std::to_string(blocks.size()) + " records)";
-        return result;
-    }
 
     JoinState state;
     for (int32_t r = 2; r <= count; ++r) {

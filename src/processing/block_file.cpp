@@ -63,6 +63,16 @@ platform::Result<BlockRecords> ReadBlockRecords(const std::string& path)
     return records;
 }
 
+std::string BlockRecordsIncomplete(const BlockRecords& records)
+{
+    if (records.empty())
+        return "The block file holds no header record";
+    if (records.front().Ints[1] > static_cast<int32_t>(records.size()))
+        return "Record " + std::to_string(records.size() + 1) + " not in the block file (" +
+               std::to_string(records.size()) + " records)";
+    return {};
+}
+
 platform::Status WriteBlockRecords(const std::string& path, const BlockRecords& records)
 {
     if (records.size() > static_cast<std::size_t>(MaxBlockRecords))

@@ -58,6 +58,9 @@ private:
 // form in which the passes of a load hand their blocks on, each file being read or written
 // whole, once.
 using BlockRecords = std::vector<BlockRecord>;
+// Why the records cannot be taken for a whole block file (empty when they can): no header, or
+// fewer records than the header counts.
+std::string BlockRecordsIncomplete(const BlockRecords& records);
 
 // Every whole record of the file, read at once. The breadcrumb names the file first; a
 // partial last record is left out, as a file of records holds it.

@@ -445,16 +445,9 @@ KerfResult ApplyKerf(BlockRecords& drw, BlockRecords& krw, float kerfWidth, cons
 {
     krw.clear();
     KerfResult unread;
-    if (drw.empty()) {
-        unread.Error = "The block file holds no header record";
+    if (unread.Error = BlockRecordsIncomplete(drw); !unread.Error.empty())
         return unread;
-    }
     const int32_t count = drw.front().Ints[1];
-    if (count > static_cast<int32_t>(drw.size())) {
-        unread.Error = "Record " + std::to_string(drw.size() + 1) + " not in the block file (" +
-                       std::to_string(drw.size()) + " records)";
-        return unread;
-    }
     KerfStream pass(kerfWidth, settings, [&krw](const BlockRecord& copy) { krw.push_back(copy); });
     krw.reserve(drw.size() + drw.size() / 8);
     krw.push_back(drw.front());

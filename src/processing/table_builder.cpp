@@ -112,12 +112,9 @@ public:
 private:
     std::string WriteBlocks(BlockRecords& blocks)
     {
-        if (blocks.empty())
-            return "The block file holds no header record";
+        if (std::string incomplete = BlockRecordsIncomplete(blocks); !incomplete.empty())
+            return incomplete;
         const int32_t count = blocks.front().Ints[1];
-        if (count > static_cast<int32_t>(blocks.size()))
-            return "Record " + std::to_string(blocks.size() + 1) + " not in the block file (" +
-                   std::to_string(blocks.size()) + " records)";
         for (int32_t r = 2; r <= count; ++r) {
             if (std::string error = Block(r, blocks[static_cast<std::size_t>(r - 1)]); !error.empty())
                 return error;
