@@ -220,7 +220,10 @@ TEST_F(XYJogFormTest, AHeldJogNeverRunsOn)
     // The button's release that follows stops once more; nothing runs on.
     ExpectSent([&] { QTest::mouseRelease(jog->JogButton[3], Qt::LeftButton); }, {"VR(48)=0"}, "late release");
 
-    // Closing the screen while a key is held stops the jog.
+    // Closing the screen while a key is held stops the jog. Keys reach only the screen that has
+    // the keyboard: the screen is brought forward again first, as after the focus loss above.
+    jog->BringForward();
+    ASSERT_TRUE(test::WaitFor([jog] { return QApplication::activeWindow() == jog; }));
     ExpectSent(
         [&] {
             QTest::keyPress(jog, Qt::Key_Down);
