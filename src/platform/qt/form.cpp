@@ -190,9 +190,11 @@ void Form::closeEvent(QCloseEvent* event)
     if (unloaded_) return;
     unloaded_ = true;
     // Only a screen that held the keyboard hands it on: one closed while the operator works
-    // in another screen leaves the focus where it is.
+    // in another screen leaves the focus where it is. A modal screen holds it from the moment
+    // it shows, as every other screen is blocked, even when it closes before the window system
+    // has made it the active window.
     const QWidget* active = QApplication::activeWindow();
-    const bool heldKeyboard = !active || active == this;
+    const bool heldKeyboard = !active || active == this || isModal();
     std::vector<std::pair<QPointer<Form>, QPointer<QWidget>>> focusBefore;
     for (Form* f : State().loaded)
         if (f != this) focusBefore.emplace_back(f, f->focusWidget());
