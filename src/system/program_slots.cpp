@@ -176,8 +176,7 @@ std::array<Status, 3> RestoreProgramSlots(SlotRestoreLink& link)
     std::array<Status, 3> emptied;
 
     for (int16_t n = 1; n <= 2; ++n) {
-        const bool complete = std::all_of(RestoreFileExtensions.begin(), RestoreFileExtensions.end(),
-                                          [n](std::string_view ext) { return platform::FileExists(SlotFilePath(n, ext)); });
+        const bool complete = SlotFilesPresent(n).ok();
         ProgramSlot slot;
         Status counters;
         Status read = complete ? ReadSlotFiles(n, slot, &counters) : Status{};

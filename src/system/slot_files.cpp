@@ -247,13 +247,19 @@ Status BlockFileAgrees(const std::string& path)
 
 } // namespace
 
-Status CheckSlotFilesAgree(int16_t n, const ProgramSlot& slot)
+Status SlotFilesPresent(int16_t n)
 {
-    const std::string cfg = SlotFilePath(n, "cfg");
     for (std::string_view ext : RestoreFileExtensions) {
         if (const std::string path = SlotFilePath(n, ext); !platform::FileExists(path))
             return MakeFileError(FileErrorCode::NotFound, path);
     }
+    return {};
+}
+
+Status CheckSlotFilesAgree(int16_t n, const ProgramSlot& slot)
+{
+    const std::string cfg = SlotFilePath(n, "cfg");
+    if (Status s = SlotFilesPresent(n); !s) return s;
     if (slot.TableRowCount < 1) return ValueOutOfRange(cfg, 5, std::to_string(slot.TableRowCount));
     // The controller is sent the load point: one beyond the travel would drive the axis off it.
     const MachineSettings& machine = MachineState().Settings;

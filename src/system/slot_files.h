@@ -68,10 +68,15 @@ platform::Status SaveSlotDescription(int16_t n, const ProgramSlot& slot);
 // Reads lines 1 to 3 (trimmed) and the three numbers into the slot record.
 platform::Status LoadSlotDescription(int16_t n, ProgramSlot& slot);
 
+// Whether every file of RestoreFileExtensions is there for slot n; the first missing one
+// comes back named.
+platform::Status SlotFilesPresent(int16_t n);
+
 // Whether slot n's files agree with the record read from them, as a program load leaves
-// them: every file of RestoreFileExtensions is there, the .rnd and .tbl hold exactly the line and row counts of the description, each block
-// file holds the records its header counts, and the load point lies within the machine's Y
-// travel. The first disagreement comes back naming the file.
+// them: every file of RestoreFileExtensions is there, the .rnd and .tbl hold exactly the line
+// and row counts of the description, each block file holds the records its header counts, and
+// the load point lies within the machine's Y travel. The first disagreement comes back naming
+// the file.
 platform::Status CheckSlotFilesAgree(int16_t n, const ProgramSlot& slot);
 
 // ---- Line records (.rnd) -----------------------------------------------------------------

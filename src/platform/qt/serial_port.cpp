@@ -370,7 +370,6 @@ int32_t SerialPort::OutBufferCount() const
     return static_cast<int32_t>(serial_.bytesToWrite()) + DriverOutputCount();
 }
 
-
 void SerialPort::NotifyOutputBelow(int32_t count)
 {
     outputBelow_ = std::max(count, 1);

@@ -302,8 +302,9 @@ bool Main()
     Download("VR(91)=" + IntToText(ProgramSlots().ActiveSlot));
     if (Ending()) return false;
 
-    if (Status read = hooks.LoadCommsSettings(unread); !read) return Fail(read.error());
-    for (const platform::FileError& line : unread) hooks.PlatformMessage(line.Text(), StartupTitle);
+    std::vector<platform::FileError> unreadComms;
+    if (Status read = hooks.LoadCommsSettings(unreadComms); !read) return Fail(read.error());
+    for (const platform::FileError& line : unreadComms) hooks.PlatformMessage(line.Text(), StartupTitle);
     hooks.OpenReceivePort();
 
     // The splash stays up for its full time even when all of the above was quick.
