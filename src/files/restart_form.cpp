@@ -128,9 +128,18 @@ void RestartForm::Open()
 
 void RestartForm::DownRestartProgram()
 {
+    // The controller runs whatever its ring holds where the restart block's rows belong, so
+    // they go out first; Restart.tbx then names the rows sent.
+    const sys::RestartRows rows = sys::SendRestartRows(processing::RestartFromBlock());
+    rowsSent_ = rows.Sent;
+    if (!rows.Complete) {
+        cancelled_ = true;
+        Warning().WarningAnswer = ShowWarning(restart_message::RowsNotSent, 1, 1);
+        return;
+    }
     const platform::Status written = WriteRestartProgram(processing::RestartState(), sys::TableStreaming().LastTableRow);
     if (!written) {
-        // Nothing has been sent yet: the restart ends here, with the reason.
+        // Nothing but rows has been sent yet: the restart ends here, with the reason.
         cancelled_ = true;
         Warning().WarningAnswer = ShowWarning("\nCan Not Restart\n\n" + written.error().Text(), 1, 1);
         return;
@@ -138,7 +147,10 @@ void RestartForm::DownRestartProgram()
     if (!sys::Link().LinkEnabled) return;
     auto commands = RestartTableCommands(RestartProgramPath());
     if (!commands) return;
-    for (const std::string& command : *commands) sys::Download(command);
+    // The closing line stores -999 at the index of the row count; where that index lies in a
+    // slot's ring it would end the run at a row still to come, so it stays in the file only.
+    for (const std::string& command : *commands)
+        if (!sys::WritesIntoTableRing(command)) sys::Download(command);
 }
 
 void RestartForm::GetGoing()
@@ -166,6 +178,7 @@ void RestartForm::RunStep()
         const int16_t slot = sys::ProgramSlots().ActiveSlot;
         sys::Download("VR(91)=" + SlotText());
         sys::Download(StartCommand(slot, processing::RestartFromBlock()));
+        started_ = true;
         break;
     }
     case RestartStep::Finished:
@@ -198,6 +211,10 @@ void RestartForm::Closing()
     processing::ClearGatherState(processing::RestartNextState());
     processing::RestartFromBlock() = 0;
     (void)platform::DeleteIfExists(GatherMarkerPath());
+    // Rows sent for a restart that never started may have taken the place of the program's
+    // first ones: the table goes back to them, so a plain cycle start runs the program whole.
+    if (rowsSent_ && !started_) sys::RewindTable();
+    rowsSent_ = false;
     if (locked_) LockForms(false, "RestartForm");
     locked_ = false;
     sys::RestartPolling(false);

@@ -31,7 +31,8 @@ public:
     platform::Label* CycleStartLabel = nullptr;
     platform::CommandButton* ExitButton = nullptr;
 
-    // Writes Restart.tbx and, while the link is in use, sends its TABLE line.
+    // Sends the rows of the restarted run, then writes Restart.tbx and, while the link is in
+    // use, sends its TABLE line.
     void DownRestartProgram();
     // Starts the wait for cycle start ("VR(91)=3"); unless cancelled before it began.
     void GetGoing();
@@ -55,6 +56,8 @@ private:
     RestartStep step_ = RestartStep::WriteProgram;
     bool cancelled_ = false;
     bool locked_ = false;
+    bool rowsSent_ = false;   // rows went to the controller for this restart
+    bool started_ = false;    // the start command went
 };
 
 // Registers BlockStartForm and RestartForm.

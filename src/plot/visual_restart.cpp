@@ -234,6 +234,7 @@ void Select(int16_t slot)
     const int32_t count = sys::Slot(slot).PathRecordCount;
     int32_t r = s.RestartCurrent;
     bool pastLastLine = false;
+    bool unreadable = false;
     auto afterLastLine = [&] {
         processing::CopyBlock(picked, next);
         next.MainLine = static_cast<int16_t>(picked.MainLine + 1);
@@ -248,12 +249,18 @@ void Select(int16_t slot)
         for (;;) {
             ++r;
             const std::optional<BlockRecord> block = file.Read(r);
-            if (block && block->MainLine != picked.MainLine) {
+            // A record that cannot be read says nothing of where the program goes on: taking
+            // it for the program's end would restart from the end row and cut nothing.
+            if (!block) {
+                unreadable = true;
+                break;
+            }
+            if (block->MainLine != picked.MainLine) {
                 next = *block;
                 break;
             }
-            // The file's end (or a record that cannot be read) with the same line.
-            if (r >= count || !block) {
+            // The file's end with the same line.
+            if (r >= count) {
                 afterLastLine();
                 break;
             }
@@ -269,7 +276,7 @@ void Select(int16_t slot)
         const platform::Result<int16_t> end = processing::EndRowBlock(base);
         block = end ? *end : int16_t{0};
     }
-    if (block < 1) {
+    if (block < 1 || unreadable) {
         w.ShowWarning(sys::RestartNoBlockText);
         ShowMainMenu();
         ClearVisualRestart();

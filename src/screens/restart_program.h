@@ -23,6 +23,8 @@ inline constexpr const char* NoLines = "\nCan Not Restart\n\nThe Program Has No 
 // The chosen line and every line after it make no block: nothing is left to go on from.
 inline constexpr const char* AfterLastBlock = "\nCan Not Restart\n\nAfter The Last Block Of The Program !";
 inline constexpr const char* NoBlock = sys::RestartNoBlockText;
+// The rows of the restarted run did not all reach the controller (the link said why).
+inline constexpr const char* RowsNotSent = "\nCan Not Restart\n\nThe Program Rows Did Not Reach The Controller !";
 } // namespace restart_message
 
 using sys::RestartRefusedByMachine;

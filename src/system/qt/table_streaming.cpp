@@ -66,6 +66,14 @@ void SendFirstRows(int16_t slot, bool busy)
 
 int16_t SlotIndex(int16_t n) { return n == 2 ? 2 : 1; }
 
+// The indices of a slot's ring of table memory: a row starts at the limit (700, 950) at most
+// and may run up to seven values past it.
+struct RingSpan {
+    int32_t First;
+    int32_t Last;
+};
+RingSpan SlotRing(int16_t n) { return n == 2 ? RingSpan{750, 957} : RingSpan{500, 707}; }
+
 // "TABLE(" index "," values ")": where the row writes; Count 0 for any other text.
 SlotTableMap::Span RowSpan(const std::string& row)
 {
@@ -309,6 +317,77 @@ void RewindTable()
 {
     const int16_t active = ProgramSlots().ActiveSlot;
     if (Slot(active).Loaded) SendFirstRows(active, true);
+}
+
+int16_t RestartStreamFrom(const SlotTableMap& map, int16_t block, int16_t last)
+{
+    const auto known = static_cast<int32_t>(map.Rows.size());
+    const auto blocks = static_cast<int32_t>(map.BlockLastRow.size());
+    if (!map.Loaded || known == 0 || last > known) return 0;
+    // The block's rows: a block past the last is the end row.
+    int32_t first = known;
+    int32_t own = known;
+    if (block <= blocks) {
+        const int32_t b = std::max<int32_t>(block, 1);
+        own = map.BlockLastRow[static_cast<size_t>(b - 1)];
+        first = b > 1 ? map.BlockLastRow[static_cast<size_t>(b - 2)] + 1 : 1;
+    }
+    if (first > last) return last;
+    // Rows go round the ring in order, so a row sent after the block's own rows takes their
+    // place only by meeting one of them; a row whose place is not known may have.
+    for (int32_t q = first + 1; q <= last; ++q) {
+        const SlotTableMap::Span& later = map.Rows[static_cast<size_t>(q - 1)];
+        for (int32_t p = first; p <= std::min(own, q - 1); ++p) {
+            const SlotTableMap::Span& mine = map.Rows[static_cast<size_t>(p - 1)];
+            if (later.Count == 0 || mine.Count == 0 || SpansMeet(later, mine)) return 0;
+        }
+    }
+    return last;
+}
+
+RestartRows SendRestartRows(int16_t block)
+{
+    RestartRows result;
+    if (!Link().LinkEnabled) return result;
+    const int16_t active = ProgramSlots().ActiveSlot;
+    const ProgramSlot& slot = Slot(active);
+    TableStreamingState& streaming = TableStreaming();
+    SlotTableMap& map = streaming.Maps[static_cast<size_t>(SlotIndex(active))];
+    if (!map.Loaded) {
+        if (platform::Status read = LoadTableMap(active); !read)
+            ReportCommsError("Table Map Unreadable : " + read.error().Text());
+    }
+    int16_t& last = streaming.LastTableRow;
+    const int16_t from = RestartStreamFrom(map, block, last);
+    if (from != last) {
+        last = from;
+        result.Sent = true;
+    }
+    const int16_t upTo = TableRowsDue(map, block, last, Link().TableLookAhead, slot.TableRowCount);
+    const int16_t before = last;
+    (void)DownloadTable(active, last, upTo, true);
+    result.Sent = result.Sent || last != before;
+    result.Complete = last >= upTo;
+    return result;
+}
+
+bool WritesIntoTableRing(const std::string& command)
+{
+    // "TABLE", blanks, "(", the index, and the values after it, one a comma.
+    const std::string head = "TABLE";
+    if (command.compare(0, head.size(), head) != 0) return true;
+    size_t at = command.find_first_not_of(' ', head.size());
+    if (at == std::string::npos || command[at] != '(') return true;
+    const size_t comma = command.find(',', at + 1);
+    if (comma == std::string::npos) return true;
+    const std::string index = platform::Trim(command.substr(at + 1, comma - at - 1));
+    if (index.empty() || index.size() > 6 || index.find_first_not_of("0123456789") != std::string::npos) return true;
+    const int32_t first = std::stoi(index);
+    const auto values = static_cast<int32_t>(std::count(command.begin() + static_cast<std::ptrdiff_t>(comma),
+                                                        command.end(), ','));
+    const int32_t end = first + values;   // one past the last value written
+    const auto meets = [&](int32_t ringFirst, int32_t ringLast) { return first <= ringLast && ringFirst < end; };
+    return meets(SlotRing(1).First, SlotRing(1).Last) || meets(SlotRing(2).First, SlotRing(2).Last);
 }
 
 void SendBatchCounters(const BatchCounters& counters)

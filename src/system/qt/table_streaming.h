@@ -111,6 +111,34 @@ void KeepTableAhead(int16_t& block, int16_t& last);
 // first InitialTableRows rows sent again, as when the slot became active.
 void RewindTable();
 
+// ---- a restart's rows ---------------------------------------------------------------------
+//
+// A restart goes on from a block somewhere in the program, and the controller runs whatever
+// its ring holds where that block's rows belong. So before the start command the rows of the
+// restarted run must be there: the slot's stream goes on, in order, from its last sent row up
+// to the rows due with the restart block executing (TableRowsDue). Rows sent before that may
+// have been overwritten since in the ring; when the restart block's own rows were sent before
+// and a later row has met one of them, the stream starts again from the slot's first row (as
+// the rewind after a cycle does) and goes on in order to the same point. This holds after a
+// stopped or completed cycle and on a program of any length.
+
+// The row the restart's stream goes on from: `last` while every row of `block` that went out
+// is still where it was put, 0 (the slot's first row) when one may have been overwritten or
+// the map does not say. A block past the program's last is its end row.
+int16_t RestartStreamFrom(const SlotTableMap& map, int16_t block, int16_t last);
+
+struct RestartRows {
+    bool Sent = false;      // rows went out for the restart (a cancel then rewinds the table)
+    bool Complete = true;   // every row due reached the controller (always, with the link off)
+};
+// The active slot's rows for a restart from `block`, sent with polling paused.
+RestartRows SendRestartRows(int16_t block);
+
+// Whether a TABLE command (as a restart program writes it, "TABLE (n,...)" with or without the
+// blank) stores a value inside a slot's ring of table memory, where it could take the place of
+// a row that is to run.
+bool WritesIntoTableRing(const std::string& command);
+
 // "VR(82)=" to "VR(85)=" with the first four counters (sheets to go stays on this side), with
 // the screens locked and polling paused. Nothing while the link is off.
 void SendBatchCounters(const BatchCounters& counters);

@@ -401,6 +401,126 @@ TEST(TableRowsDue, NeverOverwritesARowOfTheRingNotYetRun)
     }
 }
 
+TEST(RestartStream, GoesOnFromTheLastRowOnlyWhileTheBlocksRowsAreWhereTheyWerePut)
+{
+    // Slot 1, 60 one-row blocks and the end row: 29 rows of 7 values fill the ring (500 to
+    // 696), so row 30 goes back to 500, over row 1, and row r + 29 over row r.
+    const SlotTableMap single = MapOf(1, std::vector<int>(60, 1));
+    // Slot 2, 28 one-row blocks (750 to 939), a settings block whose first row (946 to 952)
+    // and second row (back to 750, 750 to 755) fall either side of the wrap, then 40 one-row
+    // blocks from 756 on: row 31 + k at 756 + 7k, so row 57 is at 938 and row 58 at 945.
+    std::vector<int> split(28, 1);
+    split.push_back(2);
+    split.insert(split.end(), 40, 1);
+    const SlotTableMap settings = MapOf(2, split);
+    struct Case {
+        const SlotTableMap* map;
+        int16_t block, last, from;
+    };
+    const Case cases[] = {
+        {&single, 25, 20, 20},   // not sent yet: the stream goes on to it
+        {&single, 10, 20, 20},   // sent, and nothing came round the ring since
+        {&single, 1, 29, 29},    // a whole ring on, row 1 still there
+        {&single, 1, 30, 0},     // row 30 went over row 1
+        {&single, 5, 33, 33},    // rows 30 to 33 took 500 to 527; row 5 is at 528
+        {&single, 4, 33, 0},     // row 33 took row 4's place
+        {&single, 61, 61, 61},   // the end row, sent last
+        {&single, 99, 40, 40},   // past the last block: the end row, not sent yet
+        {&settings, 29, 30, 30},   // both rows of the settings block in place
+        {&settings, 29, 57, 57},
+        {&settings, 29, 58, 0},    // row 58 over the first row
+        {&settings, 28, 56, 56},
+        {&settings, 28, 57, 0},    // row 57 (938 to 944) over row 28 (939 to 945)
+        {&single, 10, 62, 0},      // more rows sent than the map knows
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RestartStreamFrom(*c.map, c.block, c.last), c.from)
+            << "block " << c.block << " last " << c.last << (c.map == &settings ? " (settings)" : "");
+    EXPECT_EQ(RestartStreamFrom(SlotTableMap{}, 10, 20), 0) << "no map: from the first row";
+}
+
+TEST(RestartStream, ATableLineIsKeptFromTheRings)
+{
+    const struct {
+        const char* command;
+        bool ring;
+    } cases[] = {
+        {"TABLE (37,-999)", false},  {"TABLE (499,-999)", false}, {"TABLE (500,-999)", true},
+        {"TABLE (707,-999)", true},  {"TABLE (708,-999)", false}, {"TABLE (749,-999)", false},
+        {"TABLE (748,1,2)", false},  {"TABLE (749,1,2)", true},   {"TABLE (957,-999)", true},
+        {"TABLE (958,-999)", false}, {"TABLE(600,-999)", true},   {"TABLE (32767,-999)", false},
+        {"TABLE (X,-999)", true},    {"TABLE (-5,-999)", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(WritesIntoTableRing(c.command), c.ring) << c.command;
+}
+
+TEST_F(TableStreamingTest, ARestartsRowsGoOutBeforeItStartsAndComeRoundAgainWhenOverwritten)
+{
+    StartSim();
+    const std::vector<std::string> table = LoadSlot(1, 70);   // blocks 1 to 69, row b each
+    Link().InitialTableRows = 20;
+    Link().TableLookAhead = 15;
+    ProgramSlots().ActiveSlot = 1;
+    int16_t& last = TableStreaming().LastTableRow;
+    ASSERT_TRUE(DownloadTable(1, last, 20, false).ok());
+    const auto rows = [&](int from, int to) {
+        return std::vector<std::string>(table.begin() + from - 1, table.begin() + to);
+    };
+    const auto sentSince = [&](size_t mark) {
+        std::vector<std::string> lines = TableLinesReceived();
+        return std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(mark), lines.end());
+    };
+
+    // Block 40: the stream goes on from row 21 to 40 + 15.
+    size_t mark = TableLinesReceived().size();
+    RestartRows sent = SendRestartRows(40);
+    EXPECT_TRUE(sent.Sent && sent.Complete);
+    EXPECT_EQ(sentSince(mark), rows(21, 55));
+    EXPECT_EQ(last, 55);
+
+    // Block 45 went out ten rows ago, still in place: five more rows.
+    mark = TableLinesReceived().size();
+    SendRestartRows(45);
+    EXPECT_EQ(sentSince(mark), rows(56, 60));
+
+    // Block 10 went out 50 rows ago, more than the ring holds: the stream starts again.
+    mark = TableLinesReceived().size();
+    sent = SendRestartRows(10);
+    EXPECT_TRUE(sent.Sent && sent.Complete);
+    EXPECT_EQ(sentSince(mark), rows(1, 25));
+    EXPECT_EQ(last, 25);
+
+    // Block 3 and its look-ahead are there already.
+    mark = TableLinesReceived().size();
+    sent = SendRestartRows(3);
+    EXPECT_FALSE(sent.Sent);
+    EXPECT_TRUE(sent.Complete);
+    EXPECT_TRUE(sentSince(mark).empty());
+    EXPECT_TRUE(screens.warnings.empty());
+
+    // With the link off nothing goes and nothing is missing.
+    Link().LinkEnabled = false;
+    sent = SendRestartRows(69);
+    EXPECT_FALSE(sent.Sent);
+    EXPECT_TRUE(sent.Complete);
+    EXPECT_EQ(last, 25);
+}
+
+TEST_F(TableStreamingTest, ARestartRowTheControllerRefusesLeavesTheRowsIncomplete)
+{
+    const std::vector<std::string> table = test::SlotTableLines(1, 40);
+    StartSim({.script = "each \"" + table[24] + "\" error\n"});   // row 25
+    LoadSlot(1, 40);
+    Link().TableLookAhead = 15;
+    ProgramSlots().ActiveSlot = 1;
+    ASSERT_TRUE(DownloadTable(1, TableStreaming().LastTableRow, 20, false).ok());
+    screens.answer = false;   // the comms question: go on
+    const RestartRows sent = SendRestartRows(20);
+    EXPECT_TRUE(sent.Sent);
+    EXPECT_FALSE(sent.Complete);
+    EXPECT_EQ(TableStreaming().LastTableRow, 24) << "rows up to the one refused";
+}
+
 TEST_F(TableStreamingTest, AnEmptiedSlotWhoseRowsWentGetsTheEndRow)
 {
     InstallTableStreaming();
