@@ -13,7 +13,10 @@
 #include "files/program_form.h"
 #include "files/restart_form.h"
 #include "main_window_fixture.h"
+#include "plot/graphics_modes.h"
+#include "plot/visual_restart.h"
 #include "processing/block_file.h"
+#include "processing/restart_move.h"
 #include "system/slot_files.h"
 #include "system/utility.h"
 
@@ -37,6 +40,33 @@ inline std::string StepsProgram()
         }
     }
     text += "N45 G31 T2=0\r\nM30\r\n";
+    return text;
+}
+
+// A program of 102 numbered lines whose N numbers are its blocks, with some 105 rows about
+// four times round a slot's ring: a move, the head on, then lines and arcs running to and fro
+// over the sheet (a line at each end of a row goes up to the next row), the head off.
+inline std::string LongStepsProgram()
+{
+    std::string text = "! LONG STEPS\r\n! SHEET : X1000 Y500\r\nN1 G00 X100 Y100\r\nN2 G31 T2=3\r\n";
+    int x = 100, y = 100, dir = 1;
+    for (int n = 3; n <= 101; ++n) {
+        const std::string N = "N" + std::to_string(n);
+        if (n % 2 == 1) {
+            if ((dir > 0 && x >= 800) || (dir < 0 && x <= 200)) {
+                y += 40;
+                dir = -dir;
+            } else {
+                x += 10 * dir;
+            }
+            text += N + " G01 X" + std::to_string(x) + " Y" + std::to_string(y) + " F2000\r\n";
+        } else {
+            x += 20 * dir;
+            text += N + " G03 X" + std::to_string(x) + " Y" + std::to_string(y) + " I" + std::to_string(10 * dir) +
+                    " J0\r\n";
+        }
+    }
+    text += "N102 G31 T2=0\r\nM30\r\n";
     return text;
 }
 
@@ -145,6 +175,186 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return sys::Poll().CurrentBlock >= block; }, 10000));
         sim->Control("stop");
         ASSERT_TRUE(WaitFor([] { return !sys::Poll().MachineRunning && sys::Poll().CurrentBlock == 0; }, 5000));
+    }
+};
+
+// A restart as the controller saw it.
+struct RestartRun {
+    std::string command;             // the start command
+    std::vector<std::string> rows;   // the TABLE lines run, in order
+    std::string notes;               // everything the controller noted
+};
+
+class RestartBlockTest : public RestartScreensTest {
+protected:
+    // The tracing controller, programs "Directory/Name" loaded into slots 1 and 2 (a program of
+    // our own is written into Restart/ first), then start-up. The poll then comes every 10 ms,
+    // its first tick after a pause too: the controller's rows go in step with the lines it
+    // receives, so polling sooner only makes the runs take less time.
+    void StartWith(const std::string& first, const std::string& second, const std::string& ownName = "",
+                   const std::string& ownText = "")
+    {
+        StartTracingController();
+        if (!ownName.empty()) WriteProgram("Restart", ownName, ownText);
+        for (int16_t n : {int16_t{1}, int16_t{2}}) {
+            const std::string& path = n == 1 ? first : second;
+            LoadSample(n, path.substr(0, path.find('/')), path.substr(path.find('/') + 1));
+        }
+        RunStartup();
+        sys::Link().PollInterval = 10;
+        sys::Link().FirstPollInterval = 10;
+    }
+
+    // With the restart screen waiting for cycle start: cycle start pressed and the program run
+    // to its end row (a program stop on the way is started again), with what the controller
+    // received and ran since the marks.
+    RestartRun StartAndRunToEnd(size_t lineMark, size_t noteMark)
+    {
+        RestartRun run;
+        screens::RestartForm* restart = nullptr;
+        EXPECT_TRUE(WaitFor([&] {
+            return (restart = RestartScreen()) && restart->Step() == screens::RestartStep::AwaitPress;
+        }));
+        if (!restart) return run;
+        sim->PressCycleStart();
+        EXPECT_TRUE(WaitFor([] { return RestartScreen() == nullptr; }, 5000));
+        const auto count = [](const std::string& text, const std::string& what) {
+            size_t n = 0;
+            for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+            return n;
+        };
+        EXPECT_TRUE(WaitFor([&] {
+            const std::string notes = NotesSince(noteMark);
+            if (count(notes, "program stop") > count(notes, "cycle resumed")) sim->PressCycleStart();
+            return notes.find("cycle complete") != std::string::npos || notes.find("cycle ended") != std::string::npos;
+        }, 30000)) << NotesSince(noteMark);
+        // The poll sees the machine stand still, and rewinds the table for the next cycle.
+        EXPECT_TRUE(WaitFor([] { return !sys::Poll().MachineRunning; }, 5000));
+        for (const std::string& command : CommandsSince(lineMark))
+            if (command.size() > 2 && command[0] == 'B' && command.back() == 'R') run.command = command;
+        run.rows = RowsRun(noteMark);
+        run.notes = NotesSince(noteMark);
+        return run;
+    }
+
+    // SELECT on entry `entry` of the open block restart screen, then the run to the end.
+    RestartRun SelectEntry(screens::BlockStartForm* blocks, int entry)
+    {
+        blocks->BlockList->SetListIndex(entry);
+        const size_t lineMark = sim->LogLines().size();
+        const size_t noteMark = sim->Notes().size();
+        blocks->SelectButton->click();
+        return StartAndRunToEnd(lineMark, noteMark);
+    }
+
+    // BLOCK RESTART at line `line` of the program, whose text is `text`.
+    RestartRun BlockRestartAt(int16_t line, const std::string& text)
+    {
+        screens::BlockStartForm* blocks = OpenBlockRestart();
+        if (!blocks) return {};
+        EXPECT_EQ(blocks->BlockList->List(line - 1), text);
+        return SelectEntry(blocks, line - 1);
+    }
+
+    // VISUAL RESTART: the pick stepped on to the block of line `mainLine` (and of sub-program
+    // line `subLine` when not 0), SPLIT, then NEXT pressed `steps` times. The split block's end
+    // is the split point.
+    void PickAndSplit(int16_t mainLine, int16_t subLine, int steps)
+    {
+        auto* program = qobject_cast<files::ProgramForm*>(screens::ShowScreen("ProgramForm"));
+        ASSERT_TRUE(program && WaitFor([&] { return program->Opened(); }));
+        program->RestartButton[2]->click();
+        ASSERT_TRUE(WaitFor([] { return plot::Graphics().GraphicsMode == 5; }));
+        const processing::BlockRecord& picked = processing::RestartMove().RestartBlock;
+        const auto on = [&] { return picked.MainLine == mainLine && (subLine == 0 || picked.SubLine == subLine); };
+        for (int i = 0; i < 200 && !on(); ++i) QTest::keyClick(main, Qt::Key_N);
+        ASSERT_TRUE(on()) << "line " << mainLine << " sub-program line " << subLine;
+        QTest::keyClick(main, Qt::Key_T);
+        ASSERT_TRUE(plot::Graphics().GraphicsMode == 7 || plot::Graphics().GraphicsMode == 8);
+        for (int i = 0; i < steps; ++i) QTest::keyClick(main, Qt::Key_N);
+    }
+
+    // SELECT on the split pick, then the run to the end.
+    RestartRun SelectAndRunToEnd()
+    {
+        const size_t lineMark = sim->LogLines().size();
+        const size_t noteMark = sim->Notes().size();
+        QTest::keyClick(main, Qt::Key_S);
+        return StartAndRunToEnd(lineMark, noteMark);
+    }
+
+    // Slot n's table rows from the first row of `block` to the last before the end row.
+    std::vector<std::string> RowsFromBlock(int16_t n, int16_t block) const
+    {
+        std::vector<std::string> rows = TableRows(n);
+        rows.pop_back();
+        const std::vector<int16_t> lastRows = BlockLastRows(n);
+        const size_t first = block <= 1 ? 0 : static_cast<size_t>(lastRows[static_cast<size_t>(block - 2)]);
+        const auto from = rows.begin() + static_cast<std::ptrdiff_t>(std::min(first, rows.size()));
+        return std::vector<std::string>(from, rows.end());
+    }
+
+    // The run went on from `block` of slot n by `command`: every row from the block's first to
+    // the end ran once, in order, nothing before it, nothing stale or starved.
+    void ExpectRanFrom(const RestartRun& run, int16_t n, int16_t block, const std::string& command) const
+    {
+        EXPECT_EQ(run.command, command);
+        EXPECT_EQ(run.rows, RowsFromBlock(n, block));
+        EXPECT_NE(run.notes.find("restart: slot " + std::to_string(n) + " from block " + std::to_string(block) +
+                                 " at TABLE("),
+                  std::string::npos)
+            << run.notes;
+        EXPECT_NE(run.notes.find("cycle complete: end row"), std::string::npos) << run.notes;
+        ExpectNoFault(run.notes);
+    }
+
+    // Nothing the controller noted says a row was missing, old, out of place or past the end.
+    static void ExpectNoFault(const std::string& notes)
+    {
+        for (const char* fault : {"stale", "starved", "past the end", "not in the table", "not known", "out of order"})
+            EXPECT_EQ(notes.find(fault), std::string::npos) << fault << " in:\n" << notes;
+    }
+
+    // BLOCK RESTART at the line numbered N`number`, which is line `line` of the program.
+    RestartRun BlockRestartAtNumber(int number, int16_t line)
+    {
+        screens::BlockStartForm* blocks = OpenBlockRestart();
+        if (!blocks) return {};
+        const int entry = EntryOf(blocks, "N" + std::to_string(number) + " ");
+        EXPECT_EQ(entry, line - 1);
+        return SelectEntry(blocks, entry);
+    }
+
+    // A plain cycle start, run to its end row (a program stop on the way started again): the
+    // rows the controller ran.
+    std::vector<std::string> RunWholeCycle()
+    {
+        const size_t noteMark = sim->Notes().size();
+        sim->PressCycleStart();
+        EXPECT_TRUE(WaitFor([&] {
+            const std::string notes = NotesSince(noteMark);
+            return notes.find("cycle complete") != std::string::npos || notes.find("cycle ended") != std::string::npos;
+        }, 30000)) << NotesSince(noteMark);
+        EXPECT_TRUE(WaitFor([] { return !sys::Poll().MachineRunning; }, 5000));
+        ExpectNoFault(NotesSince(noteMark));
+        return RowsRun(noteMark);
+    }
+
+    // The record of slot n's kerf-compensated file that the controller counts as `block`.
+    processing::BlockRecord KerfBlock(int16_t n, int16_t block) const
+    {
+        auto file = processing::BlockFile::Open(sys::SlotFilePath(n, "krw"), platform::RecordMode::Read);
+        EXPECT_TRUE(file.ok());
+        if (!file) return {};
+        auto record = file->Read(block + 1);
+        return record ? *record : processing::BlockRecord{};
+    }
+
+    void SwitchToSlot2()
+    {
+        QTest::keyClick(main, Qt::Key_F11);
+        ASSERT_EQ(sys::ProgramSlots().ActiveSlot, 2);
+        ASSERT_TRUE(Sent("VR(91)=2"));
     }
 };
 
