@@ -197,11 +197,8 @@ protected:
     {
         EXPECT_EQ(run.command, command);
         EXPECT_EQ(run.rows, RowsFromBlock(n, block));
-        EXPECT_NE(run.notes.find("restart: blocks before " + std::to_string(block) + " passed over"), std::string::npos)
-            << run.notes;
+        ExpectRestartedFrom(run.notes, n, block);
         EXPECT_NE(run.notes.find("cycle complete: end row"), std::string::npos) << run.notes;
-        for (const char* fault : {"stale", "starved", "past the end"})
-            EXPECT_EQ(run.notes.find(fault), std::string::npos) << run.notes;
     }
 
     // The record of slot n's kerf-compensated file that the controller counts as `block`.
@@ -295,8 +292,7 @@ TEST_F(RestartBlockTest, PicksOnTheLastLineAndInsideASubProgramCall)
     EXPECT_EQ(run.command, "B1.00006R");
     EXPECT_TRUE(run.rows.empty());
     EXPECT_NE(run.notes.find("cycle complete: end row"), std::string::npos) << run.notes;
-    for (const char* fault : {"stale", "starved", "past the end"})
-        EXPECT_EQ(run.notes.find(fault), std::string::npos) << run.notes;
+    ExpectRestartedFrom(run.notes, 1, 6);
 
     // A block restart at the last line: one gather, copied into the next state; block 5.
     screens::BlockStartForm* blocks = OpenBlockRestart();

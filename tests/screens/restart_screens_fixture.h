@@ -137,6 +137,17 @@ protected:
     // The TABLE lines the controller ran from its notes since `from`.
     std::vector<std::string> RowsRun(size_t from) const { return TraceRowsRun(NotesSince(from)); }
 
+    // The controller found `block` of slot n in its table and noted no fault on the way.
+    static void ExpectRestartedFrom(const std::string& notes, int16_t n, int16_t block)
+    {
+        const std::string from =
+            "restart: slot " + std::to_string(n) + " from block " + std::to_string(block) + " at TABLE(";
+        EXPECT_NE(notes.find(from), std::string::npos) << notes;
+        for (const char* fault :
+             {"not in the table", "overwritten", "out of order", "stale", "starved", "past the end"})
+            EXPECT_EQ(notes.find(fault), std::string::npos) << fault << "\n" << notes;
+    }
+
     // Runs the program from its start until the controller executes `block`, then stops the
     // machine and waits until the poll has seen it stand still.
     void RunPartAndStop(int16_t block)
