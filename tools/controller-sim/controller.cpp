@@ -246,7 +246,7 @@ void Controller::FollowStream(int index, const double* values, int count)
     for (Layout& t : layouts_) {
         if (index < t.base || index >= t.RingEnd())
             continue;
-        // The first index after a wrap is where the stream goes on; anywhere else it is a new stream.
+        // A row at the first index starts the stream anew, unless the stream has just wrapped there.
         const bool wrap = t.known && t.endBlock == 0 && t.cursor == t.base;
         if (index == t.base && !wrap) {
             t.known = true;
