@@ -148,8 +148,7 @@ TEST_F(RestartBlockTest, PicksOnTheLastLineAndInsideASubProgramCall)
     EXPECT_EQ(run.command, "B1.00006R");
     EXPECT_TRUE(run.rows.empty());
     EXPECT_NE(run.notes.find("cycle complete: end row"), std::string::npos) << run.notes;
-    for (const char* fault : {"stale", "starved", "past the end"})
-        EXPECT_EQ(run.notes.find(fault), std::string::npos) << run.notes;
+    ExpectRestartedFrom(run.notes, 1, 6);
 
     // A block restart at the last line: one gather, copied into the next state; block 5.
     screens::BlockStartForm* blocks = OpenBlockRestart();

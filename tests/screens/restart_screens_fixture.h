@@ -167,6 +167,23 @@ protected:
     // The TABLE lines the controller ran from its notes since `from`.
     std::vector<std::string> RowsRun(size_t from) const { return TraceRowsRun(NotesSince(from)); }
 
+    // The controller found `block` of slot n in its table and noted no fault on the way.
+    static void ExpectRestartedFrom(const std::string& notes, int16_t n, int16_t block)
+    {
+        const std::string from =
+            "restart: slot " + std::to_string(n) + " from block " + std::to_string(block) + " at TABLE(";
+        EXPECT_NE(notes.find(from), std::string::npos) << notes;
+        ExpectNoFault(notes);
+    }
+
+    // Nothing the controller noted says a row was missing, old, out of place or past the end.
+    static void ExpectNoFault(const std::string& notes)
+    {
+        for (const char* fault :
+             {"not in the table", "not known", "overwritten", "out of order", "stale", "starved", "past the end"})
+            EXPECT_EQ(notes.find(fault), std::string::npos) << fault << "\n" << notes;
+    }
+
     // Runs the program from its start until the controller executes `block`, then stops the
     // machine and waits until the poll has seen it stand still.
     void RunPartAndStop(int16_t block)
@@ -300,19 +317,8 @@ protected:
     {
         EXPECT_EQ(run.command, command);
         EXPECT_EQ(run.rows, RowsFromBlock(n, block));
-        EXPECT_NE(run.notes.find("restart: slot " + std::to_string(n) + " from block " + std::to_string(block) +
-                                 " at TABLE("),
-                  std::string::npos)
-            << run.notes;
+        ExpectRestartedFrom(run.notes, n, block);
         EXPECT_NE(run.notes.find("cycle complete: end row"), std::string::npos) << run.notes;
-        ExpectNoFault(run.notes);
-    }
-
-    // Nothing the controller noted says a row was missing, old, out of place or past the end.
-    static void ExpectNoFault(const std::string& notes)
-    {
-        for (const char* fault : {"stale", "starved", "past the end", "not in the table", "not known", "out of order"})
-            EXPECT_EQ(notes.find(fault), std::string::npos) << fault << " in:\n" << notes;
     }
 
     // BLOCK RESTART at the line numbered N`number`, which is line `line` of the program.

@@ -73,13 +73,11 @@ TEST_F(RestartScreensTest, BlockRestartGoesOnFromTheChosenLine)
                         20000))
         << NotesSince(noteMark);
     const std::string notes = NotesSince(noteMark);
-    EXPECT_NE(notes.find("restart: blocks before 30 passed over"), std::string::npos) << notes;
+    ExpectRestartedFrom(notes, 1, 30);
     std::vector<std::string> rows = TableRows(1);
     rows.pop_back();   // the end row
     const std::vector<std::string> expected(rows.begin() + lastRows[28], rows.end());   // block 30 on
     EXPECT_EQ(RowsRun(noteMark), expected);
-    EXPECT_EQ(notes.find("starved"), std::string::npos) << notes;
-    EXPECT_EQ(notes.find("stale"), std::string::npos) << notes;
 }
 
 TEST_F(RestartScreensTest, VisualRestartAtASplitArcFinishesTheArcThenGoesOn)
@@ -142,9 +140,7 @@ TEST_F(RestartScreensTest, VisualRestartAtASplitArcFinishesTheArcThenGoesOn)
     std::vector<std::string> rows = TableRows(1);
     rows.pop_back();
     EXPECT_EQ(RowsRun(noteMark), std::vector<std::string>(rows.begin() + lastRows[19], rows.end()));   // block 21 on
-    const std::string notes = NotesSince(noteMark);
-    EXPECT_EQ(notes.find("starved"), std::string::npos) << notes;
-    EXPECT_EQ(notes.find("stale"), std::string::npos) << notes;
+    ExpectRestartedFrom(NotesSince(noteMark), 1, 21);
 }
 
 TEST_F(RestartScreensTest, RefusedInEachMachineState)

@@ -40,7 +40,7 @@ struct SimOptions {
 };
 
 // The TABLE lines a controller tracing its rows (--trace-rows) ran, in order, from its notes
-// ("run block B: line"); rows passed over by a restart are not among them.
+// ("run block B: line"); a restart's move to its block is not a row.
 std::vector<std::string> TraceRowsRun(const std::string& notes);
 
 class SimProcess {

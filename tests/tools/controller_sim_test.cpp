@@ -20,43 +20,18 @@
 #include "script.h"
 #include "session.h"
 #include "support/sim_process.h"
+#include "table_lines.h"
 
 using cordalis::sim::Controller;
 using cordalis::sim::ControllerOptions;
 using cordalis::sim::Rule;
 using cordalis::sim::Session;
 using cordalis::sim::SessionOptions;
+using cordalis::test::End;
+using cordalis::test::Move;
+using cordalis::test::TableLines;
 
 namespace {
-
-std::string Num(double v)
-{
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", v);
-    return buf;
-}
-
-// TABLE lines as the front end's table builder writes them: each row at the next index of
-// the slot's ring, which goes back to its start before a row that would begin past its limit.
-std::vector<std::string> TableLines(int slot, const std::vector<std::vector<double>>& rows)
-{
-    const int base = slot == 2 ? 750 : 500, limit = slot == 2 ? 950 : 700;
-    int index = base;
-    std::vector<std::string> lines;
-    for (const auto& row : rows) {
-        if (index > limit)
-            index = base;
-        std::string line = "TABLE(" + std::to_string(index);
-        for (double v : row)
-            line += "," + Num(v);
-        lines.push_back(line + ")");
-        index += static_cast<int>(row.size());
-    }
-    return lines;
-}
-
-std::vector<double> Move(double x, double y) { return {0, x, y, 0, 0, 1000, 0}; }
-std::vector<double> End() { return {-999}; }
 
 // A controller and its serial side, driven with a clock of our own.
 struct Bench {
@@ -453,23 +428,22 @@ TEST(ControllerSimTable, RestartWaitsForTheStartCommand)
     b.RunUntil(200);
     EXPECT_EQ(b.Value("VR(19)"), 0x4000) << "running, waiting for the start command";
     EXPECT_EQ(b.Value("VR(81)"), 0);
+    // The front end sends the restart block's rows and those after it before the command.
+    b.Send(rows, 2, 5);
     b.Ask("VR(91)=1");
     EXPECT_EQ(b.Ask("B1.00003R"), "B1.00003R\r\n>>");
-    EXPECT_TRUE(b.Noted("restart: blocks before 3 passed over"));
-    // Blocks 1 and 2 are passed over at once; block 3 has not come yet: a wait, not a stall.
+    EXPECT_TRUE(b.Noted("restart: slot 1 from block 3 at TABLE(514)"));
+    // 20 ms the move from (0, 0) to the end of block 2, then 20 ms each row.
     b.RunUntil(b.now + 10);
-    EXPECT_EQ(b.Value("VR(81)"), 2);
-    EXPECT_EQ(b.Value("MPOS AXIS(0)"), 0) << "passed blocks do not move the axes";
-    EXPECT_FALSE(b.Noted("starved"));
-    b.Send(rows, 2, 5);
-    b.RunUntil(b.now + 10);
-    EXPECT_EQ(b.Value("VR(81)"), 3) << "the restart block runs";
-    b.RunUntil(b.now + 20);
+    EXPECT_EQ(b.Value("VR(81)"), 3);
+    EXPECT_DOUBLE_EQ(b.Value("MPOS AXIS(0)"), 1) << "half way to block 2's point";
+    b.RunUntil(b.now + 40);
     EXPECT_EQ(b.Value("VR(81)"), 4);
-    EXPECT_GE(b.Value("MPOS AXIS(0)"), 3) << "block 3 moved the axis";
-    b.RunUntil(b.now + 30);
+    EXPECT_EQ(b.Value("ENDMOVE AXIS(0)"), 4);
+    b.RunUntil(b.now + 20);
     EXPECT_EQ(b.Value("VR(19)"), 0);
     EXPECT_TRUE(b.Noted("cycle complete: end row"));
+    EXPECT_FALSE(b.Noted("starved"));
 
     // Without a fraction the program runs from its first block.
     b.Send(rows, 0, 5);
@@ -480,6 +454,7 @@ TEST(ControllerSimTable, RestartWaitsForTheStartCommand)
     b.Ask("B1R");
     b.RunUntil(b.now + 10);
     EXPECT_EQ(b.Value("VR(81)"), 1);
+    EXPECT_TRUE(b.Noted("restart: slot 1 from block 1 at TABLE(500)"));
 }
 
 TEST(ControllerSimScript, ParsesRules)

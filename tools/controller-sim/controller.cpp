@@ -84,6 +84,12 @@ Controller::Controller(ControllerOptions options)
     params_["M848"] = 0;
     params_["M849"] = 0;
     params_["M850"] = 0;
+    for (int slot = 1; slot <= 2; ++slot) {
+        Layout& t = layouts_[static_cast<std::size_t>(slot - 1)];
+        t.base = t.cursor = slot == 2 ? 750 : 500;
+        t.limit = slot == 2 ? 950 : 700;
+        t.writer.assign(static_cast<std::size_t>(t.RingEnd() - t.base), 0);
+    }
 }
 
 void Controller::Note(const std::string& text) const
@@ -232,6 +238,56 @@ void Controller::TableWrite(const std::vector<double>& args, const std::string& 
         lineAt_[at].clear();
     }
     lineAt_[static_cast<std::size_t>(index)] = line;
+    FollowStream(index, args.data() + 1, static_cast<int>(args.size()) - 1);
+}
+
+void Controller::FollowStream(int index, const double* values, int count)
+{
+    for (Layout& t : layouts_) {
+        if (index < t.base || index >= t.RingEnd())
+            continue;
+        // A row at the first index starts the stream anew, unless the stream has just wrapped there.
+        const bool wrap = t.known && t.endBlock == 0 && t.cursor == t.base;
+        if (index == t.base && !wrap) {
+            t.known = true;
+            t.tailNext = false;
+            t.endBlock = 0;
+            t.x = t.y = 0;
+            t.blocks.clear();
+            std::fill(t.writer.begin(), t.writer.end(), 0);
+        } else if (!t.known) {
+            return;
+        } else if (index != t.cursor) {
+            Note("row out of order at TABLE(" + std::to_string(index) + "): expected TABLE(" +
+                 std::to_string(t.cursor) + ")");
+            t.known = false;
+            return;
+        }
+        if (t.tailNext) {
+            t.blocks.back().tailIndex = index;
+            t.blocks.back().tailLength = count;
+            t.tailNext = false;
+        } else {
+            t.blocks.push_back({index, count, -1, 0, t.x, t.y});
+            const double code = values[0];
+            if (code == 5)
+                t.tailNext = true;
+            else if (code == -999 && t.endBlock == 0)
+                t.endBlock = static_cast<int>(t.blocks.size());
+            else if ((code == 0 || code == 1 || code == 9) && count >= 3) {
+                t.x = values[1];
+                t.y = values[2];
+            } else if ((code == 2 || code == 3) && count >= 3) {
+                t.x += values[1];
+                t.y += values[2];
+            }
+        }
+        const int block = static_cast<int>(t.blocks.size());
+        for (int i = index; i < index + count && i < t.RingEnd(); ++i)
+            t.writer[static_cast<std::size_t>(i - t.base)] = block;
+        t.cursor = index + count > t.limit ? t.base : index + count;
+        return;
+    }
 }
 
 Controller::Result Controller::Assign(const Reference& ref, double value, int64_t now)
@@ -319,26 +375,83 @@ void Controller::PressCycleStart(int64_t now)
         NoteMissingRow(base, "cycle start ignored");
         return;
     }
-    runFrom_ = 1;
-    StartCycle(slot, 1, now);
+    Note("cycle start: slot " + std::to_string(slot) + " from block 1");
+    StartCycle(slot, base, 1, now);
+    StartRow();
+}
+
+std::string Controller::RestartRefusal(int slot, int block, bool& complete) const
+{
+    const Layout& t = layouts_[static_cast<std::size_t>(slot - 1)];
+    const std::string b = std::to_string(block);
+    complete = false;
+    if (!t.known)
+        return "restart block " + b + ": the table of slot " + std::to_string(slot) + " is not known";
+    if (t.endBlock > 0 && block > t.endBlock) {
+        complete = true;
+        return "restart block " + b + " past the end: the table ends at block " + std::to_string(t.endBlock);
+    }
+    if (block > static_cast<int>(t.blocks.size()))
+        return "restart block " + b + " not in the table: rows written up to block " +
+               std::to_string(t.blocks.size());
+    const StreamBlock& at = t.blocks[static_cast<std::size_t>(block - 1)];
+    for (const auto& [index, length] : {std::pair{at.index, at.length}, std::pair{at.tailIndex, at.tailLength}})
+        for (int i = index; index >= 0 && i < index + length && i < t.RingEnd(); ++i) {
+            const int writer = t.writer[static_cast<std::size_t>(i - t.base)];
+            if (writer != block)
+                return "stale row of block " + b + " at TABLE(" + std::to_string(index) + "): overwritten by block " +
+                       std::to_string(writer);
+        }
+    return {};
 }
 
 void Controller::StartRestart(int slot, int block, int64_t now)
 {
     if (cycle_ == Cycle::Running || cycle_ == Cycle::Held)
         return;
-    runFrom_ = std::max(block, 1);
-    if (runFrom_ > 1)
-        Note("restart: blocks before " + std::to_string(runFrom_) + " passed over");
-    StartCycle(slot, 1, now);
+    block = std::max(block, 1);
+    bool complete = false;
+    const std::string refusal = RestartRefusal(slot, block, complete);
+    if (!refusal.empty()) {
+        Note(refusal);
+        EndCycle(complete, complete ? "end row" : "no restart");
+        return;
+    }
+    const StreamBlock& at = layouts_[static_cast<std::size_t>(slot - 1)].blocks[static_cast<std::size_t>(block - 1)];
+    Note("restart: slot " + std::to_string(slot) + " from block " + std::to_string(block) + " at TABLE(" +
+         std::to_string(at.index) + ")");
+    StartCycle(slot, at.index, block, now);
+    constexpr double kThere = 1e-6;
+    if (block > 1 && std::hypot(at.x - pos_[0], at.y - pos_[1]) > kThere) {
+        vr_[kCurrentBlockVr] = block;
+        StartMoveTo(at.x, at.y);
+        if (options_.traceRows)
+            Note("restart move to " + Number(at.x) + "," + Number(at.y));
+        return;
+    }
+    StartRow();
 }
 
-void Controller::StartCycle(int slot, int firstBlock, int64_t now)
+void Controller::StartMoveTo(double x, double y)
+{
+    fromX_ = pos_[0];
+    fromY_ = pos_[1];
+    toX_ = target_[0] = x;
+    toY_ = target_[1] = y;
+    arc_ = false;
+    stopAfterRow_ = false;
+    vr_[25] = 0;
+    SetStatusBits(kProfiling, false);
+    rowElapsed_ = 0;
+    inRow_ = true;
+}
+
+void Controller::StartCycle(int slot, int index, int block, int64_t now)
 {
     base_ = slot == 2 ? 750 : 500;
     limit_ = slot == 2 ? 950 : 700;
-    index_ = base_;
-    nextBlock_ = firstBlock;
+    index_ = index;
+    nextBlock_ = block;
     inRow_ = false;
     tailNext_ = false;
     stopAfterRow_ = false;
@@ -349,8 +462,6 @@ void Controller::StartCycle(int slot, int firstBlock, int64_t now)
     cycle_ = Cycle::Running;
     vr_[52] = 0;
     SetStatusBits(kRunning, true);
-    Note("cycle start: slot " + std::to_string(slot) + " from block " + std::to_string(firstBlock));
-    StartRow();
 }
 
 bool Controller::StartRow()
@@ -358,20 +469,15 @@ bool Controller::StartRow()
     if (index_ > limit_)
         index_ = base_;
     const auto at = static_cast<std::size_t>(index_);
-    // A restart outruns the front end while it passes blocks over: waiting for them, and for
-    // the restart block itself, is no stall.
-    const bool passing = BlockOfNextRow() < runFrom_;
-    const bool seeking = runFrom_ > 1 && BlockOfNextRow() <= runFrom_;
     if (!fresh_[at]) {
-        if (!stalled_ && !seeking)
+        if (!stalled_)
             NoteMissingRow(index_, "waiting");
         stalled_ = true;
         return false;
     }
-    if (stalled_ && !seeking)
+    if (stalled_)
         Note("block " + std::to_string(BlockOfNextRow()) + " arrived at TABLE(" + std::to_string(index_) + ")");
     stalled_ = false;
-    passing_ = passing;
 
     int length = 6;
     int code = -1;
@@ -386,10 +492,6 @@ bool Controller::StartRow()
         }
         if (code == -999) {
             fresh_[at] = false;
-            // A restart block beyond the table: every block was passed over and nothing ran.
-            if (passing)
-                Note("restart block " + std::to_string(runFrom_) + " past the end: the table ends at block " +
-                     std::to_string(BlockOfNextRow()));
             EndCycle(true, "end row");
             return false;
         }
@@ -407,7 +509,7 @@ bool Controller::StartRow()
     arc_ = false;
     stopAfterRow_ = false;
     bool profiling = false;
-    if (!tailNext_ && !passing) {
+    if (!tailNext_) {
         const double a = table_[at + 1], b = table_[at + 2];
         switch (code) {
         case 0:
@@ -432,8 +534,7 @@ bool Controller::StartRow()
             vr_[25] = table_[at + (code == 2 || code == 3 ? 6 : 5)];  // the feed, second to last
     }
     if (options_.traceRows)
-        Note(std::string(passing ? "pass block " : "run block ") + std::to_string(BlockOfNextRow()) + ": " +
-             lineAt_[at]);
+        Note("run block " + std::to_string(BlockOfNextRow()) + ": " + lineAt_[at]);
     // The second row of a settings block belongs to the block of the first.
     if (!tailNext_) {
         vr_[kCurrentBlockVr] = nextBlock_;
@@ -574,7 +675,7 @@ void Controller::RunUntil(int64_t now)
     while (cycle_ == Cycle::Running) {
         if (!inRow_ && !StartRow())
             return;
-        const int64_t need = passing_ ? 0 : options_.rowMs - rowElapsed_;
+        const int64_t need = options_.rowMs - rowElapsed_;
         if (dt < need) {
             rowElapsed_ += dt;
             PlaceAlongRow(static_cast<double>(rowElapsed_) / static_cast<double>(options_.rowMs));

@@ -15,18 +15,38 @@
 //   makes the program wait for a restart.
 // - Cycle start (the script's "start", or SIGUSR1) holds bit 15 for the press time. With
 //   VR(91) 1 or 2 and a row waiting at the slot's first index, the cycle starts: bit 14 is
-//   set and the rows run from that index. With VR(91)=3, bit 14 is set and the program
-//   waits for the start command "B" slot [fraction] "R" (the block is the fraction times
-//   100000). The program then reads the slot's rows from the first index as a cycle does,
-//   counting blocks from 1, and passes over every block before the given one at once: no
-//   motion, no row time, no stop, a missing row waited for without a note ("pass block B:"
-//   with trace on). From the given block on the rows run as in any cycle, so the front end
-//   that streams rows ahead of VR(81) brings the restart block into the ring on the way.
-//   The end row counts as the block after the last: a restart from it runs nothing, and one
-//   from a block beyond it passes over the whole table and notes "restart block B past the
-//   end" before the end row ends the cycle.
+//   set and the rows run from that index, block 1 first. With VR(91)=3, bit 14 is set and the
+//   program waits for the start command "B" slot [fraction] "R" (the block is the fraction
+//   times 100000; block 0 is block 1), then goes on from that block where the slot's table,
+//   as written (below), holds it.
 //   While a program-stop row or feed hold (bit 11) holds the cycle, cycle start resumes it
 //   and clears feed hold. With the error bit set, cycle start does nothing.
+// - Each slot's table as written: the program follows the rows written into a slot's ring as
+//   one stream, laid out as the front end's table builder lays it out. It keeps the cursor
+//   (where the next row must start; above the limit it goes back to the first index), the
+//   number of the next block, whether the next row is the second row of a settings block, and
+//   the head's point after the rows so far: (0, 0) at the stream's start, the first two values
+//   of a row of code 0, 1 (a line's end) or 9, the arc's end relative to its start for codes 2
+//   and 3; other rows leave it. A row written at the slot's first index starts a new stream at
+//   block 1 (a load, a slot switch, a rewind after a cycle, an emptied slot's end row), unless
+//   the stream has just wrapped there and has no end row yet; a row written at the cursor is
+//   the stream's next block, or the second row of its settings block; a row written anywhere
+//   else in the ring is noted "row out of order at TABLE(i): expected TABLE(j)" and the table
+//   is unknown until the next stream starts. Writes outside both rings (the restart program's
+//   "TABLE (37,-999)") change nothing here. For every block of the stream the program keeps
+//   the index of its first row and the point where it starts, and for every index of the ring
+//   the block that wrote there last, so that it can tell a block whose rows were overwritten.
+// - A restart from block B of slot s runs what the table holds where B's rows were written, as
+//   a real controller would. It is refused, the cycle ending without a sheet, with one of the
+//   notes "restart block B: the table of slot s is not known", "restart block B not in the
+//   table: rows written up to block K" or "stale row of block B at TABLE(i): overwritten by
+//   block K". From beyond the end row (block E) it notes "restart block B past the end: the
+//   table ends at block E" and the cycle ends as at the end row. Otherwise it notes "restart:
+//   slot s from block B at TABLE(i)" and the head first moves with the laser off (bit 21
+//   clear, VR(81) B, VR(25) 0) in a straight line from where it stands to where block B
+//   starts, in one row time ("restart move to X,Y" with trace on; no move from block 1 or when
+//   the head stands there already). Then the rows run from TABLE(i) as in any cycle; from the
+//   end row's own block the end row ends the cycle at once.
 // - Rows are read as the front end builds them: the first value is the row code (0 move,
 //   stop, dwell, load position and clamps: 7 values; 1 line: 7; 2 and 3 arcs: 8; 4 settings:
 //   2; 5 settings: 7 followed by a second row of 6; 9 others: 7; -999 the end). Each row
@@ -127,6 +147,25 @@ public:
 private:
     enum class Cycle { Idle, Running, Held, AwaitStart };
 
+    // One block of a slot's stream of rows.
+    struct StreamBlock {
+        int index = 0, length = 0;             // its first row
+        int tailIndex = -1, tailLength = 0;    // the second row of a settings block
+        double x = 0, y = 0;                   // where the head stands when it starts
+    };
+    // A slot's table as written (see the head of this file).
+    struct Layout {
+        int base = 500, limit = 700;
+        bool known = false;
+        int cursor = 500;
+        bool tailNext = false;
+        int endBlock = 0;                      // the end row's block; 0 before it is written
+        double x = 0, y = 0;                   // the head's point after the rows so far
+        std::vector<StreamBlock> blocks;       // block n at n - 1
+        std::vector<int> writer;               // per index from base: the block that wrote there last, 0 none
+        int RingEnd() const { return limit + 8; }  // a row starting at the limit may run up to here
+    };
+
     bool Stepped() const { return options_.stepMs > 0; }
     // The machine's time for a wall-clock time.
     int64_t Time(int64_t now) const { return Stepped() ? clock_ : now; }
@@ -136,8 +175,15 @@ private:
     void AfterVrWrite(int n, int64_t now);
     void CommandWord(int64_t command);
     void TableWrite(const std::vector<double>& args, const std::string& line, Result& result);
+    // A row written at the index, values from its first on: the stream of its slot follows it.
+    void FollowStream(int index, const double* values, int count);
     void StartRestart(int slot, int block, int64_t now);
-    void StartCycle(int slot, int firstBlock, int64_t now);
+    // Why a restart from the block cannot run, "" when it can; past the end counts as complete.
+    std::string RestartRefusal(int slot, int block, bool& complete) const;
+    // The cycle runs from the row at the index, which belongs to the block.
+    void StartCycle(int slot, int index, int block, int64_t now);
+    // The row in hand becomes a straight move with the laser off to the point.
+    void StartMoveTo(double x, double y);
     bool StartRow();
     // The block that the next row to be read belongs to.
     int BlockOfNextRow() const;
@@ -166,6 +212,7 @@ private:
     std::array<double, kAxisCount> target_{};  // units
     std::map<std::string, double> params_;     // assigned parameters by their written form
     std::map<int64_t, double> outputs_;
+    std::array<Layout, 2> layouts_;
 
     int64_t last_ = 0;
     int64_t clock_ = 0;  // the stepped clock
@@ -180,8 +227,6 @@ private:
     bool tailNext_ = false;    // the next row is the second row of a settings row
     bool stopAfterRow_ = false;
     bool stalled_ = false;
-    int runFrom_ = 1;          // blocks before this one are passed over (a restart)
-    bool passing_ = false;     // the row in hand belongs to a block passed over
     int64_t rowElapsed_ = 0;
     int64_t cycleStart_ = 0;
     // The motion of the row in hand: a straight line from the start to the end, or an arc.

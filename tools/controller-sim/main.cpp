@@ -45,7 +45,7 @@ const char kUsage[] =
     "  --press-ms N           how long cycle start stays held (default 300)\n"
     "  --step-ms N            the machine's clock moves N ms with every line received and stands\n"
     "                         still between lines (rows run in lock-step with the exchanges)\n"
-    "  --trace-rows           note every table row run (its block and TABLE line)\n"
+    "  --trace-rows           note every table row run (its block and TABLE line) and a restart's move\n"
     "  --set COMMAND          run COMMAND (e.g. VR(59)=1000) before the line opens; repeatable\n"
     "SIGUSR1 presses cycle start; SIGTERM, SIGINT and SIGHUP end the simulator.\n"
     "Script rules: at MS ACTION | after \"LINE\" [+MS] ACTION | each \"LINE\" [+MS] ACTION\n"
