@@ -11,11 +11,7 @@
 #include "processing/block_file.h"
 #include "processing/interpreter_fixture.h"
 #include "processing/road.h"
-#include "support/sample_install.h"
-#include "support/test_dir.h"
-#include "system/machine_settings.h"
-#include "system/paths.h"
-#include "system/program_slots.h"
+#include "processing/sample_road_fixture.h"
 
 namespace cordalis::test {
 namespace {
@@ -30,30 +26,9 @@ struct LineCase {
     bool reached;
 };
 
-class RestartBlockTest : public ::testing::Test {
+class RestartBlockTest : public SampleRoadTest {
 protected:
-    void SetUp() override
-    {
-        Reset();
-        install_ = CopySampleInstallation(dir_.path(), "/dev/null");
-        sys::SetInstallRoot(install_.root);
-        sys::Paths().DataRoot = install_.programs;
-        for (const char* sub : {"Service", "Subs", "Subs/One", "Subs/Two"})
-            fs::create_directories(install_.root + sub);
-        fs::create_directories(install_.programs + "Restart");
-        ASSERT_TRUE(sys::LoadMachineSettings().ok());
-    }
-    void TearDown() override { Reset(); }
-
-    static void Reset()
-    {
-        processing::ResetInterpreter();
-        sys::ResetProgramSlots();
-        sys::ResetMachineState();
-        sys::ResetPaths();
-    }
-
-    std::string Base() const { return install_.root + "Actvprg1."; }
+    std::string Base() const { return SampleRoadTest::Base(1); }
 
     void Load(const std::string& directory, const std::string& program)
     {
@@ -62,7 +37,8 @@ protected:
     }
     void Load(const std::string& program, const std::vector<std::string>& lines)
     {
-        WriteBytes(install_.programs + "Restart/" + program + ".prg", CrLfText(lines));
+        fs::create_directories(Programs() + "Restart");
+        WriteBytes(Programs() + "Restart/" + program + ".prg", CrLfText(lines));
         Load("Restart", program);
     }
 
@@ -76,9 +52,6 @@ protected:
             EXPECT_EQ(reached, c.reached) << "line " << c.line;
         }
     }
-
-    TempDir dir_;
-    SampleInstallation install_;
 };
 
 TEST_F(RestartBlockTest, TheBracketGoesOnFromWhereItsWalkFirstReachesTheLine)
