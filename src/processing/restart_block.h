@@ -29,9 +29,11 @@ inline int16_t BlockOfRecord(int32_t record)
 
 // Block restart at line `mainLine` of base "cnv" (base trimmed): the block the controller goes
 // on from. The gather pass gives the state where the interpreter's walk first reaches the line,
-// so the block comes from that walk too: the walk runs again over the slot's files as the load
-// ran it, writing nothing, and its first block after it first reaches the line is a record of
-// base "drw", whose copy in base "krw" (its RecordNo) the controller runs. A line that makes
+// so the block comes from that walk too, stopped at the same place: the walk runs again over the
+// slot's files as the load ran it, writing nothing, and its first block after it first reaches
+// the line is a record of base "drw", whose copy in base "krw" (its RecordNo) the controller
+// runs. (The gather pass's own words are left out: it writes no blocks for the machine's
+// reposition and clamps, so its count of blocks is not the block file's.) A line that makes
 // no block of its own goes on from the next block the walk writes; a line that a jump back runs
 // again goes on from its first time; corner arcs that kerf compensation set before the block
 // belong to the line before.
