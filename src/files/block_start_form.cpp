@@ -143,16 +143,17 @@ void BlockStartForm::SelectButton_Click()
     const int16_t slot = sys::ProgramSlots().ActiveSlot;
     const sys::ProgramSlot& program = sys::Slot(slot);
     const std::string base = sys::SlotBase(slot);
-    // The controller goes on from the first block of the chosen line or of a later one; a
-    // line after the program's last block leaves nothing to restart, and the operator
-    // chooses again.
-    const platform::Result<int16_t> block = processing::FirstBlockFromLine(base, ItemData(s));
+    // The controller goes on from the first block the program runs after it first reaches the
+    // chosen line; a line it never reaches, or after which it runs no block, leaves nothing to
+    // restart, and the operator chooses again before anything is gathered.
+    bool reached = false;
+    const platform::Result<int16_t> block = processing::FirstBlockFromLine(base, ItemData(s), &reached);
     if (!block) {
         Refuse(restart_message::NoBlock);
         return;
     }
     if (*block < 1) {
-        Refuse(restart_message::AfterLastBlock);
+        Refuse(reached ? restart_message::AfterLastBlock : restart_message::NeverReached);
         return;
     }
     processing::GatherState& state = processing::RestartState();

@@ -69,13 +69,29 @@ platform::Status MemoryBlockSink::Put(int32_t n, const BlockRecord& block)
     return MakeFileError(FileErrorCode::BadRecord, "memory", "Record " + std::to_string(n) + " out of order");
 }
 
-bool StopAtLineSink::IsStartLine(const WalkPlace& place) const
+bool WalkLine::IsAt(const WalkPlace& place) const
 {
-    if (place.MainLine != mainLine_)
+    if (place.MainLine != MainLine)
         return false;
     if (place.Level == 0)
-        return subLine_ == 0;
-    return place.SubLine == subLine_ && (subNumber_ == 0 || place.SubNumber == subNumber_);
+        return SubLine == 0;
+    return place.SubLine == SubLine && (SubNumber == 0 || place.SubNumber == SubNumber);
+}
+
+platform::Status FirstBlockAfterLineSink::Put(int32_t n, const BlockRecord& /*block*/)
+{
+    if (reached_ && record_ == 0 && n > 1)
+        record_ = n;
+    return {};
+}
+
+bool FirstBlockAfterLineSink::Continue(const WalkPlace& place)
+{
+    if (record_ != 0)
+        return false;
+    if (!reached_)
+        reached_ = line_.IsAt(place);
+    return true;
 }
 
 } // namespace cordalis::processing

@@ -86,26 +86,50 @@ public:
     std::vector<BlockRecord> Records;
 };
 
-// Keeps no block and ends the walk at one line: line `mainLine` of the main program (0: before
-// its first line) or, inside a sub-program called from it, line `subLine` of the level running
-// sub-program `subNumber` (0: any). Line numbers alone can name two lines when one sub-program
-// calls another from the same main line; the sub-program number tells them apart.
+// A line of the walk: line `MainLine` of the main program (0: before its first line) or, inside
+// a sub-program called from it, line `SubLine` of the level running sub-program `SubNumber`
+// (0: any). Line numbers alone can name two lines when one sub-program calls another from the
+// same main line; the sub-program number tells them apart.
+struct WalkLine {
+    int16_t MainLine = 0;
+    int16_t SubLine = 0;
+    int16_t SubNumber = 0;
+
+    // Whether the walk is about to interpret this line.
+    bool IsAt(const WalkPlace& place) const;
+};
+
+// Keeps no block and ends the walk at one line.
 class StopAtLineSink : public BlockSink {
 public:
-    StopAtLineSink(int16_t mainLine, int16_t subLine, int16_t subNumber = 0)
-        : mainLine_(mainLine), subLine_(subLine), subNumber_(subNumber)
-    {
-    }
+    StopAtLineSink(int16_t mainLine, int16_t subLine, int16_t subNumber = 0) : line_{mainLine, subLine, subNumber} {}
 
     platform::Status Put(int32_t /*n*/, const BlockRecord& /*block*/) override { return {}; }
-    bool Continue(const WalkPlace& place) override { return !IsStartLine(place); }
-
-    bool IsStartLine(const WalkPlace& place) const;
+    bool Continue(const WalkPlace& place) override { return !line_.IsAt(place); }
 
 private:
-    int16_t mainLine_;
-    int16_t subLine_;
-    int16_t subNumber_;
+    WalkLine line_;
+};
+
+// Keeps no block and notes the first block put after the walk first reaches a line: a walk that
+// runs the line again after a jump back still goes on from its first time there. The walk ends
+// before the line after that block. A header put again (record 1) is no block.
+class FirstBlockAfterLineSink : public BlockSink {
+public:
+    explicit FirstBlockAfterLineSink(WalkLine line) : line_(line) {}
+
+    platform::Status Put(int32_t n, const BlockRecord& block) override;
+    bool Continue(const WalkPlace& place) override;
+
+    // Whether the walk has reached the line.
+    bool Reached() const { return reached_; }
+    // The record number of that block; 0 while there is none.
+    int32_t Record() const { return record_; }
+
+private:
+    WalkLine line_;
+    bool reached_ = false;
+    int32_t record_ = 0;
 };
 
 } // namespace cordalis::processing

@@ -120,14 +120,6 @@ private:
     std::string sectionFile_;
 };
 
-// The slot whose sub-program files the pass reads: the digit before base's final ".".
-std::string SubProgramDirectoryOf(const std::string& base)
-{
-    const auto& paths = sys::Paths();
-    const bool slotTwo = base.size() >= 2 && base.back() == '.' && base[base.size() - 2] == '2';
-    return paths.SubProgramPaths[slotTwo ? 2 : 1];
-}
-
 std::string ReportFlag(bool on, const char* yes, const char* no) { return on ? yes : no; }
 
 std::vector<std::string> StateReport(const GatherState& s)
@@ -273,7 +265,8 @@ void GatherProgramState(const std::string& directory, const std::string& program
                         GatherState& state)
 {
     ClearGatherState(state);
-    ResetInterpreter();
+    const std::string trimmed = sys::Trim(base);
+    PrepareSlotWalk(trimmed);
     auto& st = Interpreter();
     const auto& paths = sys::Paths();
 
@@ -283,9 +276,6 @@ void GatherProgramState(const std::string& directory, const std::string& program
     const std::string marker = paths.RootPath + "Gather.rep";
     (void)platform::WriteFileBytes(marker, "");
 
-    const std::string trimmed = sys::Trim(base);
-    st.ProgramTextPath = trimmed + "cnv";
-    st.SubProgramDirectory = SubProgramDirectoryOf(trimmed);
     GatherWords words(trimmed + "M2");
     StopAtLineSink stop(mainLine, subLine, subNumber);
     st.Extension = &words;

@@ -346,6 +346,15 @@ void WalkProgram()
         RunLineLoop();
 }
 
+void PrepareSlotWalk(const std::string& base)
+{
+    ResetInterpreter();
+    auto& st = Interpreter();
+    const bool slotTwo = base.size() >= 2 && base.back() == '.' && base[base.size() - 2] == '2';
+    st.ProgramTextPath = base + "cnv";
+    st.SubProgramDirectory = sys::Paths().SubProgramPaths[slotTwo ? 2 : 1];
+}
+
 void ReleaseFiles()
 {
     auto& st = Interpreter();

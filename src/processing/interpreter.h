@@ -43,6 +43,10 @@ ReverseResult ReverseProgram(const std::string& directory, const std::string& pr
 // and extension set): the modal state from the machine's load point and travel limits, then
 // line after line until the program ends or the sink stops it. The files read stay open.
 void WalkProgram();
+// Readies a walk over a slot's working files as they are after its load: the interpreter reset,
+// its program text base "cnv" and the sub-program files of the slot named by the digit before
+// base's final "." ("2" slot 2, anything else slot 1). `base` is taken as it stands.
+void PrepareSlotWalk(const std::string& base);
 // Closes the files a walk read.
 void ReleaseFiles();
 

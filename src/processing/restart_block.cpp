@@ -1,7 +1,7 @@
 #include "processing/restart_block.h"
 
-#include <algorithm>
-
+#include "processing/block_sink.h"
+#include "processing/interpreter.h"
 #include "processing/library.h"
 #include "system/utility.h"
 
@@ -22,22 +22,37 @@ void ResetRestartBlock()
     g_restartFrom = 0;
 }
 
-platform::Result<int16_t> FirstBlockFromLine(const std::string& base, int16_t mainLine)
+platform::Result<int16_t> FirstBlockFromLine(const std::string& base, int16_t mainLine, bool* lineReached)
 {
-    auto file = BlockFile::Open(sys::Trim(base) + "krw", platform::RecordMode::Read);
+    const std::string trimmed = sys::Trim(base);
+    PrepareSlotWalk(trimmed);
+    auto& st = Interpreter();
+    FirstBlockAfterLineSink sink(WalkLine{mainLine, 0, 0});
+    st.Blocks = &sink;
+    WalkProgram();
+    ReleaseFiles();
+    st.Blocks = nullptr;
+    if (lineReached)
+        *lineReached = sink.Reached();
+    // The load accepted the program without a critical message: one now means that the walk no
+    // longer numbers the blocks as the block file holds them.
+    if (st.CriticalCount > 0)
+        return platform::MakeFileError(platform::FileErrorCode::ReadFailed, st.ProgramTextPath,
+                                       "The program no longer reads as it was loaded");
+    if (sink.Record() == 0)
+        return int16_t{0};
+
+    const std::string path = trimmed + "drw";
+    auto file = BlockFile::Open(path, platform::RecordMode::Read);
     if (!file) return file.error();
-    const int32_t count = std::min(file->RecordCount(), file->RecordsInFile());
-    int16_t block = 0;
-    for (int32_t r = 2; r <= count && block == 0; ++r) {
-        auto record = file->Read(r);
-        if (!record) {
-            (void)file->Close();
-            return record.error();
-        }
-        if (record->MainLine >= mainLine) block = BlockOfRecord(r);
-    }
+    auto record = file->Read(sink.Record());
     (void)file->Close();
-    return block;
+    if (!record) return record.error();
+    // A record that kerf compensation has not numbered names no block of base "krw".
+    if (record->RecordNo < 2)
+        return platform::MakeFileError(platform::FileErrorCode::BadRecord, path,
+                                       "Record " + std::to_string(sink.Record()) + " names no compensated block");
+    return BlockOfRecord(record->RecordNo);
 }
 
 platform::Result<int16_t> EndRowBlock(const std::string& base)

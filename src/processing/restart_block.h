@@ -6,7 +6,7 @@
 // numbering of the lines (N10, N20...) all set the two apart, so a restart never goes on from
 // the N word.
 //
-// The block is worked out from the slot's block files when the restart point is chosen and
+// The block is worked out from the slot's working files when the restart point is chosen and
 // kept beside the two gathered states until the restart ends; the start command carries it.
 #include <cstdint>
 #include <string>
@@ -27,13 +27,20 @@ inline int16_t BlockOfRecord(int32_t record)
     return static_cast<int16_t>(record - 1);
 }
 
-// Block restart at line `mainLine` of base "cnv": the block of the first record of base & "krw"
-// (base trimmed), in the order the controller runs them, whose MainLine is that line or a later
-// one. A line that makes no block of its own goes on from the next line that does; corner arcs
-// that kerf compensation set before a line's first block belong to the line before. 0 when no
-// block of the program lies on or after the line. The file is read record by record up to the
-// first match; an error when it cannot be opened or read.
-platform::Result<int16_t> FirstBlockFromLine(const std::string& base, int16_t mainLine);
+// Block restart at line `mainLine` of base "cnv" (base trimmed): the block the controller goes
+// on from. The gather pass gives the state where the interpreter's walk first reaches the line,
+// so the block comes from that walk too, stopped at the same place: the walk runs again over the
+// slot's files as the load ran it, writing nothing, and its first block after it first reaches
+// the line is a record of base "drw", whose copy in base "krw" (its RecordNo) the controller
+// runs. (The gather pass's own words are left out: it writes no blocks for the machine's
+// reposition and clamps, so its count of blocks is not the block file's.) A line that makes
+// no block of its own goes on from the next block the walk writes; a line that a jump back runs
+// again goes on from its first time; corner arcs that kerf compensation set before the block
+// belong to the line before.
+// 0 when the walk never reaches the line (`lineReached` false) or writes no block after it;
+// an error when the files cannot be read or no longer give the program that was loaded.
+platform::Result<int16_t> FirstBlockFromLine(const std::string& base, int16_t mainLine,
+                                             bool* lineReached = nullptr);
 
 // The end row of the table built from base & "krw": the block after the last one, the header's
 // record count. An error when the file's header cannot be read.

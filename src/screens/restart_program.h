@@ -22,6 +22,8 @@ inline constexpr const char* MachineBusy = sys::RestartMachineBusyText;
 inline constexpr const char* NoLines = "\nCan Not Restart\n\nThe Program Has No Lines !";
 // The chosen line and every line after it make no block: nothing is left to go on from.
 inline constexpr const char* AfterLastBlock = "\nCan Not Restart\n\nAfter The Last Block Of The Program !";
+// A jump passes over the chosen line every time: the program never runs it.
+inline constexpr const char* NeverReached = "\nCan Not Restart\n\nAt A Line The Program Never Reaches !";
 inline constexpr const char* NoBlock = sys::RestartNoBlockText;
 // The rows of the restarted run did not all reach the controller (the link said why).
 inline constexpr const char* RowsNotSent = "\nCan Not Restart\n\nThe Program Rows Did Not Reach The Controller !";

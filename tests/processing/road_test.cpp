@@ -22,6 +22,7 @@
 #include "system/slot_files.h"
 #include "processing/interpreter_fixture.h"
 #include "processing/interpreter_state.h"
+#include "processing/sample_road_fixture.h"
 #include "support/file_size_limit.h"
 #include "system/program_slots.h"
 #include "system/screen_services.h"
@@ -34,45 +35,9 @@ using processing::LoadProgramIntoSlot;
 using processing::RoadResult;
 using processing::RoadStep;
 
-// Replaces every occurrence of a placeholder.
-std::string Fill(std::string text, const std::string& placeholder, const std::string& value)
-{
-    for (size_t at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at + value.size()))
-        text.replace(at, placeholder.size(), value);
-    return text;
-}
-
-// A copy of the sample installation, started as far as the road needs: paths from its
-// Control.cfg, the working directories, the machine settings.
-class RoadTest : public ::testing::Test {
+// The sample installation with the program's working files compared against golden folders.
+class RoadTest : public SampleRoadTest {
 protected:
-    void SetUp() override
-    {
-        Reset();
-        const fs::path examples = fs::path(CORDALIS_SOURCE_DIR) / "examples";
-        fs::copy(examples / "root", Root(), fs::copy_options::recursive);
-        fs::copy(examples / "programs", Programs(), fs::copy_options::recursive);
-        WriteBytes(Root() + "Control.cfg",
-                   Fill(Fill(ReadBytes(Root() + "Control.cfg.in"), "@ROOT@", Root()), "@PROGRAMS@", Programs()));
-        sys::SetInstallRoot(Root());
-        sys::Paths().DataRoot = Programs();
-        for (const char* dir : {"Service", "Subs", "Subs/One", "Subs/Two"})
-            fs::create_directories(Root() + dir);
-        ASSERT_TRUE(sys::LoadMachineSettings().ok());
-    }
-    void TearDown() override { Reset(); }
-
-    static void Reset()
-    {
-        processing::ResetInterpreter();
-        sys::ResetProgramSlots();
-        sys::ResetMachineState();
-        sys::ResetPaths();
-    }
-
-    std::string Root() const { return dir_.path() + "root/"; }
-    std::string Programs() const { return dir_.path() + "programs/"; }
-    std::string Base(int slot) const { return Root() + "Actvprg" + std::to_string(slot) + "."; }
     bool SlotFilesLeft(int slot) const
     {
         const auto listed = platform::ListDirectory(Root(), "Actvprg" + std::to_string(slot) + ".*");
@@ -100,8 +65,6 @@ protected:
             EXPECT_EQ(actual, ReadBytes((dir / name).string())) << folder << "/" << name;
         }
     }
-
-    TempDir dir_;
 };
 
 struct GoldenProgram {

@@ -197,6 +197,33 @@ TEST_F(RestartBlockTest, PicksOnTheLastLineAndInsideASubProgramCall)
     ExpectRanFrom(StartAndRunToEnd(slotLineMark, slotNoteMark), 2, 23, "B2.00023R");
 }
 
+TEST_F(RestartBlockTest, ALineTheProgramNeverReachesIsRefusedBeforeAnythingIsGathered)
+{
+    // The jump of line 3 passes over line 4 every time.
+    StartWith("Restart/Jump", "Shapes/Rectangle", "Jump",
+              ProgramText({"G71 G90", "G00 X100 Y100", "GOTO 20", "G00 X200 Y100", "N20 G00 X300 Y100", "M30"}));
+    screens::BlockStartForm* blocks = OpenBlockRestart();
+    ASSERT_TRUE(blocks);
+    blocks->BlockList->SetListIndex(3);
+    ASSERT_EQ(blocks->BlockList->List(3), "G00 X200 Y100");
+    std::string text;
+    AnswerModal([&](platform::Form* box) {
+        text = screens::Warning().WarningText;
+        GrabToPng(box, "restart_never_reached");
+        box->Unload();
+    });
+    blocks->SelectButton->click();
+    EXPECT_EQ(text, "\nCan Not Restart\n\nAt A Line The Program Never Reaches !");
+    EXPECT_TRUE(platform::FindLoadedForm("BlockStartForm")) << "the operator chooses again";
+    EXPECT_FALSE(platform::FindLoadedForm("RestartForm"));
+    EXPECT_EQ(processing::RestartState().Gathered, 0);
+    EXPECT_EQ(processing::RestartFromBlock(), 0);
+    EXPECT_FALSE(std::filesystem::exists(root + "Gather.rep")) << "nothing gathered";
+
+    // The jump itself goes on from the line it jumps to.
+    ExpectRanFrom(SelectEntry(blocks, 2), 1, 2, "B1.00002R");
+}
+
 // Every sample program restarted from its middle line in both slots: the start command, the
 // first row the controller ran and the number of rows it ran.
 struct SampleRestart {
