@@ -139,6 +139,23 @@ protected:
         return out;
     }
 
+    // The TABLE rows the controller received from line `from` on, in order.
+    std::vector<std::string> RowLinesSince(size_t from) const
+    {
+        std::vector<std::string> out;
+        const std::vector<std::string> lines = sim->LogLines();
+        for (size_t i = from; i < lines.size(); ++i)
+            if (lines[i].rfind("TABLE(", 0) == 0) out.push_back(lines[i]);
+        return out;
+    }
+
+    // Rows `first` to `last` of slot n's table.
+    std::vector<std::string> RowsOf(int16_t n, int first, int last) const
+    {
+        const std::vector<std::string> rows = TableRows(n);
+        return std::vector<std::string>(rows.begin() + first - 1, rows.begin() + last);
+    }
+
     // The rows of the slot's table, as sent.
     std::vector<std::string> TableRows(int16_t n) const
     {

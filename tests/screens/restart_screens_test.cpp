@@ -36,7 +36,7 @@ TEST_F(RestartScreensTest, BlockRestartGoesOnFromTheChosenLine)
 
     const size_t lineMark = sim->LogLines().size();
     const size_t noteMark = sim->Notes().size();
-    const int16_t lastSent = sys::TableStreaming().LastTableRow;
+    ASSERT_EQ(sys::TableStreaming().LastTableRow, 20) << "the rewind after the stop";
     blocks->SelectButton->click();
     screens::RestartForm* restart = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (restart = RestartScreen()) && restart->Step() == screens::RestartStep::AwaitPress; }));
@@ -50,9 +50,13 @@ TEST_F(RestartScreensTest, BlockRestartGoesOnFromTheChosenLine)
     EXPECT_EQ(platform::ForeColour(restart->CycleStartLabel), 0x00FF00) << "the prompt shows";
     EXPECT_FALSE(main->isEnabled() == false) << "the main window stays usable";
 
-    // Restart.tbx: the head is on and at the end of line N29 when line N30 begins.
+    // Before anything else the rows of the run went out, on from the 20 of the rewind: N k
+    // is row k + 1 (the move, then the settings block's two rows), so block 30 ends at row 31
+    // and 15 more make 46. Restart.tbx names them: the head is on and at the end of line N29
+    // when line N30 begins.
+    EXPECT_EQ(RowLinesSince(lineMark), RowsOf(1, 21, 46));
     const std::string tbx = ReadBytes(root + "Restart.tbx");
-    const std::string table = "TABLE (" + std::to_string(lastSent) + ",-999)";
+    const std::string table = "TABLE (46,-999)";
     EXPECT_EQ(tbx, "M100\r\nG00 X500 Y100 G40\r\n"
                        "P101=-999 P102=-999 P103=-999 P104=-999 P105=-999 P106=-999 P107=-999 P108=-999 "
                        "P109=-999 P110=-999 \r\nM04\r\n" + table + "\r\n");
@@ -103,7 +107,7 @@ TEST_F(RestartScreensTest, VisualRestartAtASplitArcFinishesTheArcThenGoesOn)
 
     const size_t lineMark = sim->LogLines().size();
     const size_t noteMark = sim->Notes().size();
-    const int16_t lastSent = sys::TableStreaming().LastTableRow;
+    ASSERT_EQ(sys::TableStreaming().LastTableRow, 20) << "the rewind after the stop";
     QTest::keyClick(main, Qt::Key_S);
     screens::RestartForm* restart = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (restart = RestartScreen()) && restart->Step() == screens::RestartStep::AwaitPress; }));
@@ -113,7 +117,9 @@ TEST_F(RestartScreensTest, VisualRestartAtASplitArcFinishesTheArcThenGoesOn)
 
     // The rapid move to the split point, then the rest of the arc about its centre.
     const bool yUp = sys::MachineState().Settings.YAxisUp == 1;
-    const std::string table = "TABLE (" + std::to_string(lastSent) + ",-999)";
+    // Block 21 ends at row 22: the rows up to 37 went out first.
+    EXPECT_EQ(RowLinesSince(lineMark), RowsOf(1, 21, 37));
+    const std::string table = "TABLE (37,-999)";
     const std::vector<std::string> expected = {
         "M100",
         "G00 X" + sys::FormatNumber(state.X, -1) + " Y" + sys::FormatNumber(state.Y, -1) + " G40",
