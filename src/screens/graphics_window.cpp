@@ -55,12 +55,18 @@ void FrontEndGraphics::ShowMenu(Menu menu)
 {
     FrontEnd* main = MainWindow();
     if (!main) return;
+    // The graphics are worked on the main window: entered from another screen (F7 there, the
+    // program screen's VISUAL RESTART) or with another screen over the menu column, the window
+    // comes in front and takes the keyboard. Without a window manager nobody else would move
+    // it, and the keys would stay with the screen that was working before.
+    const bool entering = menu != Menu::Main && (!main->MainButtonPanel->isHidden() || !main->isActiveWindow());
     platform::Panel3D* shown = menu == Menu::Main       ? main->MainButtonPanel
                                : menu == Menu::Graphics ? main->GraphicsButtonPanel
                                                         : main->PathButtonPanel;
     for (platform::Panel3D* panel : {main->MainButtonPanel, main->GraphicsButtonPanel, main->PathButtonPanel})
         panel->setVisible(panel == shown);
-    shown->setFocus();
+    if (entering) main->TakeKeyboard();
+    else shown->setFocus();
 }
 
 void FrontEndGraphics::SetTitle(const std::string& caption)
