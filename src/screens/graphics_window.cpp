@@ -55,10 +55,11 @@ void FrontEndGraphics::ShowMenu(Menu menu)
 {
     FrontEnd* main = MainWindow();
     if (!main) return;
-    // The graphics are worked on the main window: entered from another screen (F7 there, the
-    // program screen's VISUAL RESTART) or with another screen over the menu column, the window
-    // comes in front and takes the keyboard. Without a window manager nobody else would move
-    // it, and the keys would stay with the screen that was working before.
+    // The graphics are worked on the main window. When they are entered (F7 on any screen, the
+    // program screen's VISUAL RESTART), or a graphics panel goes up while another screen holds
+    // the keyboard, the window comes in front of the open screens, which would cover its menu
+    // column, and takes the keyboard: without a window manager nobody else would move it, and
+    // the keys would stay with the screen that was working before.
     const bool entering = menu != Menu::Main && (!main->MainButtonPanel->isHidden() || !main->isActiveWindow());
     platform::Panel3D* shown = menu == Menu::Main       ? main->MainButtonPanel
                                : menu == Menu::Graphics ? main->GraphicsButtonPanel
