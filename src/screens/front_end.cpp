@@ -321,6 +321,12 @@ void FrontEnd::FocusPlot(bool mainPanelTest)
     if (box->isEnabled() && box->isVisible()) box->setFocus();
 }
 
+void FrontEnd::TakeKeyboard()
+{
+    BringForward();
+    FocusPlot();
+}
+
 void FrontEnd::ShowPlotBox(int16_t slot)
 {
     const int16_t shown = slot == 2 ? 2 : 1;

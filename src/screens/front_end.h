@@ -90,6 +90,9 @@ public:
     // Focus to the plot: PlotBox(ActiveSlot) takes the focus when it is enabled and visible
     // (and, with mainPanelTest, only while MainPanel is visible).
     void FocusPlot(bool mainPanelTest = true);
+    // The window in front of the open screens, which stay open behind it, and the keyboard
+    // with the active slot's plot: where the operator works while the graphics are up.
+    void TakeKeyboard();
     // Shows the slot's plot box (1 or 2) and hides the other.
     void ShowPlotBox(int16_t slot);
     // Selects ProgramButton(slot) from code; its click handler runs (and is turned away by the

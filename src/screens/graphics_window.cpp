@@ -55,12 +55,19 @@ void FrontEndGraphics::ShowMenu(Menu menu)
 {
     FrontEnd* main = MainWindow();
     if (!main) return;
+    // The graphics are worked on the main window. When they are entered (F7 on any screen, the
+    // program screen's VISUAL RESTART), or a graphics panel goes up while another screen holds
+    // the keyboard, the window comes in front of the open screens, which would cover its menu
+    // column, and takes the keyboard: without a window manager nobody else would move it, and
+    // the keys would stay with the screen that was working before.
+    const bool entering = menu != Menu::Main && (!main->MainButtonPanel->isHidden() || !main->isActiveWindow());
     platform::Panel3D* shown = menu == Menu::Main       ? main->MainButtonPanel
                                : menu == Menu::Graphics ? main->GraphicsButtonPanel
                                                         : main->PathButtonPanel;
     for (platform::Panel3D* panel : {main->MainButtonPanel, main->GraphicsButtonPanel, main->PathButtonPanel})
         panel->setVisible(panel == shown);
-    shown->setFocus();
+    if (entering) main->TakeKeyboard();
+    else shown->setFocus();
 }
 
 void FrontEndGraphics::SetTitle(const std::string& caption)

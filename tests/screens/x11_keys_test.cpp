@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QProcess>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -15,7 +16,10 @@
 #include "files/file_handle_form.h"
 #include "files/program_form.h"
 #include "files/prog_list_form.h"
+#include "files/restart_form.h"
+#include "platform/qt/picture_area.h"
 #include "machine_screens_fixture.h"
+#include "processing/restart_move.h"
 #include "screens/keyboard_form.h"
 
 namespace cordalis::test {
@@ -35,10 +39,10 @@ protected:
 
     // Starts up: the splash screen closes by its timer and hands the X keyboard to the main
     // window.
-    void StartAtTheKeyboard()
+    void StartAtTheKeyboard(SimOptions options = {})
     {
         ParkThePointer();
-        StartUp();
+        StartUp(std::move(options));
         ASSERT_TRUE(WaitFor([this] { return QApplication::activeWindow() == main; }, kPatience));
     }
 
@@ -85,6 +89,29 @@ protected:
     static bool Closed(const char* screen)
     {
         return WaitFor([screen] { return !platform::FindLoadedForm(screen); }, kPatience);
+    }
+
+    // The top-level window that the X server shows at the centre of the control: what the
+    // operator sees there, whatever order the screens were opened in.
+    static WId WindowShownOver(QWidget* control)
+    {
+        const QPoint at = control->mapToGlobal(control->rect().center());
+        QProcess xdo;
+        xdo.start("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "getmouselocation",
+                              "--shell"});
+        xdo.waitForFinished();
+        ParkThePointer();
+        for (const QByteArray& line : xdo.readAllStandardOutput().split('\n'))
+            if (line.startsWith("WINDOW=")) return static_cast<WId>(line.mid(7).toULongLong());
+        return 0;
+    }
+
+    // The whole X screen as the operator sees it, saved as <build>/screens-png/<name>.png.
+    static void GrabXScreen(const std::string& name)
+    {
+        const QString dir = QString::fromLatin1(CORDALIS_BINARY_DIR) + "/screens-png";
+        QDir().mkpath(dir);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(dir + "/" + QString::fromStdString(name) + ".png");
     }
 };
 
@@ -178,6 +205,75 @@ TEST_F(X11KeysTest, CreatingADirectoryThroughTheKeyPadThenTheFileMenuKeysAct)
     Press("Escape");
     ASSERT_TRUE(Closed("DirectoryForm"));
     EXPECT_TRUE(PressOpens("7", "DirectoryForm"));
+}
+
+// MACHINE open, then VISUAL RESTART on the program screen opened from it: the pick is worked
+// on the main window's drawing, in front of MACHINE, which stays open behind it; SELECT hands
+// the keyboard to the restart screen, and after its CANCEL the main window's keys act again.
+TEST_F(X11KeysTest, VisualRestartEnteredFromAnotherScreenIsWorkedOnTheMainWindow)
+{
+    StartAtTheKeyboard({.rowLines = 6});
+    ASSERT_TRUE(PressOpens("F3", "MachineForm"));
+    ASSERT_TRUE(PressOpens("F1", "ProgramForm"));
+    Press("v");
+    ASSERT_TRUE(Closed("ProgramForm"));
+    ASSERT_EQ(plot::Graphics().GraphicsMode, plot::ModeRestartPick);
+    EXPECT_TRUE(HasKeyboard(main->PlotBox[1]));
+    EXPECT_TRUE(platform::IsFormVisible("MachineForm"));
+    EXPECT_EQ(WindowShownOver(main->PathButton[3]), main->winId()) << "NEXT covered";
+    GrabXScreen("x11_visual_restart_over_machine");
+
+    // The pick steps on and back among the blocks in view.
+    const plot::VisualRestartState& pick = plot::VisualRestart();
+    const int16_t first = pick.RestartCurrent;
+    ASSERT_GE(first, 2);
+    Press("n");
+    ASSERT_TRUE(WaitFor([&] { return pick.RestartCurrent != first; }, kPatience)) << "N";
+    const int16_t second = pick.RestartCurrent;
+    EXPECT_GT(second, first);
+    Press("p");
+    ASSERT_TRUE(WaitFor([&] { return pick.RestartCurrent == first; }, kPatience)) << "P";
+
+    // SPLIT, and the split point moved one step along the block.
+    Press("t");
+    ASSERT_TRUE(WaitFor([] {
+        const int16_t mode = plot::Graphics().GraphicsMode;
+        return mode == plot::ModeSplitLine || mode == plot::ModeSplitArc;
+    }, kPatience)) << "T";
+    const processing::BlockRecord& split = processing::RestartMove().RestartSplitBlock;
+    const processing::PointXYZ at = split.Points[3];
+    Press("n");
+    ASSERT_TRUE(WaitFor([&] { return split.Points[3].X != at.X || split.Points[3].Y != at.Y; }, kPatience)) << "N";
+
+    // SELECT: the restart screen takes the keyboard and waits for cycle start; C cancels it.
+    auto* restart = PressOpens<screens::RestartForm>("s", "RestartForm");
+    ASSERT_TRUE(restart);
+    ASSERT_TRUE(WaitFor([&] { return restart->Step() == screens::RestartStep::AwaitPress; }, kPatience));
+    Press("c");
+    ASSERT_TRUE(Closed("RestartForm"));
+    EXPECT_FALSE(plot::Graphics().GraphicsActive);
+    EXPECT_TRUE(WaitFor([this] { return QApplication::activeWindow() == main; }, kPatience));
+    EXPECT_TRUE(PressOpens("F3", "MachineForm"));
+    EXPECT_TRUE(PressOpens("m", "MoveForm"));
+}
+
+// MACHINE open, then F7: the graphics menu's keys act on the main window.
+TEST_F(X11KeysTest, GraphicsMenuEnteredFromAnotherScreenIsWorkedOnTheMainWindow)
+{
+    StartAtTheKeyboard();
+    ASSERT_TRUE(PressOpens("F3", "MachineForm"));
+    Press("F7");
+    ASSERT_TRUE(WaitFor([] { return plot::Graphics().GraphicsActive; }, kPatience));
+    EXPECT_TRUE(HasKeyboard(main->PlotBox[1]));
+    EXPECT_EQ(WindowShownOver(main->GraphicsButton[3]), main->winId()) << "ZOOM OUT covered";
+    Press("z");
+    ASSERT_TRUE(WaitFor([] { return plot::Graphics().GraphicsMode == plot::ModeZoomFirst; }, kPatience)) << "Z";
+    Press("c");
+    ASSERT_TRUE(WaitFor([] { return plot::Graphics().GraphicsMode == plot::ModeMenu; }, kPatience)) << "C";
+    EXPECT_TRUE(plot::Graphics().GraphicsActive);
+    Press("x");
+    ASSERT_TRUE(WaitFor([] { return !plot::Graphics().GraphicsActive; }, kPatience)) << "X";
+    EXPECT_TRUE(platform::IsFormVisible("MachineForm"));
 }
 
 // The jog and stop lines among the controller's commands.
