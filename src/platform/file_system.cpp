@@ -412,20 +412,23 @@ int32_t RemoveTemporariesIn(int dirFd)
     return removed;
 }
 
-// The directories directly inside an open directory, each opened without following a link.
-std::vector<int> OpenSubdirectories(int dirFd)
+// Removes the leftover temporary files of each directory directly inside an open directory,
+// each opened without following a link and closed before the next is opened.
+int32_t RemoveTemporariesInSubdirectories(int dirFd)
 {
-    std::vector<int> found;
     DIR* listing = ListOpenDirectory(dirFd);
-    if (!listing) return found;
+    if (!listing) return 0;
+    int32_t removed = 0;
     while (const dirent* entry = ::readdir(listing)) {
         const std::string_view name = entry->d_name;
         if (name == "." || name == "..") continue;
         const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd >= 0) found.push_back(fd);
+        if (fd < 0) continue;
+        removed += RemoveTemporariesIn(fd);
+        ::close(fd);
     }
     ::closedir(listing);
-    return found;
+    return removed;
 }
 
 } // namespace
@@ -436,12 +439,7 @@ int32_t RemoveLeftoverTemporaries(std::string_view dir, bool andSubdirectories)
     const int dirFd = ::open(Native(dir).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0) return 0;
     int32_t removed = RemoveTemporariesIn(dirFd);
-    if (andSubdirectories) {
-        for (const int sub : OpenSubdirectories(dirFd)) {
-            removed += RemoveTemporariesIn(sub);
-            ::close(sub);
-        }
-    }
+    if (andSubdirectories) removed += RemoveTemporariesInSubdirectories(dirFd);
     ::close(dirFd);
     return removed;
 }
