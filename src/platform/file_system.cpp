@@ -381,54 +381,51 @@ bool IsReplacementTemporaryName(std::string_view name)
 
 namespace {
 
-// A listing of an open directory from its first entry. The descriptor is duplicated, and a
-// duplicate shares its position with the original, so the listing is rewound.
-DIR* ListOpenDirectory(int dirFd)
+// Adds up what `each` gives for every name of an open directory but "." and "..". The
+// listing works on a duplicate of the descriptor, which shares its position with the
+// original, so it is rewound first.
+template <class Each>
+int32_t SumOverEntries(int dirFd, Each each)
 {
     const int listFd = ::dup(dirFd);
     DIR* listing = listFd < 0 ? nullptr : ::fdopendir(listFd);
     if (!listing) {
         if (listFd >= 0) ::close(listFd);
-        return nullptr;
+        return 0;
     }
     ::rewinddir(listing);
-    return listing;
+    int32_t total = 0;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") total += each(entry->d_name);
+    }
+    ::closedir(listing);
+    return total;
 }
 
 // Removes the leftover temporary files of one open directory; a name is looked at without
 // following it, and only a regular file is removed.
 int32_t RemoveTemporariesIn(int dirFd)
 {
-    DIR* listing = ListOpenDirectory(dirFd);
-    if (!listing) return 0;
-    int32_t removed = 0;
-    while (const dirent* entry = ::readdir(listing)) {
-        if (!IsReplacementTemporaryName(entry->d_name)) continue;
+    return SumOverEntries(dirFd, [dirFd](const char* name) {
         struct stat st {};
-        if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
-        if (::unlinkat(dirFd, entry->d_name, 0) == 0) ++removed;
-    }
-    ::closedir(listing);
-    return removed;
+        if (!IsReplacementTemporaryName(name)) return 0;
+        if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return 0;
+        return ::unlinkat(dirFd, name, 0) == 0 ? 1 : 0;
+    });
 }
 
-// Removes the leftover temporary files of each directory directly inside an open directory,
-// each opened without following a link and closed before the next is opened.
+// The same in each directory directly inside an open directory, each opened without
+// following a link and closed before the next is opened.
 int32_t RemoveTemporariesInSubdirectories(int dirFd)
 {
-    DIR* listing = ListOpenDirectory(dirFd);
-    if (!listing) return 0;
-    int32_t removed = 0;
-    while (const dirent* entry = ::readdir(listing)) {
-        const std::string_view name = entry->d_name;
-        if (name == "." || name == "..") continue;
-        const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) continue;
-        removed += RemoveTemporariesIn(fd);
+    return SumOverEntries(dirFd, [dirFd](const char* name) {
+        const int fd = ::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) return 0;
+        const int32_t removed = RemoveTemporariesIn(fd);
         ::close(fd);
-    }
-    ::closedir(listing);
-    return removed;
+        return removed;
+    });
 }
 
 } // namespace
