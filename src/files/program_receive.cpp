@@ -206,9 +206,8 @@ bool StoreReceivedProgram()
         header = true;
         if (UsableDirectory(*dir)) directory = *dir;
     }
-    // The name line is the second; without a directory line it may also come first.
-    std::optional<std::string> named = lines.size() > 1 ? AfterMark(lines[1], kNameMark) : std::nullopt;
-    if (!named && !dir && !lines.empty()) named = AfterMark(lines[0], kNameMark);
+    // Only the second line can name the program; a text of one line has no name line.
+    const std::optional<std::string> named = lines.size() > 1 ? AfterMark(lines[1], kNameMark) : std::nullopt;
     if (named) {
         header = true;
         if (IsReceivableName(*named)) name = *named;

@@ -3,9 +3,9 @@
 // "Receive.tmp"; each time the configured end sequence completes, the collected text is
 // filed as a part program, in the directory and under the name that an optional header
 // names (a first line holding code 24 and the directory, a second line holding code 25 and
-// the name; without a directory line the name line may also come first), or in the current
-// program directory as "New Program n". Every filed program gets a line in HelpPath &
-// "Receive.hlp" (the directory as it is spelt on disk) and sets ProgramsReceived.
+// the name, either one missing; no other line names anything), or in the current program
+// directory as "New Program n". Every filed program gets a line in HelpPath & "Receive.hlp"
+// (the directory as it is spelt on disk) and sets ProgramsReceived.
 //
 // A received name comes from another computer, so it is checked as an operator's name is,
 // and more: no wildcard or reserved character, not dots only, a directory that is not an

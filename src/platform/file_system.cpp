@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <random>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -196,15 +198,28 @@ void ObserveReplace(const std::string& target, ReplaceStage stage)
     if (g_replaceObserver) g_replaceObserver(target, stage);
 }
 
-// Writes `bytes` (or the content of `sourceNative` when given) into a fresh temporary file
-// in `dir` and returns its path. The data are flushed to the disc before it is closed, so a
-// full or failing disc shows here and never later. On any failure the temporary file is gone.
+// The one spelling of a replacement's temporary file: the writer makes its names with it and
+// the start-up clean-up removes only names it could have made.
+constexpr std::string_view kTemporaryPrefix = ".~cordalis-";
+constexpr std::string_view kTemporarySuffix = ".tmp";
+constexpr size_t kTemporaryDigits = 8;
+
+std::string TemporaryName(unsigned number)
+{
+    char digits[kTemporaryDigits + 1];
+    std::snprintf(digits, sizeof digits, "%08x", number);
+    return std::string(kTemporaryPrefix) + digits + std::string(kTemporarySuffix);
+}
+
 // "Cannot write file (File too large)": the system's reason for a failure added to the words.
 std::string WithReason(const char* words, int error)
 {
     return error == 0 ? std::string(words) : std::string(words) + " (" + std::strerror(error) + ")";
 }
 
+// Writes `bytes` (or the content of `sourceNative` when given) into a fresh temporary file
+// in `dir` and returns its path. The data are flushed to the disc before it is closed, so a
+// full or failing disc shows here and never later. On any failure the temporary file is gone.
 Result<std::string> WriteTemporary(const std::string& dir, const std::string& shownTarget, std::string_view bytes,
                                    const std::string* sourceNative, const std::string& shownSource)
 {
@@ -215,9 +230,7 @@ Result<std::string> WriteTemporary(const std::string& dir, const std::string& sh
     std::string temp;
     std::FILE* out = nullptr;
     for (int attempt = 0; attempt < 20 && !out; ++attempt) {
-        char suffix[16];
-        std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(rd()));
-        temp = dir + ".~cordalis-" + suffix + ".tmp";
+        temp = dir + TemporaryName(static_cast<unsigned>(rd()));
         out = std::fopen(temp.c_str(), "wbx");
     }
     if (!out) return MakeFileError(FileErrorCode::CannotOpen, shownTarget, WithReason("Cannot create file", errno));
@@ -263,6 +276,62 @@ Result<std::string> WriteTemporary(const std::string& dir, const std::string& sh
     return temp;
 }
 
+// Failures of a directory flush that say the file system does not do it (or not for this
+// directory), rather than that what was written is in danger.
+bool FlushNotSupported(int error)
+{
+    return error == EINVAL || error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS || error == EROFS ||
+           error == EBADF;
+}
+
+// The new name of a directory entry reaches the disc only with the directory itself; without
+// this a power cut soon after a rename can bring the old file back.
+Status FlushDirectory(const std::string& dir, const std::string& shownTarget)
+{
+    const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return {};
+    const int flushed = ::fsync(fd);
+    const int error = errno;
+    ::close(fd);
+    if (flushed == 0 || FlushNotSupported(error)) return {};
+    return MakeFileError(FileErrorCode::WriteFailed, shownTarget, WithReason("Cannot write file", error));
+}
+
+// A file that is replaced keeps its permission bits: the temporary file gets the old file's
+// before it takes its place. A new file, or a link that is replaced, keeps the default.
+Status KeepPermissions(const std::string& temp, const std::string& targetNative, const std::string& shownTarget)
+{
+    struct stat old {};
+    if (::lstat(targetNative.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return {};
+    const mode_t wanted = old.st_mode & 07777;
+    const int fd = ::open(temp.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return MakeFileError(FileErrorCode::WriteFailed, shownTarget, WithReason("Cannot write file", errno));
+    struct stat now {};
+    int error = 0;
+    if (::fstat(fd, &now) != 0) error = errno;
+    else if ((now.st_mode & 07777) != wanted && (::fchmod(fd, wanted) != 0 || ::fsync(fd) != 0)) error = errno;
+    ::close(fd);
+    // A file system without permission bits (a removable drive) has none to keep.
+    if (error == 0 || error == EPERM || error == ENOTSUP || error == EOPNOTSUPP) return {};
+    return MakeFileError(FileErrorCode::WriteFailed, shownTarget, WithReason("Cannot write file", error));
+}
+
+// The last step of every replacement: the complete temporary file renamed over the target,
+// then the directory flushed. On a failure before the rename the temporary file is removed.
+Status RenameIntoPlace(const std::string& temp, const std::string& targetNative, const std::string& shownTarget)
+{
+    if (Status kept = KeepPermissions(temp, targetNative, shownTarget); !kept) {
+        std::remove(temp.c_str());
+        return kept;
+    }
+    if (::rename(temp.c_str(), targetNative.c_str()) != 0) {
+        const int error = errno;
+        std::remove(temp.c_str());
+        return MakeFileError(FileErrorCode::WriteFailed, shownTarget, WithReason("Cannot write file", error));
+    }
+    return FlushDirectory(ParentPath(targetNative), shownTarget);
+}
+
 // Replaces the target with the data by way of a temporary file beside it, so that the target
 // is either the old file or the complete new one.
 Status ReplaceViaTemporary(const std::string& targetNative, const std::string& shownTarget,
@@ -275,13 +344,7 @@ Status ReplaceViaTemporary(const std::string& targetNative, const std::string& s
     auto temp = WriteTemporary(ParentPath(targetNative), shownTarget, bytes, sourceNative, shownSource);
     if (!temp) return temp.error();
     ObserveReplace(shownTarget, ReplaceStage::TemporaryComplete);
-    std::error_code ec;
-    fs::rename(*temp, targetNative, ec);
-    if (ec) {
-        std::remove(temp->c_str());
-        return MakeFileError(FileErrorCode::WriteFailed, shownTarget, WithReason("Cannot write file", ec.value()));
-    }
-    return {};
+    return RenameIntoPlace(*temp, targetNative, shownTarget);
 }
 
 // True when the two files hold the same bytes.
@@ -305,6 +368,78 @@ bool SameContent(const std::string& a, const std::string& b)
 } // namespace
 
 void SetReplaceObserver(ReplaceObserver observer) { g_replaceObserver = observer; }
+
+bool IsReplacementTemporaryName(std::string_view name)
+{
+    if (name.size() != kTemporaryPrefix.size() + kTemporaryDigits + kTemporarySuffix.size()) return false;
+    if (name.substr(0, kTemporaryPrefix.size()) != kTemporaryPrefix) return false;
+    if (name.substr(name.size() - kTemporarySuffix.size()) != kTemporarySuffix) return false;
+    const std::string_view digits = name.substr(kTemporaryPrefix.size(), kTemporaryDigits);
+    return std::all_of(digits.begin(), digits.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+namespace {
+
+// Adds up what `each` gives for every name of an open directory but "." and "..". The
+// listing works on a duplicate of the descriptor, which shares its position with the
+// original, so it is rewound first.
+template <class Each>
+int32_t SumOverEntries(int dirFd, Each each)
+{
+    const int listFd = ::dup(dirFd);
+    DIR* listing = listFd < 0 ? nullptr : ::fdopendir(listFd);
+    if (!listing) {
+        if (listFd >= 0) ::close(listFd);
+        return 0;
+    }
+    ::rewinddir(listing);
+    int32_t total = 0;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") total += each(entry->d_name);
+    }
+    ::closedir(listing);
+    return total;
+}
+
+// Removes the leftover temporary files of one open directory; a name is looked at without
+// following it, and only a regular file is removed.
+int32_t RemoveTemporariesIn(int dirFd)
+{
+    return SumOverEntries(dirFd, [dirFd](const char* name) {
+        struct stat st {};
+        if (!IsReplacementTemporaryName(name)) return 0;
+        if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return 0;
+        return ::unlinkat(dirFd, name, 0) == 0 ? 1 : 0;
+    });
+}
+
+// The same in each directory directly inside an open directory, each opened without
+// following a link and closed before the next is opened.
+int32_t RemoveTemporariesInSubdirectories(int dirFd)
+{
+    return SumOverEntries(dirFd, [dirFd](const char* name) {
+        const int fd = ::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) return 0;
+        const int32_t removed = RemoveTemporariesIn(fd);
+        ::close(fd);
+        return removed;
+    });
+}
+
+} // namespace
+
+int32_t RemoveLeftoverTemporaries(std::string_view dir, bool andSubdirectories)
+{
+    if (dir.empty() || OnUnreadyDrive(dir)) return 0;
+    const int dirFd = ::open(Native(dir).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return 0;
+    int32_t removed = RemoveTemporariesIn(dirFd);
+    if (andSubdirectories) removed += RemoveTemporariesInSubdirectories(dirFd);
+    ::close(dirFd);
+    return removed;
+}
 
 Status WriteFileBytes(std::string_view path, std::string_view bytes)
 {
@@ -353,10 +488,7 @@ Status CommitStaged(const std::string& staged, std::string_view to)
     if (fs::is_directory(StatusOf(target))) {
         return MakeFileError(FileErrorCode::CannotOpen, shownTo, "Cannot write file, a directory has its name");
     }
-    std::error_code ec;
-    fs::rename(staged, target, ec);
-    if (ec) return MakeFileError(FileErrorCode::WriteFailed, shownTo);
-    return {};
+    return RenameIntoPlace(staged, target, shownTo);
 }
 
 void DiscardStaged(const std::string& staged)

@@ -47,9 +47,10 @@ Result<int64_t> FileLength(std::string_view path);
 // Whole-file reads and writes, bytes kept as they are.
 Result<std::string> ReadFileBytes(std::string_view path);
 // Replaces the content (created when missing). The data go to a temporary file in the same
-// directory, flushed to the disc, that is renamed into place, so a failure, a kill or a power
-// cut leaves the old file or the new one, whole. Every file the system rewrites whole goes
-// this way.
+// directory, flushed to the disc, that is renamed into place, and the directory is flushed
+// after the rename, so a failure, a kill or a power cut leaves the old file or the new one,
+// whole. A file that is replaced keeps its permission bits; a new one gets the default. Every
+// file the system rewrites whole goes this way.
 Status WriteFileBytes(std::string_view path, std::string_view bytes);
 
 // The moments of a replacement (WriteFileBytes, CopyFile, StageCopy) at which a process that
@@ -61,15 +62,26 @@ enum class ReplaceStage : uint8_t { TemporaryCreated, TemporaryComplete };
 using ReplaceObserver = void (*)(const std::string& target, ReplaceStage stage);
 void SetReplaceObserver(ReplaceObserver observer);
 
+// A replacement's temporary file is a hidden file beside its target: ".~cordalis-", eight
+// hexadecimal digits (lower case) and ".tmp". True for exactly such a name.
+bool IsReplacementTemporaryName(std::string_view name);
+// Removes the temporary files that replacements cut off by a kill or a power cut left in
+// `dir` and, with `andSubdirectories`, in each directory directly inside it. Only regular
+// files of exactly that name are removed; a link is never followed, neither to a file nor to
+// a directory, and nothing deeper is looked at. Returns the number removed.
+int32_t RemoveLeftoverTemporaries(std::string_view dir, bool andSubdirectories = false);
+
 // Copies a file, replacing the target. Written to a temporary file in the target directory
-// and renamed into place, so a failed copy never leaves a half-written target.
+// and renamed into place as WriteFileBytes does, so a failed copy never leaves a half-written
+// target.
 Status CopyFile(std::string_view from, std::string_view to);
 // The first half of a safe copy: the source copied into a fresh hidden temporary file of
 // `targetDir`, flushed to the disc and read back against the source. Returns the temporary
 // file's path; on any failure nothing is left behind.
 Result<std::string> StageCopy(std::string_view from, std::string_view targetDir);
 // The second half: the staged file renamed to `to`'s name in its own directory (the
-// directory it was staged in), replacing a file of that exact name.
+// directory it was staged in), replacing a file of that exact name as WriteFileBytes does
+// (its permission bits kept, the directory flushed). On a failure the staged file is gone.
 Status CommitStaged(const std::string& staged, std::string_view to);
 // Removes a staged file that will not be committed.
 void DiscardStaged(const std::string& staged);

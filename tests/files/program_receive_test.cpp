@@ -79,15 +79,18 @@ TEST_F(ReceiveTest, HeaderNamesDirectoryAndProgram)
     files::ReceiveCommsText("%\x18 SHEETS \r\n\x19P1\r\n  G00 X1  \r\n\r\nM30\n\x1a");
     EXPECT_EQ(Program("SHEETS", "P1"), "G00 X1\r\nM30\r\n");
     EXPECT_EQ(Log(), "SHEETS : P1\r\n");
-    // Only a name line: the current directory. A single header line is a whole program.
-    files::ReceiveCommsText("\x19P2\r\nM30\r\n\x1a\x18OTHER\x1a");
+    // A directory line that names nothing: the current directory. A single header line is a
+    // whole program.
+    files::ReceiveCommsText("\x18\r\n\x19P2\r\nM30\r\n\x1a\x18OTHER\x1a");
     EXPECT_EQ(Program("JOBS", "P2"), "M30\r\n");
     EXPECT_TRUE(fs::is_directory(programs + "OTHER"));
     EXPECT_TRUE(fs::exists(programs + "OTHER/New Program 1.prg"));
     EXPECT_EQ(Program("OTHER", "New Program 1"), "");
 }
 
-TEST_F(ReceiveTest, NameLineIsTheSecondLineOrAFirstLineWithoutDirectory)
+// Only the second line names the program. A code-25 first line with no name line after it,
+// or a text of a single line, has no header and is kept byte for byte.
+TEST_F(ReceiveTest, OnlyTheSecondLineNamesTheProgram)
 {
     struct Case {
         std::string text;
@@ -97,11 +100,13 @@ TEST_F(ReceiveTest, NameLineIsTheSecondLineOrAFirstLineWithoutDirectory)
     const std::vector<Case> cases = {
         {"%\r\n\x19 P1 \r\nG00 X1\r\nM30\r\n", "P1", "%\r\nG00 X1\r\nM30\r\n"},
         {"%\n\x19P2\nM30\n", "P2", "%\r\nM30\r\n"},
-        {"\x19P3\r\nM30\r\n", "P3", "M30\r\n"},
+        {"%\r\n\x19P3", "P3", "%\r\n"},
         {"\x19P4\r\n\x19P5\r\nM30\r\n", "P5", "M30\r\n"},
-        // On the third line it names nothing: a program without header, kept byte for byte.
-        {"%\r\nG00\r\n\x19P6\r\nM30\r\n", "New Program 1", "%\r\nG00\r\n\x19P6\r\nM30\r\n"},
-        {"%\r\n\x19" "a/b\r\nM30\r\n", "New Program 2", "%\r\nM30\r\n"},
+        {"\x19P6\r\nM30\r\n", "New Program 1", "\x19P6\r\nM30\r\n"},
+        {"\x19P7", "New Program 2", "\x19P7"},
+        {"\x19P8\r\n", "New Program 3", "\x19P8\r\n"},
+        {"%\r\nG00\r\n\x19P9\r\nM30\r\n", "New Program 4", "%\r\nG00\r\n\x19P9\r\nM30\r\n"},
+        {"%\r\n\x19" "a/b\r\nM30\r\n", "New Program 5", "%\r\nM30\r\n"},
     };
     std::string log;
     for (const Case& c : cases) {
@@ -110,7 +115,8 @@ TEST_F(ReceiveTest, NameLineIsTheSecondLineOrAFirstLineWithoutDirectory)
         EXPECT_EQ(Program("JOBS", c.program), c.content);
         log += "JOBS : " + c.program + "\r\n";
     }
-    EXPECT_FALSE(fs::exists(programs + "JOBS/P4.prg"));
+    for (const char* name : {"P4", "P6", "P7", "P8", "P9"})
+        EXPECT_FALSE(fs::exists(programs + "JOBS/" + name + ".prg")) << name;
     EXPECT_EQ(Log(), log);
 }
 
@@ -157,10 +163,10 @@ TEST_F(ReceiveTest, BadHeaderNamesNameNothingAndNothingLandsOutside)
     // A link where the program goes is replaced by the program, never written through.
     WriteBytes(dir.path() + "outside/target.prg", "keep");
     fs::create_symlink(dir.path() + "outside/target.prg", programs + "JOBS/T.prg");
-    files::ReceiveCommsText("\x19T\r\nM30\r\n\x1a");
+    files::ReceiveCommsText("%\r\n\x19T\r\nM30\r\n\x1a");
     EXPECT_EQ(ReadBytes(dir.path() + "outside/target.prg"), "keep");
     EXPECT_FALSE(fs::is_symlink(programs + "JOBS/T.prg"));
-    EXPECT_EQ(Program("JOBS", "T"), "M30\r\n");
+    EXPECT_EQ(Program("JOBS", "T"), "%\r\nM30\r\n");
 }
 
 TEST_F(ReceiveTest, LogStartsAnewUnlessProgramsWait)

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/drives.h"
@@ -134,6 +137,104 @@ TEST(FileOperations, AReplacedFileIsTheOldOneUntilTheNewOneIsComplete)
     ASSERT_TRUE(written);
     EXPECT_EQ(ReadBytes(target), "new\r\n");
     EXPECT_EQ(seen, (std::vector<std::string>{"created old\r\n", "complete old\r\n", "created ", "complete "}));
+}
+
+// A file that is replaced keeps its permission bits, by each road that replaces one: a
+// rewrite, a copy, a staged copy committed. A new file gets the default of the process.
+TEST(FileOperations, AReplacedFileKeepsItsPermissionBits)
+{
+    TempDir dir;
+    const auto mode = [](const std::string& path) {
+        struct stat st {};
+        EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+        return st.st_mode & 07777;
+    };
+    fs::create_directory(dir.file("to"));
+    const std::vector<std::pair<std::string, mode_t>> files = {
+        {dir.file("Edit.prg"), 0750}, {dir.file("Copy.prg"), 0600}, {dir.file("to/Moved.prg"), 0604}};
+    for (const auto& [path, bits] : files) {
+        WriteBytes(path, "old");
+        ASSERT_EQ(::chmod(path.c_str(), bits), 0);
+    }
+    ASSERT_TRUE(WriteFileBytes(dir.file("Edit.prg"), "new"));
+    ASSERT_TRUE(CopyFile(dir.file("Edit.prg"), dir.file("Copy.prg")));
+    const auto staged = StageCopy(dir.file("Edit.prg"), dir.file("to/"));
+    ASSERT_TRUE(staged);
+    ASSERT_TRUE(CommitStaged(*staged, dir.file("to/Moved.prg")));
+    for (const auto& [path, bits] : files) {
+        EXPECT_EQ(ReadBytes(path), "new") << path;
+        EXPECT_EQ(mode(path), bits) << path;
+    }
+
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ASSERT_TRUE(WriteFileBytes(dir.file("Fresh.prg"), "x"));
+    ASSERT_TRUE(CopyFile(dir.file("Edit.prg"), dir.file("Fresh copy.prg")));
+    EXPECT_EQ(mode(dir.file("Fresh.prg")), 0666 & ~mask);
+    EXPECT_EQ(mode(dir.file("Fresh copy.prg")), 0666 & ~mask) << "a copy does not take its source's bits";
+}
+
+// The temporary file a replacement makes is named as the clean-up recognises; nothing else
+// is recognised.
+TEST(FileOperations, TheTemporaryFileNameIsExactlyTheSystemsOwn)
+{
+    TempDir dir;
+    static std::string place;
+    static std::vector<std::string> temporaries;
+    place = dir.path();
+    temporaries.clear();
+    SetReplaceObserver([](const std::string&, ReplaceStage stage) {
+        if (stage != ReplaceStage::TemporaryCreated) return;
+        for (const auto& e : fs::directory_iterator(place)) temporaries.push_back(e.path().filename().string());
+    });
+    const Status written = WriteFileBytes(dir.file("Control.cfg"), "x");
+    SetReplaceObserver(nullptr);
+    ASSERT_TRUE(written);
+    ASSERT_EQ(temporaries.size(), 1u);
+    EXPECT_TRUE(IsReplacementTemporaryName(temporaries[0])) << temporaries[0];
+
+    EXPECT_TRUE(IsReplacementTemporaryName(".~cordalis-0123abcd.tmp"));
+    EXPECT_TRUE(IsReplacementTemporaryName(".~cordalis-00000000.tmp"));
+    for (const char* other : {".~cordalis-0123abc.tmp", ".~cordalis-0123abcde.tmp", ".~cordalis-0123ABCD.tmp",
+                              ".~cordalis-0123abcg.tmp", "x.~cordalis-0123abcd.tmp", ".~cordalis-0123abcd.tmp~",
+                              "~cordalis-0123abcd.tmp", ".~cordalis-0123abcd.TMP", ".~cordalis-+123abcd.tmp", ""})
+        EXPECT_FALSE(IsReplacementTemporaryName(other)) << other;
+}
+
+// Leftovers are removed in the directory and, when asked, one level down; a link, a directory
+// of that name, a name not quite the system's own and anything deeper stay.
+TEST(FileOperations, LeftoverTemporaryFilesAreRemovedAndNothingElse)
+{
+    TempDir dir, outside;
+    const std::string root = dir.file("root/");
+    fs::create_directories(root + "A/B");
+    fs::create_directories(root + ".~cordalis-00000002.tmp");
+    fs::create_directories(outside.file("programs"));
+    for (const char* name : {".~cordalis-00000001.tmp", ".~cordalis-0000000.tmp", ".~cordalis-00000001.tmp.prg",
+                             "Keep.prg", "A/.~cordalis-0000abcd.tmp", "A/Keep.prg", "A/B/.~cordalis-00000005.tmp"})
+        WriteBytes(root + name, "x");
+    WriteBytes(outside.file("target"), "target");
+    WriteBytes(outside.file("programs/.~cordalis-00000006.tmp"), "outside");
+    fs::create_symlink(outside.file("target"), root + ".~cordalis-00000003.tmp");
+    fs::create_symlink(outside.file("target"), root + "A/.~cordalis-00000004.tmp");
+    fs::create_symlink(outside.file("programs"), root + "Linked");
+
+    EXPECT_EQ(RemoveLeftoverTemporaries(root), 1);
+    EXPECT_FALSE(fs::exists(root + ".~cordalis-00000001.tmp"));
+    EXPECT_TRUE(fs::exists(root + "A/.~cordalis-0000abcd.tmp")) << "one level down only when asked";
+    EXPECT_EQ(RemoveLeftoverTemporaries(root, true), 1);
+    EXPECT_FALSE(fs::exists(root + "A/.~cordalis-0000abcd.tmp"));
+
+    std::vector<std::string> left;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it)
+        left.push_back(it->path().string().substr(root.size()));
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{".~cordalis-0000000.tmp", ".~cordalis-00000001.tmp.prg",
+                                              ".~cordalis-00000002.tmp", ".~cordalis-00000003.tmp", "A",
+                                              "A/.~cordalis-00000004.tmp", "A/B", "A/B/.~cordalis-00000005.tmp",
+                                              "A/Keep.prg", "Keep.prg", "Linked"}));
+    EXPECT_EQ(ReadBytes(outside.file("target")), "target");
+    EXPECT_EQ(ReadBytes(outside.file("programs/.~cordalis-00000006.tmp")), "outside");
 }
 
 TEST(FileOperations, DeletingALinkNeverTouchesItsTarget)

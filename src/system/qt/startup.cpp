@@ -112,6 +112,17 @@ void StartSplashTimer()
     st.SplashTimer->Start();
 }
 
+// A replacement cut off by a kill or a power cut leaves its hidden temporary file beside the
+// file it was to replace, and nothing else would ever remove it. Done before any of those
+// files is read; the programs root and the program directories directly in it are looked at,
+// nothing deeper.
+void RemoveReplacementLeftovers()
+{
+    const PathState& paths = Paths();
+    (void)platform::RemoveLeftoverTemporaries(paths.RootPath);
+    (void)platform::RemoveLeftoverTemporaries(paths.DataRoot, true);
+}
+
 void SendParameterFiles()
 {
     const std::string dataPath = Paths().DataPath;
@@ -249,6 +260,7 @@ bool Main()
     // operator is told the file and the line, and start-up goes on.
     std::vector<platform::FileError> unread;
     if (Status read = LoadControlCfg(false, &unread); !read) return Fail(read.error());
+    RemoveReplacementLeftovers();
     std::vector<platform::FileError> unreadSettings;
     if (Status read = LoadMachineSettings(unreadSettings); !read) return Fail(read.error());
     unread.insert(unread.end(), unreadSettings.begin(), unreadSettings.end());

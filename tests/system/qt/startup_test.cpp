@@ -5,6 +5,9 @@
 
 #include <QElapsedTimer>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -23,6 +26,23 @@ namespace cordalis::sys {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Files named as the system's temporary files begin, in the installation root, the programs
+// root and the directories directly in it.
+std::vector<std::string> TemporaryFilesIn(const std::string& root, const std::string& programs)
+{
+    std::vector<std::string> found;
+    const auto look = [&found](const fs::path& dir) {
+        for (const auto& e : fs::directory_iterator(dir))
+            if (e.path().filename().string().rfind(".~cordalis-", 0) == 0) found.push_back(e.path().string());
+    };
+    look(root);
+    look(programs);
+    for (const auto& e : fs::directory_iterator(programs))
+        if (e.is_directory() && !e.is_symlink()) look(e.path());
+    std::sort(found.begin(), found.end());
+    return found;
+}
 
 // The screens of start-up, recorded; the main window does what the real one does when it
 // loads and first takes the focus.
@@ -362,6 +382,7 @@ TEST_F(StartupTest, AKillAtAnyWriteOfTheSettingsOrSlotFilesLeavesAStartUpWithCon
             }
         }
         EXPECT_TRUE(Slot(2).Loaded);
+        EXPECT_EQ(TemporaryFilesIn(root, programs), std::vector<std::string>{});
         fs::current_path(previousDirectory);
         ResetLink();
         if (!outcome.killedIn) {
@@ -374,6 +395,46 @@ TEST_F(StartupTest, AKillAtAnyWriteOfTheSettingsOrSlotFilesLeavesAStartUpWithCon
     for (const char* file : {"Control.cfg", "Actvprg1.prg", "Actvprg1.rnd", "Actvprg1.cfg", "Actvprg1.sts", "Actvprg1.btc"})
         for (const char* moment : {" (temporary created)", " (temporary complete)"})
             EXPECT_EQ(killedIn.count(std::string(file) + moment), 1u) << file << moment;
+}
+
+// A kill between a replacement's temporary file and its rename leaves the temporary file
+// beside the old file: in the installation root (Control.cfg) and in a program directory (a
+// program saved). The next start-up removes them and finds the old files whole; a file of a
+// name not quite the system's own stays, and so do temporary files in another directory of the
+// installation or deeper than a program directory. A program saved afterwards keeps its bits.
+TEST_F(StartupTest, StartUpRemovesTheTemporaryFilesOfAReplacementCutOff)
+{
+    test::TempDir place;
+    MakeInstallation(place.path(), place.file("no-controller"));
+    const std::string program = programs + "Shapes/Rectangle.prg";
+    const std::string oldProgram = test::ReadBytes(program);
+    const std::string oldControlCfg = test::ReadBytes(root + "Control.cfg");
+    ASSERT_EQ(::chmod(program.c_str(), 0640), 0);
+    for (int k : {1, 2}) {   // killed with the temporary file empty, then complete
+        const test::KillOutcome outcome =
+            test::RunKilledAt(k, [&] { (void)platform::WriteFileBytes(program, "M30\r\n"); });
+        ASSERT_TRUE(outcome.killedIn) << k;
+    }
+    ASSERT_TRUE(test::RunKilledAt(2, [&] { (void)platform::WriteFileBytes(root + "Control.cfg", "nonsense\r\n"); })
+                    .killedIn);
+    fs::create_directories(programs + "Shapes/Old");
+    const std::vector<std::string> staying = {programs + "Shapes/.~cordalis-0000abcd.tmp.bak",
+                                              programs + "Shapes/Old/.~cordalis-0000abcd.tmp",
+                                              root + "Data/.~cordalis-0000abcd.tmp"};
+    for (const std::string& path : staying) test::WriteBytes(path, "keep");
+    ASSERT_EQ(TemporaryFilesIn(root, programs).size(), 4u) << "two in Shapes, one in the root, and the .bak";
+    ASSERT_EQ(test::ReadBytes(root + "Control.cfg"), oldControlCfg);
+
+    ASSERT_TRUE(Main()) << Startup().FailureMessage;
+    StopPolling(true);
+    EXPECT_EQ(TemporaryFilesIn(root, programs), std::vector<std::string>{staying[0]});
+    for (const std::string& path : staying) EXPECT_EQ(test::ReadBytes(path), "keep") << path;
+    EXPECT_EQ(test::ReadBytes(program), oldProgram);
+
+    ASSERT_TRUE(platform::WriteFileBytes(program, "M30\r\n"));
+    struct stat st {};
+    ASSERT_EQ(::stat(program.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
 // ---- Control.cfg ------------------------------------------------------------------------
