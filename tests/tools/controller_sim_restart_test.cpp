@@ -79,6 +79,13 @@ struct Case {
 TEST(ControllerSimRestart, GoesOnFromTheBlockWhereTheStreamPutIt)
 {
     const Lines wrapped = Join({Moves(31), {"TABLE(514,-999)"}});   // 30 at 500, 31 at 507, the end at 514
+    // The settings block of rows 1 and 2 again after a lap: its rows land where the first
+    // block's did, with the same values, and are the stream's next rows all the same.
+    Lines settingsTwice = {"TABLE(500,5,1,2,3,4,5,6)", "TABLE(507,8,0,1,2,3,0)"};   // block 1
+    for (int k = 1; k <= 27; ++k)   // blocks 2 to 28: moves to (k, 0) at 513 to 695
+        settingsTwice.push_back("TABLE(" + std::to_string(506 + 7 * k) + ",0," + std::to_string(k) + ",0,0,0,1000,0)");
+    settingsTwice = Join({settingsTwice, {"TABLE(500,5,1,2,3,4,5,6)", "TABLE(507,8,0,1,2,3,0)",   // block 29
+                                          "TABLE(513,1,7,7,0,0,1000,0)", "TABLE(520,-999)"}});
     const Lines settingsOverTheWrap = Join({Moves(28),             // 28 at 689
                                             {"TABLE(696,5,1,2,3,4,5,6)", "TABLE(500,8,0,1,2,3,0)",
                                              "TABLE(506,1,99,5,0,0,1000,0)", "TABLE(513,-999)"}});
@@ -90,6 +97,16 @@ TEST(ControllerSimRestart, GoesOnFromTheBlockWhereTheStreamPutIt)
     const Lines slot2 = {"TABLE(750,0,3,4,0,0,1000,0)", kRows[0], "TABLE(757,1,6,8,0,0,1000,0)", kRows[1],
                          "TABLE(764,-999)"};
     const Lines outOfOrder = {kRows[0], kRows[1], "TABLE(521,0,9,9,0,0,1000,0)"};
+    // Block 3 sent again (its reply lost), then the rest; and blocks 2 and 3 sent once more
+    // after blocks 4 and 5, as the front end may after start-up.
+    const Lines again = Join({{kRows.begin(), kRows.begin() + 3}, {kRows[2]}, {kRows.begin() + 3, kRows.begin() + 6},
+                              {kRows[1], kRows[2]}, {kRows.begin() + 6, kRows.end()}});
+    // Rows 1 to 10 sent, then the stream sent again from its start, the old rows still in
+    // place, and on past where it stood.
+    const Lines rewoundInPlace = Join({Moves(10), Moves(12), {"TABLE(584,-999)"}});
+    // A whole ring, the next row due at the first index: the stream sent again from its start
+    // begins a new stream there, as a wrapped row would not.
+    const Lines rewoundAtTheWrap = Join({Moves(29), Moves(3), {"TABLE(521,-999)"}});
 
     const Case cases[] = {
         {"after a line: from its end", Join({kRows, {"TABLE (37,-999)"}}), "B1.00003R",
@@ -142,6 +159,18 @@ TEST(ControllerSimRestart, GoesOnFromTheBlockWhereTheStreamPutIt)
          "B1.00002R",
          {"row out of order at TABLE(521): expected TABLE(514)", kWait, "restart: slot 1 from block 2 at TABLE(507)",
           "restart move to 10,20", Ran("2: " + kRows[1]), kComplete}},
+        {"a row sent again where it stands", again, "B1.00005R",
+         {kWait, "restart: slot 1 from block 5 at TABLE(535)", "restart move to 50,40", Ran("5: " + kRows[5]),
+          Ran("6: " + kRows[6]), kComplete}},
+        {"a rewind when the ring has just come round", rewoundAtTheWrap, "B1.00003R",
+         {kWait, "restart: slot 1 from block 3 at TABLE(514)", "restart move to 2,0",
+          Ran("3: TABLE(514,0,3,0,0,0,1000,0)"), kComplete}},
+        {"a settings block's rows again a lap later", settingsTwice, "B1.00030R",
+         {kWait, "restart: slot 1 from block 30 at TABLE(513)", "restart move to 27,0",
+          Ran("30: TABLE(513,1,7,7,0,0,1000,0)"), kComplete}},
+        {"a rewind over rows still in place", rewoundInPlace, "B1.00012R",
+         {kWait, "restart: slot 1 from block 12 at TABLE(577)", "restart move to 11,0",
+          Ran("12: TABLE(577,0,12,0,0,0,1000,0)"), kComplete}},
         {"slot 2 beside slot 1", slot2, "B2.00002R",
          {kWait, "restart: slot 2 from block 2 at TABLE(757)", "restart move to 3,4",
           Ran("2: TABLE(757,1,6,8,0,0,1000,0)"), kComplete}},

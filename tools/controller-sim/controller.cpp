@@ -230,6 +230,8 @@ void Controller::TableWrite(const std::vector<double>& args, const std::string& 
         result = Failure("Index out of range");
         return;
     }
+    // The stream is followed first: a row sent again is told by what the table holds already.
+    FollowStream(index, args.data() + 1, static_cast<int>(args.size()) - 1, line);
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::size_t at = static_cast<std::size_t>(index) + i - 1;
         table_[at] = args[i];
@@ -238,56 +240,115 @@ void Controller::TableWrite(const std::vector<double>& args, const std::string& 
         lineAt_[at].clear();
     }
     lineAt_[static_cast<std::size_t>(index)] = line;
-    FollowStream(index, args.data() + 1, static_cast<int>(args.size()) - 1);
 }
 
-void Controller::FollowStream(int index, const double* values, int count)
+bool Controller::RowAgain(const Layout& t, int index, const double* values, int count) const
 {
-    for (Layout& t : layouts_) {
+    const int writer = t.writer[static_cast<std::size_t>(index - t.base)];
+    if (writer == 0)
+        return false;
+    const StreamBlock& b = t.blocks[static_cast<std::size_t>(writer - 1)];
+    const bool starts = (b.index == index && b.length == count) || (b.tailIndex == index && b.tailLength == count);
+    if (!starts)
+        return false;
+    for (int i = 0; i < count; ++i)
+        if (table_[static_cast<std::size_t>(index + i)] != values[i])
+            return false;
+    return true;
+}
+
+void Controller::FollowStream(int index, const double* values, int count, const std::string& line)
+{
+    for (std::size_t s = 0; s < layouts_.size(); ++s) {
+        Layout& t = layouts_[s];
         if (index < t.base || index >= t.RingEnd())
             continue;
-        // A row at the first index starts the stream anew, unless the stream has just wrapped there.
-        const bool wrap = t.known && t.endBlock == 0 && t.cursor == t.base;
-        if (index == t.base && !wrap) {
+        // The stream started again at the ring's wrap (see below) only if its next rows are
+        // its first ones again; otherwise those rows were the wrap after all.
+        if (pending_[s]) {
+            PendingWrap& p = *pending_[s];
+            const int k = static_cast<int>(p.rows.size()) + 1;
+            if (line != RowLine(p.before, k)) {
+                t = std::move(p.before);
+                for (const PendingRow& row : p.rows)
+                    PlaceRow(t, row.index, row.values.data(), static_cast<int>(row.values.size()), row.line);
+                pending_[s].reset();
+            } else {
+                p.rows.push_back({index, std::vector<double>(values, values + count), line});
+                if (k >= kRowsToTellARewind)
+                    pending_[s].reset();
+            }
+        }
+        const bool atWrap = t.known && t.endBlock == 0 && t.cursor == t.base;
+        if (index == t.base && (!atWrap || line == t.firstLine)) {
+            // A new stream: a load, a slot switch, a rewind. At the wrap only the row that began
+            // the stream can begin it again, and the rows after it decide.
+            if (atWrap)
+                pending_[s] = PendingWrap{t, {{index, std::vector<double>(values, values + count), line}}};
             t.known = true;
+            t.firstLine = line;
             t.tailNext = false;
             t.endBlock = 0;
             t.x = t.y = 0;
             t.blocks.clear();
             std::fill(t.writer.begin(), t.writer.end(), 0);
-        } else if (!t.known) {
-            return;
-        } else if (index != t.cursor) {
-            Note("row out of order at TABLE(" + std::to_string(index) + "): expected TABLE(" +
-                 std::to_string(t.cursor) + ")");
-            t.known = false;
+            PlaceRow(t, index, values, count, line);
             return;
         }
-        if (t.tailNext) {
-            t.blocks.back().tailIndex = index;
-            t.blocks.back().tailLength = count;
-            t.tailNext = false;
-        } else {
-            t.blocks.push_back({index, count, -1, 0, t.x, t.y});
-            const double code = values[0];
-            if (code == 5)
-                t.tailNext = true;
-            else if (code == -999 && t.endBlock == 0)
-                t.endBlock = static_cast<int>(t.blocks.size());
-            else if ((code == 0 || code == 1 || code == 9) && count >= 3) {
-                t.x = values[1];
-                t.y = values[2];
-            } else if ((code == 2 || code == 3) && count >= 3) {
-                t.x += values[1];
-                t.y += values[2];
-            }
+        if (!t.known)
+            return;
+        if (index == t.cursor) {
+            PlaceRow(t, index, values, count, line);
+            return;
         }
-        const int block = static_cast<int>(t.blocks.size());
-        for (int i = index; i < index + count && i < t.RingEnd(); ++i)
-            t.writer[static_cast<std::size_t>(i - t.base)] = block;
-        t.cursor = index + count > t.limit ? t.base : index + count;
+        // A row of the stream sent again where it stands (a reply lost on the way, rows the front
+        // end was not sure it had sent): nothing moves on.
+        if (RowAgain(t, index, values, count))
+            return;
+        Note("row out of order at TABLE(" + std::to_string(index) + "): expected TABLE(" + std::to_string(t.cursor) +
+             ")");
+        t.known = false;
         return;
     }
+}
+
+std::string Controller::RowLine(const Layout& t, int k)
+{
+    for (const StreamBlock& b : t.blocks) {
+        if (--k == 0)
+            return b.line;
+        if (b.tailIndex >= 0 && --k == 0)
+            return b.tailLine;
+    }
+    return {};
+}
+
+void Controller::PlaceRow(Layout& t, int index, const double* values, int count, const std::string& line)
+{
+    if (t.tailNext) {
+        t.blocks.back().tailIndex = index;
+        t.blocks.back().tailLength = count;
+        t.blocks.back().tailLine = line;
+        t.tailNext = false;
+    } else {
+        t.blocks.push_back({index, count, -1, 0, t.x, t.y, line, {}});
+        const double code = values[0];
+        if (code == 5)
+            t.tailNext = true;
+        else if (code == -999 && t.endBlock == 0)
+            t.endBlock = static_cast<int>(t.blocks.size());
+        else if ((code == 0 || code == 1 || code == 9) && count >= 3) {
+            t.x = values[1];
+            t.y = values[2];
+        } else if ((code == 2 || code == 3) && count >= 3) {
+            t.x += values[1];
+            t.y += values[2];
+        }
+    }
+    const int block = static_cast<int>(t.blocks.size());
+    for (int i = index; i < index + count && i < t.RingEnd(); ++i)
+        t.writer[static_cast<std::size_t>(i - t.base)] = block;
+    t.cursor = index + count > t.limit ? t.base : index + count;
 }
 
 Controller::Result Controller::Assign(const Reference& ref, double value, int64_t now)

@@ -29,8 +29,13 @@
 //   of a row of code 0, 1 (a line's end) or 9, the arc's end relative to its start for codes 2
 //   and 3; other rows leave it. A row written at the slot's first index starts a new stream at
 //   block 1 (a load, a slot switch, a rewind after a cycle, an emptied slot's end row), unless
-//   the stream has just wrapped there and has no end row yet; a row written at the cursor is
-//   the stream's next block, or the second row of its settings block; a row written anywhere
+//   the stream has just wrapped there and has no end row yet: then it is the next row, but
+//   for the row that began the stream, which may begin it again (the same program sent from
+//   its start) or come round again at the wrap; the rows after it decide, a new stream when
+//   the next two are the stream's second and third rows again; a row written at
+//   the cursor is the stream's next block, or the second row of its settings block; a row of
+//   the stream written again where it stands, with the same values, is that row sent again
+//   (a reply lost on the way, rows sent twice) and changes nothing; a row written anywhere
 //   else in the ring is noted "row out of order at TABLE(i): expected TABLE(j)" and the table
 //   is unknown until the next stream starts. Writes outside both rings (the restart program's
 //   "TABLE (37,-999)") change nothing here. For every block of the stream the program keeps
@@ -87,6 +92,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -152,6 +158,7 @@ private:
         int index = 0, length = 0;             // its first row
         int tailIndex = -1, tailLength = 0;    // the second row of a settings block
         double x = 0, y = 0;                   // where the head stands when it starts
+        std::string line, tailLine;            // the TABLE lines of its rows
     };
     // A slot's table as written (see the head of this file).
     struct Layout {
@@ -163,6 +170,7 @@ private:
         double x = 0, y = 0;                   // the head's point after the rows so far
         std::vector<StreamBlock> blocks;       // block n at n - 1
         std::vector<int> writer;               // per index from base: the block that wrote there last, 0 none
+        std::string firstLine;                 // the TABLE line that began the stream
         int RingEnd() const { return limit + 8; }  // a row starting at the limit may run up to here
     };
 
@@ -176,7 +184,13 @@ private:
     void CommandWord(int64_t command);
     void TableWrite(const std::vector<double>& args, const std::string& line, Result& result);
     // A row written at the index, values from its first on: the stream of its slot follows it.
-    void FollowStream(int index, const double* values, int count);
+    void FollowStream(int index, const double* values, int count, const std::string& line);
+    // Whether the row is one the stream put at the index, with the same values, sent again.
+    bool RowAgain(const Layout& t, int index, const double* values, int count) const;
+    // The row becomes the stream's next one.
+    static void PlaceRow(Layout& t, int index, const double* values, int count, const std::string& line);
+    // The TABLE line of the stream's k-th row (from 1); empty when it has none.
+    static std::string RowLine(const Layout& t, int k);
     void StartRestart(int slot, int block, int64_t now);
     // Why a restart from the block cannot run, "" when it can; past the end counts as complete.
     std::string RestartRefusal(int slot, int block, bool& complete) const;
@@ -213,6 +227,21 @@ private:
     std::map<std::string, double> params_;     // assigned parameters by their written form
     std::map<int64_t, double> outputs_;
     std::array<Layout, 2> layouts_;
+    // A row at the wrap that was the stream's first row again: the stream as it stood before,
+    // kept until the next row tells a stream sent again from its start from the wrap.
+    struct PendingRow {
+        int index = 0;
+        std::vector<double> values;
+        std::string line;
+    };
+    struct PendingWrap {
+        Layout before;
+        std::vector<PendingRow> rows;   // written since, each the stream's row of its place again
+    };
+    // Rows that must repeat the stream's first ones before they are taken for it sent again:
+    // a settings block (two rows) repeated in the program can come round at the wrap.
+    static constexpr int kRowsToTellARewind = 3;
+    std::array<std::optional<PendingWrap>, 2> pending_;
 
     int64_t last_ = 0;
     int64_t clock_ = 0;  // the stepped clock
