@@ -224,6 +224,47 @@ TEST_F(RestartBlockTest, ALineTheProgramNeverReachesIsRefusedBeforeAnythingIsGat
     ExpectRanFrom(SelectEntry(blocks, 2), 1, 2, "B1.00002R");
 }
 
+TEST_F(RestartBlockTest, JumpsBackGoOnFromWhereTheProgramFirstReachesTheLine)
+{
+    // Two passes of a zig-zag cut on the left, the loop closed by line 15. Blocks: the move of
+    // line 5 is 1, the head on 2, lines 8 and 9 are 3 and 4, the corner arc of line 9's end 5,
+    // line 10 is 6, the head off 7; the second pass the same from 8 to 14.
+    const std::string loop = ProgramText({"! ZIG-ZAG CUT TWICE", "G71 G90", "G40 K0.2", "P12=0", "N10 G00 X100 Y100",
+                                          "G31 T2=3", "G41 F2000", "G01 X200 Y100", "X100 Y105", "X200 Y110", "G40",
+                                          "G31 T2=0", "G56 Y50", "P12=P12+1", "IF P12<2 GOTO 10", "M30"});
+    StartWith("Production/Bracket", "Restart/Loop", "Loop", loop);
+
+    // The bracket cuts its left-hand part (blocks 3 to 24 from lines 15 to 36, the move of line
+    // 38 block 25), then lines 39 to 43 jump back to line 11 and through line 14 into the same
+    // lines again for the right-hand part: blocks 26 to 47, line 38 again 48. Only then does
+    // GOTO 40 reach line 44, whose G53 is block 49; M50 is 50 and the end row 51.
+    const struct {
+        int16_t line;
+        const char* text;
+        int16_t block;
+    } bracket[] = {
+        {29, "X1.5", 17},                                             // in the cut: its first pass
+        {14, "N20 G42 F4000 ! mirrored: the kerf goes to the other side", 26},   // the second pass only
+        {38, "G00 X0 Y0", 25},
+        {39, "P12=P12+1", 26},
+        {40, "IF P12=2 GOTO 40", 26},
+        {41, "G56 X20 ! right hand part 20 inches further along", 26},
+        {42, "M11 ! mirror in X", 26},
+        {43, "GOTO 10", 26},
+        {44, "N40 M10 G53", 49},
+    };
+    for (const auto& c : bracket) {
+        SCOPED_TRACE("line " + std::to_string(c.line));
+        ExpectRanFrom(BlockRestartAt(c.line, c.text), 1, c.block, "B1" + screens::BlockFraction(c.block) + "R");
+    }
+
+    // The loop in slot 2: inside its body the first pass counts; after the body the second pass
+    // is still to run.
+    SwitchToSlot2();
+    ExpectRanFrom(BlockRestartAt(9, "X100 Y105"), 2, 4, "B2.00004R");
+    ExpectRanFrom(BlockRestartAt(14, "P12=P12+1"), 2, 8, "B2.00008R");
+}
+
 // Every sample program restarted from its middle line in both slots: the start command, the
 // first row the controller ran and the number of rows it ran.
 struct SampleRestart {
@@ -236,23 +277,31 @@ void PrintTo(const SampleRestart& sample, std::ostream* out) { *out << sample.pr
 
 class SampleRestartTest : public RestartBlockTest, public ::testing::WithParamInterface<SampleRestart> {};
 
-TEST_P(SampleRestartTest, FromTheMiddleLineInBothSlots)
+TEST_P(SampleRestartTest, FromTheMiddleLineInBothSlotsOnAFreshTableAndAfterAStop)
 {
     const SampleRestart& sample = GetParam();
     StartWith(sample.program, sample.program);
     for (int16_t n : {int16_t{1}, int16_t{2}}) {
         SCOPED_TRACE("slot " + std::to_string(n));
         if (n == 2) SwitchToSlot2();
-        screens::BlockStartForm* blocks = OpenBlockRestart();
-        ASSERT_TRUE(blocks);
-        const int middle = blocks->BlockList->ListCount() / 2;
-        EXPECT_EQ(blocks->BlockList->List(middle), sample.line);
-        const RestartRun run = SelectEntry(blocks, middle);
         const std::string command = "B" + std::to_string(n) + screens::BlockFraction(sample.block) + "R";
-        ExpectRanFrom(run, n, sample.block, command);
-        std::cout << "restart | " << sample.program << " | slot " << n << " | line " << middle + 1 << " \""
-                  << sample.line << "\" | " << run.command << " | " << (run.rows.empty() ? "-" : run.rows.front())
-                  << " | " << run.rows.size() << " of " << TableRows(n).size() - 1 << " rows\n";
+        const size_t rowCount = TableRows(n).size() - 1;
+        for (const bool stopped : {false, true}) {
+            SCOPED_TRACE(stopped ? "after a stop" : "on a fresh table");
+            // Part way: three quarters of the blocks run, the ring gone round on a long program.
+            if (stopped) RunPartAndStop(static_cast<int16_t>(BlockLastRows(n).size() * 3 / 4));
+            screens::BlockStartForm* blocks = OpenBlockRestart();
+            ASSERT_TRUE(blocks);
+            const int middle = blocks->BlockList->ListCount() / 2;
+            EXPECT_EQ(blocks->BlockList->List(middle), sample.line);
+            const RestartRun run = SelectEntry(blocks, middle);
+            ExpectRanFrom(run, n, sample.block, command);
+            std::cout << "restart | " << sample.program << " | slot " << n << " | "
+                      << (stopped ? "after a stop" : "fresh table") << " | line " << middle + 1 << " \""
+                      << sample.line << "\" | " << run.command << " | "
+                      << (run.rows.empty() ? "-" : run.rows.front()) << " | " << run.rows.size() << " of " << rowCount
+                      << " rows\n";
+        }
     }
 }
 

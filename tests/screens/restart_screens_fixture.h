@@ -201,12 +201,28 @@ protected:
             EXPECT_EQ(notes.find(fault), std::string::npos) << fault << "\n" << notes;
     }
 
+    // A program stop noted since `noteMark` holds the cycle until cycle start is pressed again.
+    void ResumeProgramStops(size_t noteMark) const
+    {
+        const auto count = [](const std::string& text, const std::string& what) {
+            size_t n = 0;
+            for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+            return n;
+        };
+        const std::string notes = NotesSince(noteMark);
+        if (count(notes, "program stop") > count(notes, "cycle resumed")) sim->PressCycleStart();
+    }
+
     // Runs the program from its start until the controller executes `block`, then stops the
     // machine and waits until the poll has seen it stand still.
     void RunPartAndStop(int16_t block)
     {
+        const size_t noteMark = sim->Notes().size();
         sim->PressCycleStart();
-        ASSERT_TRUE(WaitFor([&] { return sys::Poll().CurrentBlock >= block; }, 10000));
+        ASSERT_TRUE(WaitFor([&] {
+            ResumeProgramStops(noteMark);
+            return sys::Poll().CurrentBlock >= block;
+        }, 10000));
         sim->Control("stop");
         ASSERT_TRUE(WaitFor([] { return !sys::Poll().MachineRunning && sys::Poll().CurrentBlock == 0; }, 5000));
     }
@@ -252,14 +268,9 @@ protected:
         if (!restart) return run;
         sim->PressCycleStart();
         EXPECT_TRUE(WaitFor([] { return RestartScreen() == nullptr; }, 5000));
-        const auto count = [](const std::string& text, const std::string& what) {
-            size_t n = 0;
-            for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-            return n;
-        };
         EXPECT_TRUE(WaitFor([&] {
+            ResumeProgramStops(noteMark);
             const std::string notes = NotesSince(noteMark);
-            if (count(notes, "program stop") > count(notes, "cycle resumed")) sim->PressCycleStart();
             return notes.find("cycle complete") != std::string::npos || notes.find("cycle ended") != std::string::npos;
         }, 30000)) << NotesSince(noteMark);
         // The poll sees the machine stand still, and rewinds the table for the next cycle.
@@ -355,6 +366,7 @@ protected:
         const size_t noteMark = sim->Notes().size();
         sim->PressCycleStart();
         EXPECT_TRUE(WaitFor([&] {
+            ResumeProgramStops(noteMark);
             const std::string notes = NotesSince(noteMark);
             return notes.find("cycle complete") != std::string::npos || notes.find("cycle ended") != std::string::npos;
         }, 30000)) << NotesSince(noteMark);
