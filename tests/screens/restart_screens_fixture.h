@@ -213,6 +213,18 @@ protected:
         if (count(notes, "program stop") > count(notes, "cycle resumed")) sim->PressCycleStart();
     }
 
+    // The cycle noted since `noteMark` runs to its end (a program stop on the way started
+    // again), and the poll sees the machine stand still, which rewinds the table for the next.
+    void WaitForTheCycleEnd(size_t noteMark) const
+    {
+        EXPECT_TRUE(WaitFor([&] {
+            ResumeProgramStops(noteMark);
+            const std::string notes = NotesSince(noteMark);
+            return notes.find("cycle complete") != std::string::npos || notes.find("cycle ended") != std::string::npos;
+        }, 30000)) << NotesSince(noteMark);
+        EXPECT_TRUE(WaitFor([] { return !sys::Poll().MachineRunning; }, 5000));
+    }
+
     // Runs the program from its start until the controller executes `block`, then stops the
     // machine and waits until the poll has seen it stand still.
     void RunPartAndStop(int16_t block)
@@ -268,13 +280,7 @@ protected:
         if (!restart) return run;
         sim->PressCycleStart();
         EXPECT_TRUE(WaitFor([] { return RestartScreen() == nullptr; }, 5000));
-        EXPECT_TRUE(WaitFor([&] {
-            ResumeProgramStops(noteMark);
-            const std::string notes = NotesSince(noteMark);
-            return notes.find("cycle complete") != std::string::npos || notes.find("cycle ended") != std::string::npos;
-        }, 30000)) << NotesSince(noteMark);
-        // The poll sees the machine stand still, and rewinds the table for the next cycle.
-        EXPECT_TRUE(WaitFor([] { return !sys::Poll().MachineRunning; }, 5000));
+        WaitForTheCycleEnd(noteMark);
         for (const std::string& command : CommandsSince(lineMark))
             if (command.size() > 2 && command[0] == 'B' && command.back() == 'R') run.command = command;
         run.rows = RowsRun(noteMark);
@@ -365,12 +371,7 @@ protected:
     {
         const size_t noteMark = sim->Notes().size();
         sim->PressCycleStart();
-        EXPECT_TRUE(WaitFor([&] {
-            ResumeProgramStops(noteMark);
-            const std::string notes = NotesSince(noteMark);
-            return notes.find("cycle complete") != std::string::npos || notes.find("cycle ended") != std::string::npos;
-        }, 30000)) << NotesSince(noteMark);
-        EXPECT_TRUE(WaitFor([] { return !sys::Poll().MachineRunning; }, 5000));
+        WaitForTheCycleEnd(noteMark);
         ExpectNoFault(NotesSince(noteMark));
         return RowsRun(noteMark);
     }

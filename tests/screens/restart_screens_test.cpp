@@ -369,5 +369,35 @@ TEST_F(RestartScreensTest, ARefusingRestartScreenNeverShowsItsPanels)
     EXPECT_FALSE(panelsShown);
 }
 
+// Rows of the restarted run that the controller refuses end the restart before it asks the
+// controller to wait: nothing starts a run with a row missing, and the table goes back to the
+// program's first rows.
+TEST_F(RestartScreensTest, ARestartWhoseRowsDoNotAllGoEndsWithTheReason)
+{
+    StartRestartMachine();
+    sys::Link().CommsErrorBoxEnabled = false;   // the link's own question is not the point here
+    sim->Control("each \"" + TableRows(1)[29] + "\" error");   // row 30, beyond the first 20
+    auto* blocks = OpenBlockRestart();
+    ASSERT_TRUE(blocks);
+    blocks->BlockList->SetListIndex(EntryOf(blocks, "N30 "));
+    const size_t lineMark = sim->LogLines().size();
+    std::string text;
+    AnswerModal([&](platform::Form* box) {
+        text = screens::Warning().WarningText;
+        box->Unload();
+    });
+    blocks->SelectButton->click();
+    ASSERT_TRUE(WaitFor([&] { return !text.empty() && RestartScreen() == nullptr; }));
+    EXPECT_EQ(text, "\nCan Not Restart\n\nThe Program Rows Did Not Reach The Controller !");
+    // Rows 21 to 29 went, row 30 was refused; then the first 20 rows again.
+    std::vector<std::string> expected = RowsOf(1, 21, 30);
+    const std::vector<std::string> first = RowsOf(1, 1, 20);
+    expected.insert(expected.end(), first.begin(), first.end());
+    EXPECT_EQ(RowLinesSince(lineMark), expected);
+    EXPECT_EQ(CommandsSince(lineMark), std::vector<std::string>{}) << "no restart program, no wait, no start";
+    EXPECT_EQ(sys::TableStreaming().LastTableRow, 20);
+    EXPECT_FALSE(screens::FormsLocked());
+}
+
 } // namespace
 } // namespace cordalis::test
