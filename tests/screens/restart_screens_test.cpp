@@ -399,5 +399,38 @@ TEST_F(RestartScreensTest, ARestartWhoseRowsDoNotAllGoEndsWithTheReason)
     EXPECT_FALSE(screens::FormsLocked());
 }
 
+// A visual restart that cannot read the block after the pick has no block to go on from: it
+// says so, and never takes the unread record for the program's end (which would go on from
+// the end row and cut nothing).
+TEST_F(RestartScreensTest, AVisualRestartThatCannotReadTheNextBlockIsRefused)
+{
+    StartRestartMachine();
+    auto* program = qobject_cast<files::ProgramForm*>(screens::ShowScreen("ProgramForm"));
+    ASSERT_TRUE(program && WaitFor([&] { return program->Opened(); }));
+    program->RestartButton[2]->click();
+    ASSERT_TRUE(WaitFor([] { return plot::Graphics().GraphicsMode == 5; }));
+    const int16_t picked = plot::VisualRestart().RestartCurrent;
+    ASSERT_GT(picked, 1);
+    QTest::keyClick(main, Qt::Key_T);
+    ASSERT_TRUE(plot::Graphics().GraphicsMode == 7 || plot::Graphics().GraphicsMode == 8);
+    // The block file ends with the picked record: the next one is there by the slot's count
+    // but cannot be read.
+    fs::resize_file(sys::SlotFilePath(1, "drw"), static_cast<std::uintmax_t>(picked) * 516);
+    std::string text;
+    AnswerModal([&](platform::Form* box) {
+        text = screens::Warning().WarningText;
+        box->Unload();
+    });
+    const size_t lineMark = sim->LogLines().size();
+    QTest::keyClick(main, Qt::Key_S);
+    ASSERT_TRUE(WaitFor([&] { return !text.empty(); }));
+    EXPECT_EQ(text, "\nCan Not Restart\n\nNo Block To Go On From !");
+    EXPECT_FALSE(platform::FindLoadedForm("RestartForm"));
+    EXPECT_EQ(plot::Graphics().GraphicsMode, 0);
+    EXPECT_EQ(processing::RestartFromBlock(), 0);
+    EXPECT_EQ(plot::VisualRestart().RestartCurrent, -1) << "the pick cleared";
+    EXPECT_EQ(CommandsSince(lineMark), std::vector<std::string>{});
+}
+
 } // namespace
 } // namespace cordalis::test
