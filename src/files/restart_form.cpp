@@ -198,9 +198,13 @@ void RestartForm::ExitButton_Click()
     // changes nothing.
     if (cancelled_ || step_ == RestartStep::Start || step_ == RestartStep::Finished) return;
     cancelled_ = true;
+    // No step runs while the controller answers: a step would close the screen from inside
+    // this exchange, where the table could not be rewound.
+    const bool waiting = stepTimer_.isActive();
+    stepTimer_.stop();
     sys::Download("VR(91)=" + SlotText());
     // The next step sees the cancel at once, without waiting out a poll interval.
-    if (stepTimer_.isActive()) stepTimer_.start(0);
+    if (waiting) stepTimer_.start(0);
 }
 
 void RestartForm::Closing()
