@@ -66,13 +66,9 @@ void SendFirstRows(int16_t slot, bool busy)
 
 int16_t SlotIndex(int16_t n) { return n == 2 ? 2 : 1; }
 
-// The indices of a slot's ring of table memory: a row starts at the limit (700, 950) at most
-// and may run up to seven values past it.
-struct RingSpan {
-    int32_t First;
-    int32_t Last;
-};
-RingSpan SlotRing(int16_t n) { return n == 2 ? RingSpan{750, 957} : RingSpan{500, 707}; }
+// The indices of a slot's ring of table memory (500-707, 750-957): a row starts at the limit
+// (700, 950) at most and may run up to seven values past it.
+SlotTableMap::Span SlotRing(int16_t n) { return {static_cast<int16_t>(n == 2 ? 750 : 500), 208}; }
 
 // "TABLE(" index "," values ")": where the row writes; Count 0 for any other text.
 SlotTableMap::Span RowSpan(const std::string& row)
@@ -298,17 +294,29 @@ platform::Status DownloadTable(int16_t n, int16_t& last, int16_t upTo, bool busy
     return status;
 }
 
+namespace {
+
+// Slot n's map, read from its files the first time a loaded slot needs it since its rows
+// were started; a map that cannot be read is reported and stays empty.
+const SlotTableMap& LoadedTableMap(int16_t n)
+{
+    SlotTableMap& map = TableStreaming().Maps[static_cast<size_t>(SlotIndex(n))];
+    if (!map.Loaded && Slot(n).Loaded) {
+        if (platform::Status read = LoadTableMap(n); !read)
+            ReportCommsError("Table Map Unreadable : " + read.error().Text());
+    }
+    return map;
+}
+
+} // namespace
+
 void KeepTableAhead(int16_t& block, int16_t& last)
 {
     SendDueEndRows();
     const int16_t active = ProgramSlots().ActiveSlot;
     const ProgramSlot& slot = Slot(active);
     if (slot.TableRowCount <= last) return;
-    SlotTableMap& map = TableStreaming().Maps[static_cast<size_t>(SlotIndex(active))];
-    if (!map.Loaded && slot.Loaded) {
-        if (platform::Status read = LoadTableMap(active); !read)
-            ReportCommsError("Table Map Unreadable : " + read.error().Text());
-    }
+    const SlotTableMap& map = LoadedTableMap(active);
     const int16_t upTo = TableRowsDue(map, block, last, Link().TableLookAhead, slot.TableRowCount);
     if (upTo > last) (void)DownloadTable(active, last, upTo, true);
 }
@@ -351,13 +359,8 @@ RestartRows SendRestartRows(int16_t block)
     if (!Link().LinkEnabled) return result;
     const int16_t active = ProgramSlots().ActiveSlot;
     const ProgramSlot& slot = Slot(active);
-    TableStreamingState& streaming = TableStreaming();
-    SlotTableMap& map = streaming.Maps[static_cast<size_t>(SlotIndex(active))];
-    if (!map.Loaded) {
-        if (platform::Status read = LoadTableMap(active); !read)
-            ReportCommsError("Table Map Unreadable : " + read.error().Text());
-    }
-    int16_t& last = streaming.LastTableRow;
+    const SlotTableMap& map = LoadedTableMap(active);
+    int16_t& last = TableStreaming().LastTableRow;
     const int16_t from = RestartStreamFrom(map, block, last);
     if (from != last) {
         last = from;
@@ -373,21 +376,11 @@ RestartRows SendRestartRows(int16_t block)
 
 bool WritesIntoTableRing(const std::string& command)
 {
-    // "TABLE", blanks, "(", the index, and the values after it, one a comma.
-    const std::string head = "TABLE";
-    if (command.compare(0, head.size(), head) != 0) return true;
-    size_t at = command.find_first_not_of(' ', head.size());
-    if (at == std::string::npos || command[at] != '(') return true;
-    const size_t comma = command.find(',', at + 1);
-    if (comma == std::string::npos) return true;
-    const std::string index = platform::Trim(command.substr(at + 1, comma - at - 1));
-    if (index.empty() || index.size() > 6 || index.find_first_not_of("0123456789") != std::string::npos) return true;
-    const int32_t first = std::stoi(index);
-    const auto values = static_cast<int32_t>(std::count(command.begin() + static_cast<std::ptrdiff_t>(comma),
-                                                        command.end(), ','));
-    const int32_t end = first + values;   // one past the last value written
-    const auto meets = [&](int32_t ringFirst, int32_t ringLast) { return first <= ringLast && ringFirst < end; };
-    return meets(SlotRing(1).First, SlotRing(1).Last) || meets(SlotRing(2).First, SlotRing(2).Last);
+    std::string packed = command;
+    packed.erase(std::remove(packed.begin(), packed.end(), ' '), packed.end());
+    // A line whose place cannot be told may write anywhere.
+    const SlotTableMap::Span span = RowSpan(packed);
+    return span.Count == 0 || SpansMeet(span, SlotRing(1)) || SpansMeet(span, SlotRing(2));
 }
 
 void SendBatchCounters(const BatchCounters& counters)
