@@ -384,6 +384,7 @@ TEST_F(RestartScreensTest, ARestartWhoseRowsDoNotAllGoEndsWithTheReason)
     std::string text;
     AnswerModal([&](platform::Form* box) {
         text = screens::Warning().WarningText;
+        GrabToPng(box, "restart_rows_not_sent");
         box->Unload();
     });
     blocks->SelectButton->click();

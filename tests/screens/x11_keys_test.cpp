@@ -266,6 +266,7 @@ TEST_F(X11KeysTest, GraphicsMenuEnteredFromAnotherScreenIsWorkedOnTheMainWindow)
     ASSERT_TRUE(WaitFor([] { return plot::Graphics().GraphicsActive; }, kPatience));
     EXPECT_TRUE(HasKeyboard(main->PlotBox[1]));
     EXPECT_EQ(WindowShownOver(main->GraphicsButton[3]), main->winId()) << "ZOOM OUT covered";
+    GrabXScreen("x11_graphics_menu_over_machine");
     Press("z");
     ASSERT_TRUE(WaitFor([] { return plot::Graphics().GraphicsMode == plot::ModeZoomFirst; }, kPatience)) << "Z";
     Press("c");
