@@ -131,6 +131,12 @@ void RestartForm::DownRestartProgram()
     // The controller runs whatever its ring holds where the restart block's rows belong, so
     // they go out first; Restart.tbx then names the rows sent.
     const sys::RestartRows rows = sys::SendRestartRows(processing::RestartFromBlock());
+    if (!rows.MapError.empty()) {
+        // Nothing went out: without the map no one can say which rows are the block's.
+        cancelled_ = true;
+        Warning().WarningAnswer = ShowWarning("\nCan Not Restart\n\n" + rows.MapError, 1, 1);
+        return;
+    }
     rowsSent_ = rows.Sent;
     if (!rows.Complete) {
         cancelled_ = true;
@@ -159,6 +165,8 @@ void RestartForm::GetGoing()
     // controller to wait.
     if (cancelled_) return;
     sys::Download("VR(91)=3");
+    // Only a status word read after this command tells of this restart's cycle start.
+    armedAtRead_ = sys::Poll().StatusReads;
 }
 
 void RestartForm::RunStep()
@@ -179,13 +187,16 @@ void RestartForm::RunStep()
         sys::Download("VR(91)=" + SlotText());
         sys::Download(StartCommand(slot, processing::RestartFromBlock()));
         started_ = true;
+        sys::RestartStarted();
         break;
     }
     case RestartStep::Finished:
         Unload();
         return;
     }
-    const RestartStep next = NextRestartStep(step_, cancelled_, sys::Poll().StatusWord);
+    const sys::PollState& poll = sys::Poll();
+    const bool readSinceArmed = poll.StatusReads != armedAtRead_;
+    const RestartStep next = NextRestartStep(step_, cancelled_, readSinceArmed ? poll.StatusWord : 0);
     if (next == RestartStep::AwaitPress && step_ != RestartStep::AwaitPress) ShowPrompt(true);
     if (next == RestartStep::AwaitRelease && step_ != RestartStep::AwaitRelease) ShowPrompt(false);
     step_ = next;
@@ -215,6 +226,7 @@ void RestartForm::Closing()
     processing::ClearGatherState(processing::RestartNextState());
     processing::RestartFromBlock() = 0;
     (void)platform::DeleteIfExists(GatherMarkerPath());
+    if (!started_) sys::RestartDropped();
     // Rows sent for a restart that never started may have taken the place of the program's
     // first ones: the table goes back to them, so a plain cycle start runs the program whole.
     if (rowsSent_ && !started_) sys::RewindTable();

@@ -58,6 +58,7 @@ private:
     bool locked_ = false;
     bool rowsSent_ = false;   // rows went to the controller for this restart
     bool started_ = false;    // the start command went
+    uint32_t armedAtRead_ = 0;  // the poll's status reads when "VR(91)=3" went
 };
 
 // Registers BlockStartForm and RestartForm.

@@ -122,7 +122,10 @@ RestartStep NextRestartStep(RestartStep step, bool cancelled, int32_t statusWord
     case RestartStep::Arm: return cancelled ? RestartStep::Finished : RestartStep::AwaitPress;
     case RestartStep::AwaitPress:
         if (cancelled) return RestartStep::Finished;
-        return pressed ? RestartStep::AwaitRelease : RestartStep::AwaitPress;
+        if (pressed) return RestartStep::AwaitRelease;
+        // A press that came and went between two polls is never seen, but the machine it
+        // started runs, waiting for the start command.
+        return (statusWord & sys::StatusRunning) != 0 ? RestartStep::Start : RestartStep::AwaitPress;
     case RestartStep::AwaitRelease:
         if (cancelled) return RestartStep::Finished;
         if (pressed) return RestartStep::AwaitRelease;

@@ -92,9 +92,11 @@ enum class RestartStep {
 };
 
 // The step after `step` has been done, given whether CANCEL was pressed and, in the two wait
-// steps, the status word of the poll just made. A cancel ends every step but Start and
+// steps, the status word of the poll just made (0 when no word has been read since the
+// controller was told to wait for the restart). A cancel ends every step but Start and
 // Finished; after the button is let go, the wait ends only when the machine runs, otherwise it
-// starts again.
+// starts again. A machine seen running before any press was seen ends the wait too: its press
+// fell between two polls.
 RestartStep NextRestartStep(RestartStep step, bool cancelled, int32_t statusWord);
 // The two wait steps poll the controller between checks; the others follow at once.
 bool IsWaitStep(RestartStep step);

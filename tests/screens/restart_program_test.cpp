@@ -192,7 +192,9 @@ TEST(RestartSteps, FromWritingThroughTheWait)
         {RestartStep::Arm, false, 0, RestartStep::AwaitPress},
         {RestartStep::Arm, true, 0, RestartStep::Finished},
         {RestartStep::AwaitPress, false, 0, RestartStep::AwaitPress},
-        {RestartStep::AwaitPress, false, running, RestartStep::AwaitPress},
+        // The machine runs before a press was seen: the press fell between two polls.
+        {RestartStep::AwaitPress, false, running, RestartStep::Start},
+        {RestartStep::AwaitPress, true, running, RestartStep::Finished},
         {RestartStep::AwaitPress, false, pressed, RestartStep::AwaitRelease},
         {RestartStep::AwaitPress, true, pressed, RestartStep::Finished},
         {RestartStep::AwaitRelease, false, pressed | running, RestartStep::AwaitRelease},

@@ -225,18 +225,31 @@ protected:
         EXPECT_TRUE(WaitFor([] { return !sys::Poll().MachineRunning; }, 5000));
     }
 
+    // Waits until the poll has run `count` more times (each reads the status word first).
+    void IdlePolls(int count) const
+    {
+        const auto reads = [this] {
+            const std::vector<std::string> lines = sim->LogLines();
+            return static_cast<int>(std::count(lines.begin(), lines.end(), "? VR(19)"));
+        };
+        const int until = reads() + count;
+        EXPECT_TRUE(WaitFor([&] { return reads() >= until; }, 10000));
+    }
+
     // Runs the program from its start until the controller executes `block`, then stops the
-    // machine and waits until the poll has seen it stand still.
+    // machine, waits until the poll has seen it stand still (the controller's VR(81) still
+    // names the block where it stopped), and lets the poll run a few times more.
     void RunPartAndStop(int16_t block)
     {
         const size_t noteMark = sim->Notes().size();
         sim->PressCycleStart();
         ASSERT_TRUE(WaitFor([&] {
             ResumeProgramStops(noteMark);
-            return sys::Poll().CurrentBlock >= block;
+            return sys::Poll().MachineRunning && sys::Poll().CurrentBlock >= block;
         }, 10000));
         sim->Control("stop");
-        ASSERT_TRUE(WaitFor([] { return !sys::Poll().MachineRunning && sys::Poll().CurrentBlock == 0; }, 5000));
+        ASSERT_TRUE(WaitFor([] { return !sys::Poll().MachineRunning; }, 5000));
+        IdlePolls(5);
     }
 };
 

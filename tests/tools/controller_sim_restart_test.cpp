@@ -197,11 +197,12 @@ TEST(ControllerSimRestart, MovesToTheBlocksStartWithTheLaserOffInOneRowTime)
     };
     for (const Target& m : {Target{"B1.00003R", 3, 50, 20}, Target{"B1.00005R", 5, 50, 40}}) {
         SCOPED_TRACE(m.command);
-        Restart r(Join({{"VR(25)=700"}, kRows}), '1');
+        // VR(81) left at 9 by whatever ran before.
+        Restart r(Join({{"VR(25)=700", "VR(81)=9"}, kRows}), '1');
         r.Command(m.command);
         r.controller.Advance(r.now += 10);
         EXPECT_EQ(r.controller.Vr(19), Controller::kRunning) << "laser off";
-        EXPECT_EQ(r.controller.Vr(81), m.block);
+        EXPECT_EQ(r.controller.Vr(81), 9) << "the move is no block: VR(81) is still what it was";
         EXPECT_EQ(r.controller.Vr(25), 0);
         EXPECT_DOUBLE_EQ(r.controller.Position(0), m.x / 2) << "half way from (0, 0)";
         EXPECT_DOUBLE_EQ(r.controller.Position(1), m.y / 2);

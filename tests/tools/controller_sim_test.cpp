@@ -296,6 +296,40 @@ TEST(ControllerSimTable, WaitsForARowThatHasNotBeenSent)
     EXPECT_EQ(b.Value("MPOS AXIS(0)"), 20);
 }
 
+// VR(81) is the program's own variable: only a block that starts to run changes it. A stop
+// leaves it where it stood, a cycle start leaves it until the run's first block runs, and only
+// a completed cycle clears it, unless the controller keeps it there too.
+TEST(ControllerSimTable, TheExecutingBlockChangesOnlyWhenABlockRuns)
+{
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "kept after the end row" : "cleared by the end row");
+        Bench b({}, {}, ControllerOptions{.rowMs = 20, .pressMs = 50, .keepBlockAtEnd = keep});
+        const auto lines = StartTwentyFiveMoves(b);
+        b.RunUntil(150);   // row r runs from 20 (r - 1) to 20 r
+        EXPECT_EQ(b.Value("VR(81)"), 8);
+        b.session.Control("stop", b.now);
+        b.RunUntil(b.now + 100);
+        EXPECT_EQ(b.Value("VR(19)"), 0);
+        EXPECT_EQ(b.Value("VR(81)"), 8) << "a stop leaves it";
+
+        // Row 1 has run already: the start finds nothing to run and nothing changes.
+        b.session.Control("start", b.now);
+        EXPECT_TRUE(b.Noted("stale row of block 1 at TABLE(500): cycle start ignored"));
+        EXPECT_EQ(b.Value("VR(81)"), 8);
+        b.RunUntil(b.now + 100);
+        b.Send(lines, 0, 20);
+        b.session.Control("start 5", b.now);
+        EXPECT_EQ(b.Value("VR(81)"), 1) << "block 1 runs at once";
+        b.RunUntil(b.now + 10);
+        EXPECT_EQ(b.Value("VR(19)"), 0x4000) << "a press of 5 ms is let go by then";
+        b.Send(lines, 20, lines.size());
+        b.RunUntil(b.now + 1000);
+        EXPECT_EQ(b.Value("VR(19)"), 0);
+        EXPECT_EQ(b.Value("VR(85)"), 1);
+        EXPECT_EQ(b.Value("VR(81)"), keep ? 25 : 0) << "the last block run, or cleared";
+    }
+}
+
 TEST(ControllerSimTable, AxesFollowEachRowToItsEnd)
 {
     // 20 ms a row from the start: a move, a line, a half circle counter-clockwise, three
@@ -435,9 +469,11 @@ TEST(ControllerSimTable, RestartWaitsForTheStartCommand)
     EXPECT_TRUE(b.Noted("restart: slot 1 from block 3 at TABLE(514)"));
     // 20 ms the move from (0, 0) to the end of block 2, then 20 ms each row.
     b.RunUntil(b.now + 10);
-    EXPECT_EQ(b.Value("VR(81)"), 3);
+    EXPECT_EQ(b.Value("VR(81)"), 0) << "no block runs during the move";
     EXPECT_DOUBLE_EQ(b.Value("MPOS AXIS(0)"), 1) << "half way to block 2's point";
-    b.RunUntil(b.now + 40);
+    b.RunUntil(b.now + 20);
+    EXPECT_EQ(b.Value("VR(81)"), 3);
+    b.RunUntil(b.now + 20);
     EXPECT_EQ(b.Value("VR(81)"), 4);
     EXPECT_EQ(b.Value("ENDMOVE AXIS(0)"), 4);
     b.RunUntil(b.now + 20);
@@ -464,10 +500,11 @@ TEST(ControllerSimScript, ParsesRules)
     ASSERT_TRUE(cordalis::sim::ParseScript("# a comment\r\n\r\nat 1500 set VR(19)=VR(19) OR 4096\n"
                                            "after \"VR(91)=3\" +500 start\n"
                                            "each \"? VR(52)\" delay 300\n"
-                                           "at 10 send \"A\\0\\x1a\\r\\n\"\n",
+                                           "at 10 send \"A\\0\\x1a\\r\\n\"\n"
+                                           "at 20 start 5\n",
                                            rules, error))
         << error;
-    ASSERT_EQ(rules.size(), 4u);
+    ASSERT_EQ(rules.size(), 5u);
     EXPECT_EQ(rules[0].kind, Rule::At);
     EXPECT_EQ(rules[0].atMs, 1500);
     EXPECT_EQ(rules[0].action.text, "VR(19)=VR(19) OR 4096");
@@ -477,6 +514,9 @@ TEST(ControllerSimScript, ParsesRules)
     EXPECT_EQ(rules[2].kind, Rule::Each);
     EXPECT_EQ(rules[2].action.ms, 300);
     EXPECT_EQ(rules[3].action.text, std::string("A\0\x1a\r\n", 5));
+    EXPECT_EQ(rules[4].action.kind, cordalis::sim::Action::Start);
+    EXPECT_EQ(rules[4].action.ms, 5) << "held 5 ms";
+    EXPECT_EQ(rules[1].action.ms, -1) << "held for the press time";
 
     const char* bad[] = {"at x start", "when 10 start", "at 10 jump", "after VR(1)=1 start", "at 10 start now",
                          "each \"x\" delay", "at 5 send \"open", "at 5 send \"\\x4\""};

@@ -403,12 +403,12 @@ void Controller::CommandWord(int64_t command)
     target_ = pos_;
 }
 
-void Controller::PressCycleStart(int64_t now)
+void Controller::PressCycleStart(int64_t now, int64_t holdMs)
 {
     now = Time(now);
     RunUntil(now);
     SetStatusBits(kCycleStart, true);
-    pressEnd_ = now + options_.pressMs;
+    pressEnd_ = now + (holdMs < 0 ? options_.pressMs : std::max<int64_t>(holdMs, 1));
     if (Status() & kError) {
         Note("cycle start ignored: error bit set");
         return;
@@ -483,8 +483,8 @@ void Controller::StartRestart(int slot, int block, int64_t now)
          std::to_string(at.index) + ")");
     StartCycle(slot, at.index, block, now);
     constexpr double kThere = 1e-6;
+    // VR(81) keeps whatever it held until block B itself runs: the move is not a block.
     if (block > 1 && std::hypot(at.x - pos_[0], at.y - pos_[1]) > kThere) {
-        vr_[kCurrentBlockVr] = block;
         StartMoveTo(at.x, at.y);
         if (options_.traceRows)
             Note("restart move to " + Number(at.x) + "," + Number(at.y));
@@ -677,7 +677,10 @@ void Controller::EndCycle(bool completed, const std::string& why)
     tailNext_ = false;
     cycle_ = Cycle::Idle;
     SetStatusBits(kRunning | kProfiling, false);
-    vr_[kCurrentBlockVr] = 0;
+    // Only the end row clears the executing block, and only when asked to: a stop, a refused
+    // restart or a fault leaves it where it stood.
+    if (completed && !options_.keepBlockAtEnd)
+        vr_[kCurrentBlockVr] = 0;
     vr_[25] = 0;
     if (completed)
         vr_[85] += 1;

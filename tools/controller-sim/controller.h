@@ -48,17 +48,20 @@
 //   block K". From beyond the end row (block E) it notes "restart block B past the end: the
 //   table ends at block E" and the cycle ends as at the end row. Otherwise it notes "restart:
 //   slot s from block B at TABLE(i)" and the head first moves with the laser off (bit 21
-//   clear, VR(81) B, VR(25) 0) in a straight line from where it stands to where block B
-//   starts, in one row time ("restart move to X,Y" with trace on; no move from block 1 or when
+//   clear, VR(25) 0, VR(81) still what it held) in a straight line from where it stands to
+//   where block B starts, in one row time ("restart move to X,Y" with trace on; no move from block 1 or when
 //   the head stands there already). Then the rows run from TABLE(i) as in any cycle; from the
 //   end row's own block the end row ends the cycle at once.
 // - Rows are read as the front end builds them: the first value is the row code (0 move,
 //   stop, dwell, load position and clamps: 7 values; 1 line: 7; 2 and 3 arcs: 8; 4 settings:
 //   2; 5 settings: 7 followed by a second row of 6; 9 others: 7; -999 the end). Each row
-//   takes the row time. VR(81) is the number of the block being executed, 1 for the first of
-//   a cycle, and 0 while no cycle runs: every row is a block of its own but for a settings
-//   row of code 5 and its second row, which are one block (block n is record n + 1 of the
-//   block file the table was built from).
+//   takes the row time. VR(81) is the number of the block being executed: every row is a
+//   block of its own but for a settings row of code 5 and its second row, which are one block
+//   (block n is record n + 1 of the block file the table was built from). It is the
+//   program's own variable and changes only when a block starts to run: a cycle start or a
+//   restart's start command leaves it as it was until the run's first block runs (not
+//   during a restart's move), and a stop, a refused restart or a fault leaves it where it
+//   stood. Only a completed cycle sets it to 0, and not even that with keepBlockAtEnd.
 // - A row runs only when it has been written since the program last read its index; until
 //   then the program waits with bit 14 still set, and notes the row once: "starved" when
 //   nothing was ever written there, "stale" when what is there is left over from the last
@@ -66,8 +69,8 @@
 //   therefore shows as a stall and a note, never as old rows run a second time.
 // - With trace on, every row run is noted as "run block B: " and the TABLE line that wrote
 //   it, so that a test can see every row run once and in order.
-// - The end row ends the cycle: bits 14 and 21 fall, VR(81) becomes 0 and VR(85), the
-//   completed sheets, counts one up. An unknown row code sets the error bit and ends the cycle.
+// - The end row ends the cycle: bits 14 and 21 fall, VR(81) becomes 0 (unless kept) and
+//   VR(85), the completed sheets, counts one up. An unknown row code sets the error bit and ends the cycle.
 // - Every row starts where the row before left the axes. During a row X and Y move evenly to
 //   its end point: in a straight line for a move (code 0, the point absolute) and a line
 //   (code 1, its end absolute); along the arc for codes 2 (clockwise: the angle falls) and
@@ -104,6 +107,7 @@ struct ControllerOptions {
     int64_t rowMs = 200;    // time of one table row
     int64_t pressMs = 300;  // how long cycle start stays held
     bool traceRows = false; // note every row run
+    bool keepBlockAtEnd = false; // VR(81) stays at the end row's block after a completed cycle
     int64_t stepMs = 0;     // above 0: the machine's clock moves this much per line received
 };
 
@@ -136,7 +140,8 @@ public:
     // A line arrived on the serial side: with a stepped clock the machine runs one step on.
     void LineReceived();
 
-    void PressCycleStart(int64_t now);
+    // Holds cycle start for holdMs (the press time when negative).
+    void PressCycleStart(int64_t now, int64_t holdMs = -1);
     // Ends a cycle at once, as a stop on the machine would.
     void Abort(int64_t now);
     // Lets the machine run until now (on the wall clock; a stepped clock ignores it).

@@ -46,10 +46,11 @@ const char kUsage[] =
     "  --step-ms N            the machine's clock moves N ms with every line received and stands\n"
     "                         still between lines (rows run in lock-step with the exchanges)\n"
     "  --trace-rows           note every table row run (its block and TABLE line) and a restart's move\n"
+    "  --keep-block-at-end    VR(81) keeps the last block run after the end row (a stop always keeps it)\n"
     "  --set COMMAND          run COMMAND (e.g. VR(59)=1000) before the line opens; repeatable\n"
     "SIGUSR1 presses cycle start; SIGTERM, SIGINT and SIGHUP end the simulator.\n"
     "Script rules: at MS ACTION | after \"LINE\" [+MS] ACTION | each \"LINE\" [+MS] ACTION\n"
-    "Actions: set COMMAND, start, stop, error, ok, silent, talk, delay MS, send \"TEXT\", hangup MS, quit\n";
+    "Actions: set COMMAND, start [MS], stop, error, ok, silent, talk, delay MS, send \"TEXT\", hangup MS, quit\n";
 
 struct Options {
     std::string link, log, script, control;
@@ -79,6 +80,8 @@ bool ParseArguments(int argc, char** argv, Options& o)
             o.session.silent = true;
         } else if (a == "--trace-rows") {
             o.controller.traceRows = true;
+        } else if (a == "--keep-block-at-end") {
+            o.controller.keepBlockAtEnd = true;
         } else if (!hasValue) {
             std::cerr << "controller-sim: " << a << (a.rfind("--", 0) == 0 ? " needs a value\n" : ": unknown option\n");
             return false;

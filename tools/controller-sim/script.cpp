@@ -94,7 +94,7 @@ bool ParseAction(const std::string& text, Action& action, std::string& error)
     action = Action{};
     struct Simple { const char* word; Action::Kind kind; };
     static constexpr Simple simple[] = {
-        {"start", Action::Start}, {"stop", Action::Stop}, {"error", Action::Error}, {"ok", Action::Ok},
+        {"stop", Action::Stop}, {"error", Action::Error}, {"ok", Action::Ok},
         {"silent", Action::Silent}, {"talk", Action::Talk}, {"quit", Action::Quit},
     };
     for (const Simple& s : simple) {
@@ -114,6 +114,16 @@ bool ParseAction(const std::string& text, Action& action, std::string& error)
         }
         action.kind = Action::Set;
         action.text = rest;
+        return true;
+    }
+    if (word == "start") {
+        // "start" alone holds the button for the controller's press time; "start MS" for MS.
+        action.kind = Action::Start;
+        action.ms = -1;
+        if (!rest.empty() && !Milliseconds(rest, action.ms)) {
+            error = "\"start\" takes milliseconds or nothing";
+            return false;
+        }
         return true;
     }
     if (word == "delay" || word == "hangup") {

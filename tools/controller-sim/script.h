@@ -8,7 +8,7 @@
 // LINE is compared with the received line, both trimmed, ignoring case. Actions:
 //
 //   set COMMAND     runs a command line inside the controller, e.g. set VR(19)=VR(19) OR 4096
-//   start           presses cycle start
+//   start [MS]      presses cycle start, held for MS (without it, for the press time)
 //   stop            ends a running cycle
 //   error           after/each: that line is answered with "%" and not run;
 //                   at: every line from then on, until "ok"
@@ -32,7 +32,7 @@ struct Action {
     enum Kind { Set, Start, Stop, Error, Ok, Silent, Talk, Delay, Send, Hangup, Quit };
     Kind kind = Set;
     std::string text;  // the command of set, the bytes of send
-    int64_t ms = 0;    // delay, hangup
+    int64_t ms = 0;    // delay, hangup; start: how long the button is held, -1 the press time
 
     // error, silent and delay change the reply to the line that fires them.
     bool ShapesReply() const { return kind == Error || kind == Silent || kind == Delay; }

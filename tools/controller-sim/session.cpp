@@ -104,7 +104,7 @@ void Session::RunAction(const Action& action, int64_t now)
             Note("script command \"" + action.text + "\" failed: " + r.error);
         break;
     }
-    case Action::Start: controller_.PressCycleStart(now); break;
+    case Action::Start: controller_.PressCycleStart(now, action.ms); break;
     case Action::Stop: controller_.Abort(now); break;
     case Action::Error: failing_ = true; break;
     case Action::Ok: failing_ = false; break;

@@ -95,6 +95,7 @@ void UpdateCurrentBlock(int16_t& block)
     link.CommsErrorBoxEnabled = false;
     block = GetRspnsInt("VR(81)");
     link.CommsErrorBoxEnabled = true;
+    Poll().CurrentBlockRead = link.LinkEnabled && link.LastQueryGood;
 
     PollState& p = Poll();
     const int16_t active = ProgramSlots().ActiveSlot;
@@ -117,7 +118,10 @@ void PollController()
     // (which would end its cycle here) because one reply was lost.
     if (link.LinkEnabled) {
         const int32_t word = GetRspnsLng("VR(19)");
-        if (link.LastQueryGood) p.StatusWord = word;
+        if (link.LastQueryGood) {
+            p.StatusWord = word;
+            ++p.StatusReads;
+        }
     } else {
         p.StatusWord = 0;
     }
@@ -142,7 +146,9 @@ void PollController()
     if (FormLocks().IsFormVisible("LaserStatusForm")) UpdateLaserStatus();
     if (FormLocks().IsFormVisible("SetupForm")) ShowCycleTime();
 
-    KeepTableAhead(p.CurrentBlock, TableStreaming().LastTableRow);
+    // VR(81) as the executing block only once it has moved since the machine last stood.
+    int16_t lookAheadFrom = LookAheadBlock(p.CurrentBlock, p.CurrentBlockRead, p.MachineRunning);
+    KeepTableAhead(lookAheadFrom, TableStreaming().LastTableRow);
 
     const bool cycleEnded = p.WasRunning && !p.MachineRunning;
     if (FormLocks().IsFormVisible("BatchForm") || cycleEnded) RefreshBatchCounters();

@@ -36,6 +36,10 @@ struct PollState {
     bool Profiling = false;       // bit 21, followed only when MachineTypeDigit > 0
     bool WasProfiling = false;
     int16_t CurrentBlock = 0;     // VR(81): the block the controller executes
+    bool CurrentBlockRead = false;  // the latest VR(81) query was answered
+    // Status words read from the controller so far: a wait can tell a word read after its
+    // own command from one read before.
+    uint32_t StatusReads = 0;
     // The block and slot last handed to the running-lines display; -1 forces a refresh.
     int16_t ShownBlock = -1;
     int16_t ShownSlot = -1;

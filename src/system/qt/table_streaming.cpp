@@ -61,6 +61,9 @@ void SendFirstRows(int16_t slot, bool busy)
     streaming.LastTableRow = 0;
     // The first rows take the place of an end row that was still due.
     streaming.EndRowDue[static_cast<size_t>(slot == 2 ? 2 : 1)] = false;
+    // The next run starts from block 1, whatever VR(81) says until that run has begun.
+    streaming.Run.Anchored = true;
+    streaming.Run.FirstBlock = 1;
     (void)DownloadTable(slot, streaming.LastTableRow, Link().InitialTableRows, busy);
 }
 
@@ -178,6 +181,7 @@ platform::Status LoadTableMap(int16_t n)
     }
     map.BlockLastRow = std::move(*lastRows);
     map.Rows = std::move(spans);
+    map.Good = true;
     return {};
 }
 
@@ -313,12 +317,35 @@ const SlotTableMap& LoadedTableMap(int16_t n)
 void KeepTableAhead(int16_t& block, int16_t& last)
 {
     SendDueEndRows();
+    if (block < 0) return;
     const int16_t active = ProgramSlots().ActiveSlot;
     const ProgramSlot& slot = Slot(active);
     if (slot.TableRowCount <= last) return;
     const SlotTableMap& map = LoadedTableMap(active);
     const int16_t upTo = TableRowsDue(map, block, last, Link().TableLookAhead, slot.TableRowCount);
     if (upTo > last) (void)DownloadTable(active, last, upTo, true);
+}
+
+int16_t LookAheadBlock(int16_t currentBlock, bool readGood, bool running)
+{
+    RunStart& run = TableStreaming().Run;
+    if (!running || run.RestartWaiting) {
+        if (readGood) {
+            run.HeldKnown = true;
+            run.HeldBlock = currentBlock;
+        }
+        // A run that stopped without its table being started again has no first block yet:
+        // nothing is due until one is prepared.
+        if (!run.Anchored) {
+            run.Anchored = true;
+            run.FirstBlock = 0;
+        }
+    } else if (run.Anchored && readGood && (!run.HeldKnown || currentBlock != run.HeldBlock)) {
+        // VR(81) has moved since the machine stood: from here on it is the executing block.
+        run.Anchored = false;
+    }
+    if (!run.Anchored) return currentBlock;
+    return run.FirstBlock > 0 ? run.FirstBlock : int16_t{-1};
 }
 
 void RewindTable()
@@ -356,10 +383,24 @@ int16_t RestartStreamFrom(const SlotTableMap& map, int16_t block, int16_t last)
 RestartRows SendRestartRows(int16_t block)
 {
     RestartRows result;
-    if (!Link().LinkEnabled) return result;
     const int16_t active = ProgramSlots().ActiveSlot;
+    SlotTableMap& map = TableStreaming().Maps[static_cast<size_t>(SlotIndex(active))];
+    // Counted one row a block, the rows sent could be any block's: the map is read again, and
+    // a restart without one goes no further.
+    if (!map.Good) {
+        if (platform::Status read = LoadTableMap(active); !read) {
+            result.MapError = read.error().Text();
+            return result;
+        }
+    }
+    RunStart& run = TableStreaming().Run;
+    run.SavedAnchored = run.Anchored;
+    run.SavedFirstBlock = run.FirstBlock;
+    run.Anchored = true;
+    run.FirstBlock = block;
+    run.RestartWaiting = true;
+    if (!Link().LinkEnabled) return result;
     const ProgramSlot& slot = Slot(active);
-    const SlotTableMap& map = LoadedTableMap(active);
     int16_t& last = TableStreaming().LastTableRow;
     const int16_t from = RestartStreamFrom(map, block, last);
     if (from != last) {
@@ -372,6 +413,21 @@ RestartRows SendRestartRows(int16_t block)
     result.Sent = result.Sent || last != before;
     result.Complete = last >= upTo;
     return result;
+}
+
+void RestartStarted()
+{
+    // The value VR(81) held while the machine stood stays untaken until it changes.
+    TableStreaming().Run.RestartWaiting = false;
+}
+
+void RestartDropped()
+{
+    RunStart& run = TableStreaming().Run;
+    if (!run.RestartWaiting) return;
+    run.RestartWaiting = false;
+    run.Anchored = run.SavedAnchored;
+    run.FirstBlock = run.SavedFirstBlock;
 }
 
 bool WritesIntoTableRing(const std::string& command)

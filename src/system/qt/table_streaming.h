@@ -28,6 +28,7 @@
 // on machines that have them, the active station's offsets ("M848=" to "M850=").
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/file_result.h"
@@ -42,8 +43,31 @@ struct SlotTableMap {
         int16_t Count = 0;   // values; 0 when the row is not a TABLE line
     };
     bool Loaded = false;
+    bool Good = false;   // read whole from the slot's files
     std::vector<int16_t> BlockLastRow;   // [b - 1]: the TableRow of block b's record
     std::vector<Span> Rows;              // [r - 1]: row r
+};
+
+// Which block the look-ahead counts from. VR(81) is the controller program's own variable:
+// nothing says it goes back to 0 when a cycle stops or ends, so while the machine stands it
+// may still name the block where it stood, far from the rows the next start runs. While the
+// machine stands (not running, or a restart waiting for its start command) no rows go out on
+// VR(81): the look-ahead counts from the first block of the coming run (1 once the table was
+// started again, the restart block once a restart's rows went). Once the run goes, the value
+// VR(81) held while the machine stood is not taken until VR(81) first changes (a failed read
+// is no change); until then the look-ahead still counts from the run's first block. So the
+// rows the next start runs are never overwritten before they run, and a run that goes on
+// before VR(81) tells of it still gets its rows.
+struct RunStart {
+    bool Anchored = false;        // VR(81) is not taken: the look-ahead counts from FirstBlock
+    int16_t FirstBlock = 0;       // the coming run's first block; 0 when no run is prepared
+    bool HeldKnown = false;
+    int16_t HeldBlock = 0;        // VR(81) as last read while the machine stood
+    bool RestartWaiting = false;  // a restart's rows went; its start command has not
+    // Where the look-ahead counted from before the restart: back in force when the restart
+    // ends without its start command and without rows of its own.
+    bool SavedAnchored = false;
+    int16_t SavedFirstBlock = 0;
 };
 
 struct TableStreamingState {
@@ -60,6 +84,7 @@ struct TableStreamingState {
     // reported once, not at every poll.
     int16_t ReportedSlot = 0;
     int32_t ReportedRow = 0;
+    RunStart Run;
 };
 
 TableStreamingState& TableStreaming();
@@ -104,8 +129,12 @@ void SelectActiveSlot(int16_t& slot);
 platform::Status DownloadTable(int16_t n, int16_t& last, int16_t upTo, bool busy);
 
 // Once a poll: sends the end rows still due, then keeps the active slot's rows up to
-// TableRowsDue for the executing block.
+// TableRowsDue for the executing block. A negative block sends no rows but the end rows.
 void KeepTableAhead(int16_t& block, int16_t& last);
+
+// The block the poll's look-ahead counts from (RunStart above), given this poll's VR(81),
+// whether it was read, and whether the machine runs; -1 when no rows are due on any block.
+int16_t LookAheadBlock(int16_t currentBlock, bool readGood, bool running);
 
 // When a cycle has ended and the active slot holds a program: LastTableRow back to 0 and the
 // first InitialTableRows rows sent again, as when the slot became active.
@@ -130,9 +159,19 @@ int16_t RestartStreamFrom(const SlotTableMap& map, int16_t block, int16_t last);
 struct RestartRows {
     bool Sent = false;      // rows went out for the restart (a cancel then rewinds the table)
     bool Complete = true;   // every row due reached the controller (always, with the link off)
+    // Why the slot's map could not be read; nothing was sent then, the restart cannot go on.
+    std::string MapError;
 };
-// The active slot's rows for a restart from `block`, sent with polling paused.
+// The active slot's rows for a restart from `block`, sent with polling paused. Without a map
+// of the slot's rows nobody can say which rows the block's are, so nothing is sent. From here
+// until RestartStarted or RestartDropped the machine counts as standing and the look-ahead
+// counts from `block`.
 RestartRows SendRestartRows(int16_t block);
+// The restart's start command went: the run goes on from its block.
+void RestartStarted();
+// The restart ended without its start command (cancelled, refused): the look-ahead counts
+// from where it did before, unless the table is started again (RewindTable).
+void RestartDropped();
 
 // Whether a TABLE command (as a restart program writes it, "TABLE (n,...)" with or without the
 // blank) stores a value inside a slot's ring of table memory, where it could take the place of
