@@ -5,6 +5,7 @@
 // block's first row to the end, none before it, none stale or starved. Every sample program is
 // restarted from its middle line in both slots.
 #include <iostream>
+#include <sstream>
 
 #include "processing/gather.h"
 #include "processing/restart_block.h"
@@ -265,6 +266,32 @@ TEST_F(RestartBlockTest, JumpsBackGoOnFromWhereTheProgramFirstReachesTheLine)
     ExpectRanFrom(BlockRestartAt(14, "P12=P12+1"), 2, 8, "B2.00008R");
 }
 
+// The bracket stopped at its block 36 (in the right-hand part's cut, with VR(81) left there),
+// then restarted at each line from the move back to the origin to G53, the poll running while
+// the machine stands and while the restart waits. The blocks as worked out above.
+TEST_F(RestartBlockTest, TheBracketStoppedAtBlock36GoesOnFromEachLineAfterIt)
+{
+    StartWith("Production/Bracket", "Shapes/Rectangle");
+    const struct {
+        int16_t line;
+        const char* text;
+        int16_t block;
+    } lines[] = {
+        {38, "G00 X0 Y0", 25},
+        {39, "P12=P12+1", 26},
+        {40, "IF P12=2 GOTO 40", 26},
+        {41, "G56 X20 ! right hand part 20 inches further along", 26},
+        {42, "M11 ! mirror in X", 26},
+        {43, "GOTO 10", 26},
+        {44, "N40 M10 G53", 49},
+    };
+    for (const auto& c : lines) {
+        SCOPED_TRACE("line " + std::to_string(c.line));
+        RunPartAndStop(36);
+        ExpectRanFrom(BlockRestartAt(c.line, c.text), 1, c.block, "B1" + screens::BlockFraction(c.block) + "R");
+    }
+}
+
 // Every sample program restarted from its middle line in both slots: the start command, the
 // first row the controller ran and the number of rows it ran.
 struct SampleRestart {
@@ -275,11 +302,26 @@ struct SampleRestart {
 
 void PrintTo(const SampleRestart& sample, std::ostream* out) { *out << sample.program; }
 
-class SampleRestartTest : public RestartBlockTest, public ::testing::WithParamInterface<SampleRestart> {};
+class SampleRestartTest : public RestartBlockTest, public ::testing::WithParamInterface<SampleRestart> {
+protected:
+    // What the controller noted besides the rows it ran, one note after the other.
+    static std::string OtherNotes(const std::string& text)
+    {
+        std::string other;
+        std::istringstream notes(text);
+        for (std::string line; std::getline(notes, line);)
+            if (line.find("run block ") == std::string::npos) other += (other.empty() ? "" : "; ") + line.substr(line.find(": ") + 2);
+        return other;
+    }
+};
 
+// The controller leaves VR(81) where a stop left it and where the last block left it at the end
+// row, and the poll runs on while the machine stands: the program stopped three quarters of
+// the way then runs whole from a plain cycle start, and the restart goes on from its block.
 TEST_P(SampleRestartTest, FromTheMiddleLineInBothSlotsOnAFreshTableAndAfterAStop)
 {
     const SampleRestart& sample = GetParam();
+    simArgs = {"--keep-block-at-end"};
     StartWith(sample.program, sample.program);
     for (int16_t n : {int16_t{1}, int16_t{2}}) {
         SCOPED_TRACE("slot " + std::to_string(n));
@@ -300,8 +342,20 @@ TEST_P(SampleRestartTest, FromTheMiddleLineInBothSlotsOnAFreshTableAndAfterAStop
                       << (stopped ? "after a stop" : "fresh table") << " | line " << middle + 1 << " \""
                       << sample.line << "\" | " << run.command << " | "
                       << (run.rows.empty() ? "-" : run.rows.front()) << " | " << run.rows.size() << " of " << rowCount
-                      << " rows\n";
+                      << " rows | " << OtherNotes(run.notes) << "\n";
         }
+        // Stopped three quarters of the way once more, then a plain cycle start: every row
+        // from the first.
+        const int16_t stopAt = static_cast<int16_t>(BlockLastRows(n).size() * 3 / 4);
+        RunPartAndStop(stopAt);
+        const size_t noteMark = sim->Notes().size();
+        std::vector<std::string> whole = TableRows(n);
+        whole.pop_back();
+        const std::vector<std::string> rows = RunWholeCycle();
+        EXPECT_EQ(rows, whole);
+        std::cout << "plain | " << sample.program << " | slot " << n << " | stopped at block " << stopAt << " | "
+                  << (rows.empty() ? "-" : rows.front()) << " | " << rows.size() << " of " << rowCount << " rows | "
+                  << OtherNotes(NotesSince(noteMark)) << "\n";
     }
 }
 

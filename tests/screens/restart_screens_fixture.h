@@ -72,13 +72,18 @@ inline std::string LongStepsProgram()
 
 class RestartScreensTest : public MainWindowTest {
 protected:
+    // Further options of the tracing controller (--keep-block-at-end).
+    std::vector<std::string> simArgs;
+
     // The controller tracing the rows it runs, its clock in lock-step with the exchanges: a
     // row as long as six lines received, a little less than a poll, as on a real link, however
     // slowly this process is scheduled. The sample installation; programs are then written and
     // loaded into the slots before start-up runs.
     void StartTracingController()
     {
-        sim = std::make_unique<SimProcess>(SimOptions{.args = {"--trace-rows"}, .rowLines = 6});
+        std::vector<std::string> args = {"--trace-rows"};
+        args.insert(args.end(), simArgs.begin(), simArgs.end());
+        sim = std::make_unique<SimProcess>(SimOptions{.args = args, .rowLines = 6});
         MakeInstallation(sim->LinkPath());
     }
 
@@ -236,17 +241,19 @@ protected:
         EXPECT_TRUE(WaitFor([&] { return reads() >= until; }, 10000));
     }
 
-    // Runs the program from its start until the controller executes `block`, then stops the
-    // machine, waits until the poll has seen it stand still (the controller's VR(81) still
-    // names the block where it stopped), and lets the poll run a few times more.
+    // Runs the program from its start until the controller executes `block` (VR(81) may still
+    // hold a block of the last run when this one starts, so the controller's own note tells),
+    // then stops the machine, waits until the poll has seen it stand still (VR(81) still names
+    // the block where it stopped), and lets the poll run a few times more.
     void RunPartAndStop(int16_t block)
     {
         const size_t noteMark = sim->Notes().size();
+        const std::string reached = "run block " + std::to_string(block) + ":";
         sim->PressCycleStart();
         ASSERT_TRUE(WaitFor([&] {
             ResumeProgramStops(noteMark);
-            return sys::Poll().MachineRunning && sys::Poll().CurrentBlock >= block;
-        }, 10000));
+            return NotesSince(noteMark).find(reached) != std::string::npos;
+        }, 10000)) << NotesSince(noteMark);
         sim->Control("stop");
         ASSERT_TRUE(WaitFor([] { return !sys::Poll().MachineRunning; }, 5000));
         IdlePolls(5);
@@ -280,10 +287,11 @@ protected:
         sys::Link().FirstPollInterval = 10;
     }
 
-    // With the restart screen waiting for cycle start: cycle start pressed and the program run
-    // to its end row (a program stop on the way is started again), with what the controller
-    // received and ran since the marks.
-    RestartRun StartAndRunToEnd(size_t lineMark, size_t noteMark)
+    // With the restart screen waiting for cycle start, and a few polls made while it waits:
+    // cycle start pressed (`press`: "start", or "start MS" for a press of MS) and the program
+    // run to its end row (a program stop on the way is started again), with what the
+    // controller received and ran since the marks.
+    RestartRun StartAndRunToEnd(size_t lineMark, size_t noteMark, const std::string& press = "start")
     {
         RestartRun run;
         screens::RestartForm* restart = nullptr;
@@ -291,7 +299,8 @@ protected:
             return (restart = RestartScreen()) && restart->Step() == screens::RestartStep::AwaitPress;
         }));
         if (!restart) return run;
-        sim->PressCycleStart();
+        IdlePolls(3);
+        sim->Control(press);
         EXPECT_TRUE(WaitFor([] { return RestartScreen() == nullptr; }, 5000));
         WaitForTheCycleEnd(noteMark);
         for (const std::string& command : CommandsSince(lineMark))
@@ -302,13 +311,13 @@ protected:
     }
 
     // SELECT on entry `entry` of the open block restart screen, then the run to the end.
-    RestartRun SelectEntry(screens::BlockStartForm* blocks, int entry)
+    RestartRun SelectEntry(screens::BlockStartForm* blocks, int entry, const std::string& press = "start")
     {
         blocks->BlockList->SetListIndex(entry);
         const size_t lineMark = sim->LogLines().size();
         const size_t noteMark = sim->Notes().size();
         blocks->SelectButton->click();
-        return StartAndRunToEnd(lineMark, noteMark);
+        return StartAndRunToEnd(lineMark, noteMark, press);
     }
 
     // BLOCK RESTART at line `line` of the program, whose text is `text`.
@@ -369,13 +378,13 @@ protected:
     }
 
     // BLOCK RESTART at the line numbered N`number`, which is line `line` of the program.
-    RestartRun BlockRestartAtNumber(int number, int16_t line)
+    RestartRun BlockRestartAtNumber(int number, int16_t line, const std::string& press = "start")
     {
         screens::BlockStartForm* blocks = OpenBlockRestart();
         if (!blocks) return {};
         const int entry = EntryOf(blocks, "N" + std::to_string(number) + " ");
         EXPECT_EQ(entry, line - 1);
-        return SelectEntry(blocks, entry);
+        return SelectEntry(blocks, entry, press);
     }
 
     // A plain cycle start, run to its end row (a program stop on the way started again): the

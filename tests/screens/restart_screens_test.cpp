@@ -400,6 +400,35 @@ TEST_F(RestartScreensTest, ARestartWhoseRowsDoNotAllGoEndsWithTheReason)
     EXPECT_FALSE(screens::FormsLocked());
 }
 
+// The map of the slot's rows cannot be read (the block file cut short after start-up, the map
+// not in memory): no one can say which rows are the restart block's. The restart says why and
+// sends nothing: no rows, no restart program, no wait for cycle start.
+TEST_F(RestartScreensTest, ARestartWhoseTableMapCannotBeReadIsRefusedBeforeAnythingIsSent)
+{
+    StartRestartMachine();
+    const std::string blocks = root + "Actvprg1.krw";
+    fs::resize_file(blocks, fs::file_size(blocks) - 100);
+    sys::TableStreaming().Maps[1] = sys::SlotTableMap{};
+
+    auto* list = OpenBlockRestart();
+    ASSERT_TRUE(list);
+    list->BlockList->SetListIndex(EntryOf(list, "N10 "));
+    const size_t lineMark = sim->LogLines().size();
+    std::string text;
+    AnswerModal([&](platform::Form* box) {
+        text = screens::Warning().WarningText;
+        GrabToPng(box, "restart_map_unreadable");
+        box->Unload();
+    });
+    list->SelectButton->click();
+    ASSERT_TRUE(WaitFor([&] { return !text.empty() && RestartScreen() == nullptr; }));
+    EXPECT_EQ(text.rfind("\nCan Not Restart\n\n", 0), 0u) << text;
+    EXPECT_NE(text.find("Actvprg1.krw"), std::string::npos) << text;
+    EXPECT_EQ(RowLinesSince(lineMark), std::vector<std::string>{});
+    EXPECT_EQ(CommandsSince(lineMark), std::vector<std::string>{});
+    EXPECT_FALSE(screens::FormsLocked());
+}
+
 // A visual restart that cannot read the block after the pick has no block to go on from: it
 // says so, and never takes the unread record for the program's end (which would go on from
 // the end row and cut nothing).

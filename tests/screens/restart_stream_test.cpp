@@ -6,6 +6,10 @@
 // block's first to the end row runs once, in order, and nothing is stale, starved, out of
 // place or past the end. A restart cancelled after its rows went leaves the table so that a
 // plain cycle start runs the whole program.
+//
+// The controller here leaves VR(81) where a stop left it, and where the last block left it
+// after the end row too, and the poll runs on while the machine stands and while a restart
+// waits for cycle start: nothing may be streamed on that old block.
 #include "restart_screens_fixture.h"
 
 namespace cordalis::test {
@@ -19,6 +23,7 @@ protected:
     void SetUp() override
     {
         RestartBlockTest::SetUp();
+        simArgs = {"--keep-block-at-end"};
         StartWith("Restart/Long", "Restart/Long", "Long", LongStepsProgram());
         if (Slot() == 2) SwitchToSlot2();
         // 102 blocks, the settings blocks N2 and N102 of two rows each, and the end row.
@@ -29,6 +34,35 @@ protected:
     int16_t Slot() const { return GetParam(); }
 
     std::string Command(const char* fraction) const { return "B" + std::to_string(Slot()) + fraction + "R"; }
+
+    // Every row but the end row, as a plain cycle runs them.
+    std::vector<std::string> WholeProgram() const
+    {
+        std::vector<std::string> whole = TableRows(Slot());
+        whole.pop_back();
+        return whole;
+    }
+
+    // BLOCK RESTART at N`number`, cancelled once the screen waits for cycle start (its rows
+    // went out by then), and a few polls with the machine standing.
+    void CancelledRestartAt(int number)
+    {
+        screens::BlockStartForm* blocks = OpenBlockRestart();
+        ASSERT_TRUE(blocks);
+        blocks->BlockList->SetListIndex(EntryOf(blocks, "N" + std::to_string(number) + " "));
+        blocks->SelectButton->click();
+        screens::RestartForm* restart = nullptr;
+        ASSERT_TRUE(WaitFor([&] {
+            return (restart = RestartScreen()) && restart->Step() == screens::RestartStep::AwaitPress;
+        }));
+        EXPECT_GE(sys::TableStreaming().LastTableRow, BlockLastRows(Slot())[static_cast<size_t>(number - 1)])
+            << "the restart block's rows went out";
+        IdlePolls(3);
+        restart->ExitButton->click();
+        ASSERT_TRUE(WaitFor([] { return RestartScreen() == nullptr; }));
+        IdlePolls(5);
+        EXPECT_EQ(sys::TableStreaming().LastTableRow, sys::Link().InitialTableRows);
+    }
 };
 
 TEST_P(LongRestartTest, AfterAStopAtALaterAndAnEarlierBlock)
@@ -54,29 +88,61 @@ TEST_P(LongRestartTest, AfterAStopAtALaterAndAnEarlierBlock)
     ExpectRanFrom(SelectAndRunToEnd(), n, 10, Command(".0001"));
 }
 
+// Stopped late, at block 95 of 102, VR(81) left there. Streamed on that block, the rows after
+// the rewound first ones would go round the ring over them.
+TEST_P(LongRestartTest, AfterALateStopAPlainStartAndACancelledRestartRunFromTheFirstRow)
+{
+    RunPartAndStop(95);
+    EXPECT_EQ(sys::TableStreaming().LastTableRow, sys::Link().InitialTableRows) << "nothing more while it stands";
+    EXPECT_EQ(RunWholeCycle(), WholeProgram());
+
+    RunPartAndStop(95);
+    CancelledRestartAt(20);
+    EXPECT_EQ(RunWholeCycle(), WholeProgram());
+}
+
+TEST_P(LongRestartTest, AfterALateStopAtAnEarlierBlockAndAtOneWhoseLookAheadHoldsTheStop)
+{
+    const int16_t n = Slot();
+    RunPartAndStop(95);
+    ExpectRanFrom(BlockRestartAtNumber(20, LineOf(20)), n, 20, Command(".0002"));
+    // Block 88's rows reach to row 89, its look-ahead to row 104: block 95's row 96 among them.
+    RunPartAndStop(95);
+    ExpectRanFrom(BlockRestartAtNumber(88, LineOf(88)), n, 88, Command(".00088"));
+
+    // The same by VISUAL RESTART: on N30's line, from N31; on N90's, from N91.
+    RunPartAndStop(95);
+    PickAndSplit(LineOf(30), 0, 1);
+    ExpectRanFrom(SelectAndRunToEnd(), n, 31, Command(".00031"));
+    RunPartAndStop(95);
+    PickAndSplit(LineOf(90), 0, 1);
+    ExpectRanFrom(SelectAndRunToEnd(), n, 91, Command(".00091"));
+}
+
+// A completed cycle leaves VR(81) at block 102, the last one run.
 TEST_P(LongRestartTest, AfterACompletedCycleAndAfterACancel)
 {
     const int16_t n = Slot();
-    std::vector<std::string> whole = TableRows(n);
-    whole.pop_back();   // the end row runs nothing
-    EXPECT_EQ(RunWholeCycle(), whole);
+    EXPECT_EQ(RunWholeCycle(), WholeProgram());
+    IdlePolls(5);
     ExpectRanFrom(BlockRestartAtNumber(50, LineOf(50)), n, 50, Command(".0005"));
     PickAndSplit(LineOf(90), 0, 1);
     ExpectRanFrom(SelectAndRunToEnd(), n, 91, Command(".00091"));
 
     // A restart at N95 cancelled while it waits for cycle start: its rows went out, so the
     // table goes back to the program's first rows and a plain cycle start runs it whole.
-    screens::BlockStartForm* blocks = OpenBlockRestart();
-    ASSERT_TRUE(blocks);
-    blocks->BlockList->SetListIndex(EntryOf(blocks, "N95 "));
-    blocks->SelectButton->click();
-    screens::RestartForm* restart = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (restart = RestartScreen()) && restart->Step() == screens::RestartStep::AwaitPress; }));
-    EXPECT_GE(sys::TableStreaming().LastTableRow, BlockLastRows(n)[94]) << "block 95's rows went out";
-    restart->ExitButton->click();
-    ASSERT_TRUE(WaitFor([] { return RestartScreen() == nullptr; }));
-    EXPECT_EQ(sys::TableStreaming().LastTableRow, sys::Link().InitialTableRows);
-    EXPECT_EQ(RunWholeCycle(), whole);
+    CancelledRestartAt(95);
+    EXPECT_EQ(RunWholeCycle(), WholeProgram());
+}
+
+// A press of one line's time, far shorter than a poll: no poll sees the button, but the
+// machine it started runs, waiting for the start command.
+TEST_P(LongRestartTest, ACycleStartPressShorterThanAPollStillStartsTheRestart)
+{
+    RunPartAndStop(95);
+    const RestartRun run = BlockRestartAtNumber(50, LineOf(50), "start 1");
+    ExpectRanFrom(run, Slot(), 50, Command(".0005"));
+    EXPECT_NE(run.notes.find("cycle start: waiting for the restart command"), std::string::npos) << run.notes;
 }
 
 INSTANTIATE_TEST_SUITE_P(Slots, LongRestartTest, ::testing::Values(int16_t{1}, int16_t{2}),

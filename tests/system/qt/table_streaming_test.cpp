@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 
 #include "link_fixture.h"
 #include "system/machine_settings.h"
@@ -519,6 +520,70 @@ TEST_F(TableStreamingTest, ARestartRowTheControllerRefusesLeavesTheRowsIncomplet
     EXPECT_TRUE(sent.Sent);
     EXPECT_FALSE(sent.Complete);
     EXPECT_EQ(TableStreaming().LastTableRow, 24) << "rows up to the one refused";
+}
+
+// VR(81) is the controller program's own: after a stop it may still name the block where the
+// machine stood. The look-ahead counts from the coming run's first block while the machine
+// stands, and after the start until VR(81) moves off the value it held while standing.
+TEST_F(TableStreamingTest, TheLookAheadCountsFromTheRunsFirstBlockUntilVr81Moves)
+{
+    StartSim();
+    LoadSlot(1, 70);
+    Link().InitialTableRows = 20;
+    Link().TableLookAhead = 15;
+    ProgramSlots().ActiveSlot = 1;
+    const auto poll = [](int16_t block, bool read, bool running) { return LookAheadBlock(block, read, running); };
+
+    // A run going on block 40; then it stops there.
+    EXPECT_EQ(poll(40, true, true), 40);
+    EXPECT_EQ(poll(40, true, false), -1) << "stood: no rows on VR(81), no run prepared yet";
+    RewindTable();
+    EXPECT_EQ(poll(40, true, false), 1) << "the table started again: the next run starts at block 1";
+    // Cycle start: VR(81) still 40, a read lost, then 40 again: still block 1; then it moves.
+    EXPECT_EQ(poll(40, true, true), 1);
+    EXPECT_EQ(poll(0, false, true), 1) << "a failed read is no change";
+    EXPECT_EQ(poll(40, true, true), 1);
+    EXPECT_EQ(poll(2, true, true), 2);
+    EXPECT_EQ(poll(0, false, true), 0) << "taken as read from here on";
+    EXPECT_EQ(poll(40, true, true), 40);
+
+    // Stopped at 45, a restart from block 12: while it waits for its start command (the
+    // controller already running) and after it, block 12 until VR(81) moves, even onto 12.
+    EXPECT_EQ(poll(45, true, false), -1);
+    RewindTable();
+    ASSERT_TRUE(SendRestartRows(12).Complete);
+    EXPECT_EQ(poll(45, true, true), 12) << "waiting for the start command";
+    RestartStarted();
+    EXPECT_EQ(poll(45, true, true), 12);
+    EXPECT_EQ(poll(12, true, true), 12);
+    EXPECT_EQ(poll(13, true, true), 13);
+
+    // A restart from block 3 that ends without its start command and without rows of its
+    // own (rows 1 to 20 hold its look-ahead): block 1 again, as before it.
+    EXPECT_EQ(poll(50, true, false), -1);
+    RewindTable();
+    const RestartRows none = SendRestartRows(3);
+    EXPECT_FALSE(none.Sent);
+    EXPECT_EQ(poll(50, true, false), 3);
+    RestartDropped();
+    EXPECT_EQ(poll(50, true, false), 1);
+}
+
+// Without the map of the slot's rows nobody can say which rows are the restart block's: the
+// restart is refused with the reason before anything is sent.
+TEST_F(TableStreamingTest, ARestartWithoutTheMapOfItsRowsSendsNothing)
+{
+    StartSim();
+    LoadSlot(1, 40);
+    ProgramSlots().ActiveSlot = 1;
+    // The block file says 40 records and holds 30.
+    std::filesystem::resize_file(SlotFilePath(1, "krw"), 30 * 516);
+    ASSERT_FALSE(LoadTableMap(1).ok());
+    const RestartRows sent = SendRestartRows(12);
+    EXPECT_NE(sent.MapError.find("Actvprg1.krw"), std::string::npos) << sent.MapError;
+    EXPECT_FALSE(sent.Sent);
+    EXPECT_TRUE(Received().empty());
+    EXPECT_EQ(TableStreaming().LastTableRow, 0);
 }
 
 TEST_F(TableStreamingTest, AnEmptiedSlotWhoseRowsWentGetsTheEndRow)
