@@ -225,6 +225,28 @@ TEST_F(RestartBlockTest, ALineTheProgramNeverReachesIsRefusedBeforeAnythingIsGat
     ExpectRanFrom(SelectEntry(blocks, 2), 1, 2, "B1.00002R");
 }
 
+// Lines of the shipped bracket and the blocks they go on from. The bracket cuts its left-hand
+// part (blocks 3 to 24 from lines 15 to 36, the move of line 38 block 25), then lines 39 to 43
+// jump back to line 11 and through line 14 into the same lines again for the right-hand part:
+// blocks 26 to 47, line 38 again 48. Only then does GOTO 40 reach line 44, whose G53 is block
+// 49; M50 is 50 and the end row 51.
+struct BracketLine {
+    int16_t line;
+    const char* text;
+    int16_t block;
+};
+const BracketLine kBracketLines[] = {
+    {29, "X1.5", 17},                                                       // in the cut: its first pass
+    {14, "N20 G42 F4000 ! mirrored: the kerf goes to the other side", 26},   // the second pass only
+    {38, "G00 X0 Y0", 25},
+    {39, "P12=P12+1", 26},
+    {40, "IF P12=2 GOTO 40", 26},
+    {41, "G56 X20 ! right hand part 20 inches further along", 26},
+    {42, "M11 ! mirror in X", 26},
+    {43, "GOTO 10", 26},
+    {44, "N40 M10 G53", 49},
+};
+
 TEST_F(RestartBlockTest, JumpsBackGoOnFromWhereTheProgramFirstReachesTheLine)
 {
     // Two passes of a zig-zag cut on the left, the loop closed by line 15. Blocks: the move of
@@ -235,26 +257,7 @@ TEST_F(RestartBlockTest, JumpsBackGoOnFromWhereTheProgramFirstReachesTheLine)
                                           "G31 T2=0", "G56 Y50", "P12=P12+1", "IF P12<2 GOTO 10", "M30"});
     StartWith("Production/Bracket", "Restart/Loop", "Loop", loop);
 
-    // The bracket cuts its left-hand part (blocks 3 to 24 from lines 15 to 36, the move of line
-    // 38 block 25), then lines 39 to 43 jump back to line 11 and through line 14 into the same
-    // lines again for the right-hand part: blocks 26 to 47, line 38 again 48. Only then does
-    // GOTO 40 reach line 44, whose G53 is block 49; M50 is 50 and the end row 51.
-    const struct {
-        int16_t line;
-        const char* text;
-        int16_t block;
-    } bracket[] = {
-        {29, "X1.5", 17},                                             // in the cut: its first pass
-        {14, "N20 G42 F4000 ! mirrored: the kerf goes to the other side", 26},   // the second pass only
-        {38, "G00 X0 Y0", 25},
-        {39, "P12=P12+1", 26},
-        {40, "IF P12=2 GOTO 40", 26},
-        {41, "G56 X20 ! right hand part 20 inches further along", 26},
-        {42, "M11 ! mirror in X", 26},
-        {43, "GOTO 10", 26},
-        {44, "N40 M10 G53", 49},
-    };
-    for (const auto& c : bracket) {
+    for (const BracketLine& c : kBracketLines) {
         SCOPED_TRACE("line " + std::to_string(c.line));
         ExpectRanFrom(BlockRestartAt(c.line, c.text), 1, c.block, "B1" + screens::BlockFraction(c.block) + "R");
     }
@@ -267,25 +270,13 @@ TEST_F(RestartBlockTest, JumpsBackGoOnFromWhereTheProgramFirstReachesTheLine)
 }
 
 // The bracket stopped at its block 36 (in the right-hand part's cut, with VR(81) left there),
-// then restarted at each line from the move back to the origin to G53, the poll running while
-// the machine stands and while the restart waits. The blocks as worked out above.
+// then restarted at each line from the move back to the origin (line 38) to G53, the poll
+// running while the machine stands and while the restart waits.
 TEST_F(RestartBlockTest, TheBracketStoppedAtBlock36GoesOnFromEachLineAfterIt)
 {
     StartWith("Production/Bracket", "Shapes/Rectangle");
-    const struct {
-        int16_t line;
-        const char* text;
-        int16_t block;
-    } lines[] = {
-        {38, "G00 X0 Y0", 25},
-        {39, "P12=P12+1", 26},
-        {40, "IF P12=2 GOTO 40", 26},
-        {41, "G56 X20 ! right hand part 20 inches further along", 26},
-        {42, "M11 ! mirror in X", 26},
-        {43, "GOTO 10", 26},
-        {44, "N40 M10 G53", 49},
-    };
-    for (const auto& c : lines) {
+    for (const BracketLine& c : kBracketLines) {
+        if (c.line < 38) continue;
         SCOPED_TRACE("line " + std::to_string(c.line));
         RunPartAndStop(36);
         ExpectRanFrom(BlockRestartAt(c.line, c.text), 1, c.block, "B1" + screens::BlockFraction(c.block) + "R");

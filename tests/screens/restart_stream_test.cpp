@@ -65,27 +65,44 @@ protected:
     }
 };
 
+// Stopped at a block, then restarted by BLOCK RESTART at N`number`, or by VISUAL RESTART with
+// the split point `steps` on along N`number`'s line, going on from the block of the next line.
+struct AfterStop {
+    int16_t stop;
+    bool visual;
+    int number;
+    int steps;
+    int16_t block;
+    const char* fraction;
+    const char* why;
+};
+
 TEST_P(LongRestartTest, AfterAStopAtALaterAndAnEarlierBlock)
 {
-    const int16_t n = Slot();
-    // Stopped at block 60 or a little after: BLOCK RESTART at N80, beyond the rows sent.
-    RunPartAndStop(60);
-    ExpectRanFrom(BlockRestartAtNumber(80, LineOf(80)), n, 80, Command(".0008"));
-
-    // Stopped at block 70, then back to N20: rows the ring held once and lost since.
-    RunPartAndStop(70);
-    ExpectRanFrom(BlockRestartAtNumber(20, LineOf(20)), n, 20, Command(".0002"));
-
-    // VISUAL RESTART after a stop at 50: the split point on N70's arc, the run going on from
-    // the block of the next line, N71.
-    RunPartAndStop(50);
-    PickAndSplit(LineOf(70), 0, 1);
-    ExpectRanFrom(SelectAndRunToEnd(), n, 71, Command(".00071"));
-
-    // And after a stop at 40, back on N9's line: from N10.
-    RunPartAndStop(40);
-    PickAndSplit(LineOf(9), 0, 2);
-    ExpectRanFrom(SelectAndRunToEnd(), n, 10, Command(".0001"));
+    const AfterStop cases[] = {
+        {60, false, 80, 0, 80, ".0008", "beyond the rows sent"},
+        {70, false, 20, 0, 20, ".0002", "rows the ring held once and lost since"},
+        {50, true, 70, 1, 71, ".00071", "split on N70's arc"},
+        {40, true, 9, 2, 10, ".0001", "back on N9's line"},
+        // Stopped late, VR(81) left at 95: streamed on it, rows would go round the ring over
+        // the restart's own.
+        {95, false, 20, 0, 20, ".0002", "late stop, an earlier block"},
+        {95, false, 88, 0, 88, ".00088", "block 88's look-ahead (to row 104) holds block 95's row 96"},
+        {95, true, 30, 1, 31, ".00031", "late stop, split on N30's line"},
+        {95, true, 90, 1, 91, ".00091", "late stop, split on N90's line"},
+    };
+    for (const AfterStop& c : cases) {
+        SCOPED_TRACE(std::string(c.why) + ", stopped at " + std::to_string(c.stop));
+        RunPartAndStop(c.stop);
+        RestartRun run;
+        if (c.visual) {
+            PickAndSplit(LineOf(c.number), 0, c.steps);
+            run = SelectAndRunToEnd();
+        } else {
+            run = BlockRestartAtNumber(c.number, LineOf(c.number));
+        }
+        ExpectRanFrom(run, Slot(), c.block, Command(c.fraction));
+    }
 }
 
 // Stopped late, at block 95 of 102, VR(81) left there. Streamed on that block, the rows after
@@ -99,24 +116,6 @@ TEST_P(LongRestartTest, AfterALateStopAPlainStartAndACancelledRestartRunFromTheF
     RunPartAndStop(95);
     CancelledRestartAt(20);
     EXPECT_EQ(RunWholeCycle(), WholeProgram());
-}
-
-TEST_P(LongRestartTest, AfterALateStopAtAnEarlierBlockAndAtOneWhoseLookAheadHoldsTheStop)
-{
-    const int16_t n = Slot();
-    RunPartAndStop(95);
-    ExpectRanFrom(BlockRestartAtNumber(20, LineOf(20)), n, 20, Command(".0002"));
-    // Block 88's rows reach to row 89, its look-ahead to row 104: block 95's row 96 among them.
-    RunPartAndStop(95);
-    ExpectRanFrom(BlockRestartAtNumber(88, LineOf(88)), n, 88, Command(".00088"));
-
-    // The same by VISUAL RESTART: on N30's line, from N31; on N90's, from N91.
-    RunPartAndStop(95);
-    PickAndSplit(LineOf(30), 0, 1);
-    ExpectRanFrom(SelectAndRunToEnd(), n, 31, Command(".00031"));
-    RunPartAndStop(95);
-    PickAndSplit(LineOf(90), 0, 1);
-    ExpectRanFrom(SelectAndRunToEnd(), n, 91, Command(".00091"));
 }
 
 // A completed cycle leaves VR(81) at block 102, the last one run.
