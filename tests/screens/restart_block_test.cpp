@@ -208,11 +208,7 @@ TEST_F(RestartBlockTest, ALineTheProgramNeverReachesIsRefusedBeforeAnythingIsGat
     blocks->BlockList->SetListIndex(3);
     ASSERT_EQ(blocks->BlockList->List(3), "G00 X200 Y100");
     std::string text;
-    AnswerModal([&](platform::Form* box) {
-        text = screens::Warning().WarningText;
-        GrabToPng(box, "restart_never_reached");
-        box->Unload();
-    });
+    AnswerWarning(text, "restart_never_reached");
     blocks->SelectButton->click();
     EXPECT_EQ(text, "\nCan Not Restart\n\nAt A Line The Program Never Reaches !");
     EXPECT_TRUE(platform::FindLoadedForm("BlockStartForm")) << "the operator chooses again";

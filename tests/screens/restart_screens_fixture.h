@@ -128,6 +128,18 @@ protected:
         return -1;
     }
 
+    // The next message box is answered with its first button; its text goes to `text` and,
+    // given a name, its picture to screens-png in the build folder. `text` must outlive the
+    // answer.
+    static void AnswerWarning(std::string& text, const char* picture = nullptr)
+    {
+        AnswerModal([&text, picture](platform::Form* box) {
+            text = screens::Warning().WarningText;
+            if (picture) GrabToPng(box, picture);
+            box->Unload();
+        });
+    }
+
     static screens::RestartForm* RestartScreen()
     {
         return qobject_cast<screens::RestartForm*>(platform::FindLoadedForm("RestartForm"));

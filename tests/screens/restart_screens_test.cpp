@@ -167,10 +167,7 @@ TEST_F(RestartScreensTest, RefusedInEachMachineState)
         ASSERT_TRUE(WaitFor([&] { return sys::Poll().StatusWord == std::stoi(c.status); }));
         if (!c.refused) continue;
         std::string text;
-        AnswerModal([&](platform::Form* box) {
-            text = screens::Warning().WarningText;
-            box->Unload();
-        });
+        AnswerWarning(text);
         blocks->SelectButton->click();
         EXPECT_EQ(text, "\nCan Not Restart\n\nWhile Machine Is Running or In Error !");
         EXPECT_TRUE(platform::FindLoadedForm("BlockStartForm")) << "the screen stays";
@@ -183,11 +180,7 @@ TEST_F(RestartScreensTest, RefusedInEachMachineState)
     blocks->BlockList->SetListIndex(blocks->BlockList->ListCount() - 1);
     ASSERT_EQ(blocks->BlockList->List(blocks->BlockList->ListIndex()), "M30");
     std::string text;
-    AnswerModal([&](platform::Form* box) {
-        text = screens::Warning().WarningText;
-        GrabToPng(box, "restart_after_last_block");
-        box->Unload();
-    });
+    AnswerWarning(text, "restart_after_last_block");
     blocks->SelectButton->click();
     EXPECT_EQ(text, "\nCan Not Restart\n\nAfter The Last Block Of The Program !");
     EXPECT_TRUE(platform::FindLoadedForm("BlockStartForm"));
@@ -201,11 +194,7 @@ TEST_F(RestartScreensTest, RefusedInEachMachineState)
     processing::ClearGatherState(state);
     state.Gathered = processing::GatheredBlockRestart;
     text.clear();
-    AnswerModal([&](platform::Form* box) {
-        text = screens::Warning().WarningText;
-        GrabToPng(box, "restart_no_block");
-        box->Unload();
-    });
+    AnswerWarning(text, "restart_no_block");
     screens::ShowScreen("RestartForm");
     ASSERT_TRUE(WaitFor([&] { return RestartScreen() == nullptr && !text.empty(); }));
     EXPECT_EQ(text, "\nCan Not Restart\n\nNo Block To Go On From !");
@@ -217,10 +206,7 @@ TEST_F(RestartScreensTest, RefusedInEachMachineState)
     sim->Control("set VR(19)=4096");
     ASSERT_TRUE(WaitFor([] { return sys::Poll().StatusWord == 4096; }));
     text.clear();
-    AnswerModal([&](platform::Form* box) {
-        text = screens::Warning().WarningText;
-        box->Unload();
-    });
+    AnswerWarning(text);
     screens::ShowScreen("RestartForm");
     ASSERT_TRUE(WaitFor([&] { return RestartScreen() == nullptr && !text.empty(); }));
     EXPECT_EQ(text, "\nCan Not Restart\n\nWhile Machine Is Running or In Error !");
@@ -338,10 +324,7 @@ TEST_F(RestartScreensTest, PagingHoldsTheSelectionInTheList)
     blocks->PageButton[2]->click();
     EXPECT_EQ(blocks->BlockList->ListIndex(), -1);
     std::string text;
-    AnswerModal([&](platform::Form* box) {
-        text = screens::Warning().WarningText;
-        box->Unload();
-    });
+    AnswerWarning(text);
     blocks->SelectButton->click();
     EXPECT_EQ(text, "\nCan Not Restart\n\nThe Program Has No Lines !");
     EXPECT_EQ(processing::RestartState().Gathered, 0);
@@ -382,11 +365,7 @@ TEST_F(RestartScreensTest, ARestartWhoseRowsDoNotAllGoEndsWithTheReason)
     blocks->BlockList->SetListIndex(EntryOf(blocks, "N30 "));
     const size_t lineMark = sim->LogLines().size();
     std::string text;
-    AnswerModal([&](platform::Form* box) {
-        text = screens::Warning().WarningText;
-        GrabToPng(box, "restart_rows_not_sent");
-        box->Unload();
-    });
+    AnswerWarning(text, "restart_rows_not_sent");
     blocks->SelectButton->click();
     ASSERT_TRUE(WaitFor([&] { return !text.empty() && RestartScreen() == nullptr; }));
     EXPECT_EQ(text, "\nCan Not Restart\n\nThe Program Rows Did Not Reach The Controller !");
@@ -415,11 +394,7 @@ TEST_F(RestartScreensTest, ARestartWhoseTableMapCannotBeReadIsRefusedBeforeAnyth
     list->BlockList->SetListIndex(EntryOf(list, "N10 "));
     const size_t lineMark = sim->LogLines().size();
     std::string text;
-    AnswerModal([&](platform::Form* box) {
-        text = screens::Warning().WarningText;
-        GrabToPng(box, "restart_map_unreadable");
-        box->Unload();
-    });
+    AnswerWarning(text, "restart_map_unreadable");
     list->SelectButton->click();
     ASSERT_TRUE(WaitFor([&] { return !text.empty() && RestartScreen() == nullptr; }));
     EXPECT_EQ(text.rfind("\nCan Not Restart\n\n", 0), 0u) << text;
@@ -447,10 +422,7 @@ TEST_F(RestartScreensTest, AVisualRestartThatCannotReadTheNextBlockIsRefused)
     // but cannot be read.
     fs::resize_file(sys::SlotFilePath(1, "drw"), static_cast<std::uintmax_t>(picked) * 516);
     std::string text;
-    AnswerModal([&](platform::Form* box) {
-        text = screens::Warning().WarningText;
-        box->Unload();
-    });
+    AnswerWarning(text);
     const size_t lineMark = sim->LogLines().size();
     QTest::keyClick(main, Qt::Key_S);
     ASSERT_TRUE(WaitFor([&] { return !text.empty(); }));

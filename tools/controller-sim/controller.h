@@ -49,9 +49,9 @@
 //   table ends at block E" and the cycle ends as at the end row. Otherwise it notes "restart:
 //   slot s from block B at TABLE(i)" and the head first moves with the laser off (bit 21
 //   clear, VR(25) 0, VR(81) still what it held) in a straight line from where it stands to
-//   where block B starts, in one row time ("restart move to X,Y" with trace on; no move from block 1 or when
-//   the head stands there already). Then the rows run from TABLE(i) as in any cycle; from the
-//   end row's own block the end row ends the cycle at once.
+//   where block B starts, in one row time ("restart move to X,Y" with trace on; no move from
+//   block 1 or when the head stands there already). Then the rows run from TABLE(i) as in
+//   any cycle; from the end row's own block the end row ends the cycle at once.
 // - Rows are read as the front end builds them: the first value is the row code (0 move,
 //   stop, dwell, load position and clamps: 7 values; 1 line: 7; 2 and 3 arcs: 8; 4 settings:
 //   2; 5 settings: 7 followed by a second row of 6; 9 others: 7; -999 the end). Each row
@@ -70,7 +70,8 @@
 // - With trace on, every row run is noted as "run block B: " and the TABLE line that wrote
 //   it, so that a test can see every row run once and in order.
 // - The end row ends the cycle: bits 14 and 21 fall, VR(81) becomes 0 (unless kept) and
-//   VR(85), the completed sheets, counts one up. An unknown row code sets the error bit and ends the cycle.
+//   VR(85), the completed sheets, counts one up. An unknown row code sets the error bit and
+//   ends the cycle.
 // - Every row starts where the row before left the axes. During a row X and Y move evenly to
 //   its end point: in a straight line for a move (code 0, the point absolute) and a line
 //   (code 1, its end absolute); along the arc for codes 2 (clockwise: the angle falls) and
@@ -107,7 +108,7 @@ struct ControllerOptions {
     int64_t rowMs = 200;    // time of one table row
     int64_t pressMs = 300;  // how long cycle start stays held
     bool traceRows = false; // note every row run
-    bool keepBlockAtEnd = false; // VR(81) stays at the end row's block after a completed cycle
+    bool keepBlockAtEnd = false; // VR(81) stays at the last block run after a completed cycle
     int64_t stepMs = 0;     // above 0: the machine's clock moves this much per line received
 };
 

@@ -95,9 +95,9 @@ void UpdateCurrentBlock(int16_t& block)
     link.CommsErrorBoxEnabled = false;
     block = GetRspnsInt("VR(81)");
     link.CommsErrorBoxEnabled = true;
-    Poll().CurrentBlockRead = link.LinkEnabled && link.LastQueryGood;
 
     PollState& p = Poll();
+    p.CurrentBlockRead = link.LastQueryGood;
     const int16_t active = ProgramSlots().ActiveSlot;
     if (FormLocks().IsFormVisible("ViewProgForm") && (block != p.ShownBlock || active != p.ShownSlot))
         ShowRunningLines(active, block);

@@ -330,17 +330,14 @@ int16_t LookAheadBlock(int16_t currentBlock, bool readGood, bool running)
 {
     RunStart& run = TableStreaming().Run;
     if (!running || run.RestartWaiting) {
-        if (readGood) {
-            run.HeldKnown = true;
-            run.HeldBlock = currentBlock;
-        }
+        if (readGood) run.HeldBlock = currentBlock;
         // A run that stopped without its table being started again has no first block yet:
         // nothing is due until one is prepared.
         if (!run.Anchored) {
             run.Anchored = true;
             run.FirstBlock = 0;
         }
-    } else if (run.Anchored && readGood && (!run.HeldKnown || currentBlock != run.HeldBlock)) {
+    } else if (run.Anchored && readGood && run.HeldBlock != currentBlock) {
         // VR(81) has moved since the machine stood: from here on it is the executing block.
         run.Anchored = false;
     }

@@ -28,6 +28,7 @@
 // on machines that have them, the active station's offsets ("M848=" to "M850=").
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,8 +62,7 @@ struct SlotTableMap {
 struct RunStart {
     bool Anchored = false;        // VR(81) is not taken: the look-ahead counts from FirstBlock
     int16_t FirstBlock = 0;       // the coming run's first block; 0 when no run is prepared
-    bool HeldKnown = false;
-    int16_t HeldBlock = 0;        // VR(81) as last read while the machine stood
+    std::optional<int16_t> HeldBlock;  // VR(81) as last read while the machine stood
     bool RestartWaiting = false;  // a restart's rows went; its start command has not
     // Where the look-ahead counted from before the restart: back in force when the restart
     // ends without its start command and without rows of its own.
