@@ -1,6 +1,8 @@
 #include "files/restart_form.h"
 
 #include "platform/file_system.h"
+#include "platform/qt/event_wait.h"
+#include "plot/colour_scheme.h"
 #include "plot/visual_restart.h"
 #include "processing/gather.h"
 #include "processing/restart_block.h"
@@ -27,6 +29,9 @@ namespace {
 constexpr int kTitleHeight = 36;
 constexpr int32_t kBlack = 0x000000;
 constexpr int32_t kGreen = 0x00FF00;
+constexpr const char* kCycleStartPrompt = " PRESS  CYCLE START";
+// How soon a step held back by another handler's exchange looks again.
+constexpr int kBusyRetryMs = 5;
 
 std::string SlotText()
 {
@@ -62,7 +67,7 @@ RestartForm::RestartForm() : Screen("RestartForm")
     ToolLabel[2] = label("ToolLabel(2)", QRect(270, 50, 230, 30));
     HitsLabel = label("HitsLabel", QRect(24, 160, 476, 30));
 
-    CycleStartLabel = new Label(body, " PRESS  CYCLE START");
+    CycleStartLabel = new Label(body, kCycleStartPrompt);
     CycleStartLabel->setObjectName("CycleStartLabel");
     QFont prompt = big;
     prompt.setPointSize(20);
@@ -122,27 +127,62 @@ void RestartForm::Open()
 
     sys::StopPolling(false);
     // The restart itself runs from the event loop, one step at a time.
-    step_ = RestartStep::WriteProgram;
+    step_ = RestartStep::PrepareRows;
     stepTimer_.start(0);
+}
+
+void RestartForm::PrepareRows()
+{
+    rows_ = sys::PlanRestartRows(processing::RestartFromBlock());
+    if (!rows_.Error.empty()) {
+        // Nothing went out: without the map no one can say which rows are the block's, and
+        // without every row due the run could not go on.
+        cancelled_ = true;
+        Warning().WarningAnswer = ShowWarning("\nCan Not Restart\n\n" + rows_.Error, 1, 1);
+        return;
+    }
+    // The controller runs whatever its ring holds where the restart block's rows belong, so
+    // they go out first; Restart.tbx then names the rows sent.
+    rowsSent_ = sys::BeginRestartRows(rows_);
+    if (!rows_.Rows.empty()) ShowRowCount();
+}
+
+void RestartForm::SendRow()
+{
+    switch (sys::SendNextRestartRow(rows_)) {
+    case sys::RestartRowResult::Sent:
+        rowsSent_ = true;
+        if (rows_.Next < rows_.Rows.size()) {
+            ShowRowCount();
+        } else {
+            // The prompt goes back to its own text, unseen until the wait colours it.
+            CycleStartLabel->SetCaption(kCycleStartPrompt);
+            platform::SetBackColour(CycleStartLabel, kBlack);
+            platform::SetForeColour(CycleStartLabel, kBlack);
+            CycleStartLabel->repaint();
+        }
+        break;
+    case sys::RestartRowResult::Refused:
+        rowsSent_ = rowsSent_ || rows_.Next > 0;
+        cancelled_ = true;
+        Warning().WarningAnswer = ShowWarning(restart_message::RowsNotSent, 1, 1);
+        break;
+    case sys::RestartRowResult::Busy:
+    case sys::RestartRowResult::AllSent:
+        break;
+    }
+}
+
+void RestartForm::ShowRowCount()
+{
+    CycleStartLabel->SetCaption("SENDING ROWS  " + std::to_string(rows_.Next) + " / " +
+                                std::to_string(rows_.Rows.size()));
+    plot::PaintControl(CycleStartLabel, plot::ColourName::PanelBackground, plot::ColourName::PanelText);
+    CycleStartLabel->repaint();
 }
 
 void RestartForm::DownRestartProgram()
 {
-    // The controller runs whatever its ring holds where the restart block's rows belong, so
-    // they go out first; Restart.tbx then names the rows sent.
-    const sys::RestartRows rows = sys::SendRestartRows(processing::RestartFromBlock());
-    if (!rows.MapError.empty()) {
-        // Nothing went out: without the map no one can say which rows are the block's.
-        cancelled_ = true;
-        Warning().WarningAnswer = ShowWarning("\nCan Not Restart\n\n" + rows.MapError, 1, 1);
-        return;
-    }
-    rowsSent_ = rows.Sent;
-    if (!rows.Complete) {
-        cancelled_ = true;
-        Warning().WarningAnswer = ShowWarning(restart_message::RowsNotSent, 1, 1);
-        return;
-    }
     const platform::Status written = WriteRestartProgram(processing::RestartState(), sys::TableStreaming().LastTableRow);
     if (!written) {
         // Nothing but rows has been sent yet: the restart ends here, with the reason.
@@ -171,7 +211,19 @@ void RestartForm::GetGoing()
 
 void RestartForm::RunStep()
 {
+    // Inside an exchange or a wait that another handler began (a query of a screen opened by
+    // F9, a reply delay), a command of ours would only be queued behind it: the step waits.
+    if (sys::ExchangeInProgress() || platform::WaitDepth() > 0) {
+        stepTimer_.start(kBusyRetryMs);
+        return;
+    }
     switch (step_) {
+    case RestartStep::PrepareRows:
+        if (!cancelled_) PrepareRows();
+        break;
+    case RestartStep::SendRows:
+        if (!cancelled_) SendRow();
+        break;
     case RestartStep::WriteProgram:
         if (!cancelled_) DownRestartProgram();
         break;
@@ -196,7 +248,8 @@ void RestartForm::RunStep()
     }
     const sys::PollState& poll = sys::Poll();
     const bool readSinceArmed = poll.StatusReads != armedAtRead_;
-    const RestartStep next = NextRestartStep(step_, cancelled_, readSinceArmed ? poll.StatusWord : 0);
+    const RestartStep next =
+        NextRestartStep(step_, cancelled_, readSinceArmed ? poll.StatusWord : 0, rows_.Next < rows_.Rows.size());
     if (next == RestartStep::AwaitPress && step_ != RestartStep::AwaitPress) ShowPrompt(true);
     if (next == RestartStep::AwaitRelease && step_ != RestartStep::AwaitRelease) ShowPrompt(false);
     step_ = next;

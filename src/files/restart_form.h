@@ -7,15 +7,22 @@
 // restart states, the visual-restart pick and Gather.rep, unlocks the screens and restarts the
 // poll timer.
 //
+// Before Restart.tbx the rows of the restarted run go to the controller, one row a step: on a
+// long program they are hundreds of exchanges, many seconds on a real line, and the prompt
+// counts them ("SENDING ROWS  n / m") while keys and clicks run between two rows, so CANCEL
+// stops them at the next row.
+//
 // The steps run one at a time from the event loop: the two wait steps poll the controller at
 // the poll interval (the poll timer stands still meanwhile), so the screens stay responsive
-// and never two poll cycles run at once.
+// and never two poll cycles run at once. No step starts inside an exchange or a wait that
+// another handler began: it waits until that one is over.
 #include <array>
 
 #include <QTimer>
 
 #include "screens/restart_program.h"
 #include "screens/screen.h"
+#include "system/qt/table_streaming.h"
 
 namespace cordalis::screens {
 
@@ -31,8 +38,7 @@ public:
     platform::Label* CycleStartLabel = nullptr;
     platform::CommandButton* ExitButton = nullptr;
 
-    // Sends the rows of the restarted run, then writes Restart.tbx and, while the link is in
-    // use, sends its TABLE line.
+    // Writes Restart.tbx and, while the link is in use, sends its TABLE line.
     void DownRestartProgram();
     // Starts the wait for cycle start ("VR(91)=3"); unless cancelled before it began.
     void GetGoing();
@@ -51,9 +57,16 @@ private:
     // One step of the restart, then the next one scheduled.
     void RunStep();
     void ShowPrompt(bool visible);
+    // Works out and reads the rows of the restarted run; a refusal ends the restart.
+    void PrepareRows();
+    // Sends the next of them; one the controller refuses ends the restart.
+    void SendRow();
+    // The prompt panel while the rows go: how many went of how many, never green.
+    void ShowRowCount();
 
     QTimer stepTimer_;
-    RestartStep step_ = RestartStep::WriteProgram;
+    RestartStep step_ = RestartStep::PrepareRows;
+    sys::RestartRowPlan rows_;
     bool cancelled_ = false;
     bool locked_ = false;
     bool rowsSent_ = false;   // rows went to the controller for this restart

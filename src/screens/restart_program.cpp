@@ -114,10 +114,14 @@ platform::Result<std::vector<std::string>> RestartTableCommands(const std::strin
     return commands;
 }
 
-RestartStep NextRestartStep(RestartStep step, bool cancelled, int32_t statusWord)
+RestartStep NextRestartStep(RestartStep step, bool cancelled, int32_t statusWord, bool rowsLeft)
 {
     const bool pressed = (statusWord & sys::StatusCycleStart) != 0;
     switch (step) {
+    case RestartStep::PrepareRows:
+    case RestartStep::SendRows:
+        if (cancelled) return RestartStep::Finished;
+        return rowsLeft ? RestartStep::SendRows : RestartStep::WriteProgram;
     case RestartStep::WriteProgram: return cancelled ? RestartStep::Finished : RestartStep::Arm;
     case RestartStep::Arm: return cancelled ? RestartStep::Finished : RestartStep::AwaitPress;
     case RestartStep::AwaitPress:

@@ -83,6 +83,8 @@ platform::Result<std::vector<std::string>> RestartTableCommands(const std::strin
 // ---- the steps of a restart -------------------------------------------------------------------
 
 enum class RestartStep {
+    PrepareRows,    // the rows of the restarted run worked out and read; a refusal ends here
+    SendRows,       // one of those rows sent (repeated until none is left)
     WriteProgram,   // Restart.tbx written and its TABLE line sent
     Arm,            // "VR(91)=3": the controller waits for a restart
     AwaitPress,     // polling until cycle start is pressed (the prompt shows)
@@ -91,14 +93,15 @@ enum class RestartStep {
     Finished,       // the screen closes
 };
 
-// The step after `step` has been done, given whether CANCEL was pressed and, in the two wait
-// steps, the status word of the poll just made (0 when no word has been read since the
-// controller was told to wait for the restart). A cancel ends every step but Start and
-// Finished; after the button is let go, the wait ends only when the machine runs, otherwise it
-// starts again. A machine seen running before any press was seen ends the wait too: its press
-// fell between two polls.
-RestartStep NextRestartStep(RestartStep step, bool cancelled, int32_t statusWord);
-// The two wait steps poll the controller between checks; the others follow at once.
+// The step after `step` has been done, given whether CANCEL was pressed, in the two wait
+// steps the status word of the poll just made (0 when no word has been read since the
+// controller was told to wait for the restart), and in the two row steps whether rows are
+// left to send. A cancel ends every step but Start and Finished; after the button is let go,
+// the wait ends only when the machine runs, otherwise it starts again. A machine seen running
+// before any press was seen ends the wait too: its press fell between two polls.
+RestartStep NextRestartStep(RestartStep step, bool cancelled, int32_t statusWord, bool rowsLeft = false);
+// The two wait steps poll the controller between checks; the others follow at once (with the
+// events queued meanwhile run between two of them).
 bool IsWaitStep(RestartStep step);
 
 } // namespace cordalis::screens

@@ -185,8 +185,16 @@ TEST(RestartSteps, FromWritingThroughTheWait)
         bool cancelled;
         int32_t status;
         RestartStep next;
+        bool rowsLeft = false;
     };
     const Case cases[] = {
+        // The rows of the run go one a step until none is left; a cancel stops them.
+        {RestartStep::PrepareRows, false, 0, RestartStep::SendRows, true},
+        {RestartStep::PrepareRows, false, 0, RestartStep::WriteProgram, false},
+        {RestartStep::PrepareRows, true, 0, RestartStep::Finished, true},
+        {RestartStep::SendRows, false, 0, RestartStep::SendRows, true},
+        {RestartStep::SendRows, false, 0, RestartStep::WriteProgram, false},
+        {RestartStep::SendRows, true, 0, RestartStep::Finished, true},
         {RestartStep::WriteProgram, false, 0, RestartStep::Arm},
         {RestartStep::WriteProgram, true, 0, RestartStep::Finished},
         {RestartStep::Arm, false, 0, RestartStep::AwaitPress},
@@ -205,11 +213,12 @@ TEST(RestartSteps, FromWritingThroughTheWait)
         {RestartStep::Start, true, 0, RestartStep::Finished},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(screens::NextRestartStep(c.step, c.cancelled, c.status), c.next)
+        EXPECT_EQ(screens::NextRestartStep(c.step, c.cancelled, c.status, c.rowsLeft), c.next)
             << static_cast<int>(c.step) << " cancelled " << c.cancelled << " status " << c.status;
     EXPECT_TRUE(screens::IsWaitStep(RestartStep::AwaitPress));
     EXPECT_TRUE(screens::IsWaitStep(RestartStep::AwaitRelease));
     EXPECT_FALSE(screens::IsWaitStep(RestartStep::Arm));
+    EXPECT_FALSE(screens::IsWaitStep(RestartStep::SendRows));
 }
 
 } // namespace

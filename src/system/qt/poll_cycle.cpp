@@ -163,8 +163,9 @@ void PollTick()
 {
     PollState& p = Poll();
     // A tick that falls inside a wait (a reply, a delay) or an exchange is skipped: the
-    // link has one conversation at a time.
-    if (p.InPoll || ExchangeInProgress() || platform::WaitDepth() > 0) {
+    // link has one conversation at a time. So is one between two rows of a restart: it would
+    // send the rest of them itself (a reply delay starts the poll timer again after each).
+    if (p.InPoll || ExchangeInProgress() || platform::WaitDepth() > 0 || TableStreaming().RestartRowsGoing) {
         ++p.SkippedTicks;
         return;
     }

@@ -377,38 +377,114 @@ int16_t RestartStreamFrom(const SlotTableMap& map, int16_t block, int16_t last)
     return last;
 }
 
-RestartRows SendRestartRows(int16_t block)
+RestartRowPlan PlanRestartRows(int16_t block)
 {
-    RestartRows result;
+    RestartRowPlan plan;
     const int16_t active = ProgramSlots().ActiveSlot;
-    SlotTableMap& map = TableStreaming().Maps[static_cast<size_t>(SlotIndex(active))];
+    plan.Slot = active;
+    plan.Block = block;
+    TableStreamingState& streaming = TableStreaming();
+    plan.From = plan.UpTo = streaming.LastTableRow;
+    SlotTableMap& map = streaming.Maps[static_cast<size_t>(SlotIndex(active))];
     // Counted one row a block, the rows sent could be any block's: the map is read again, and
     // a restart without one goes no further.
     if (!map.Good) {
         if (platform::Status read = LoadTableMap(active); !read) {
-            result.MapError = read.error().Text();
-            return result;
+            plan.Error = read.error().Text();
+            return plan;
         }
     }
-    RunStart& run = TableStreaming().Run;
+    if (!Link().LinkEnabled) return plan;
+    plan.From = RestartStreamFrom(map, block, streaming.LastTableRow);
+    plan.UpTo = std::max(plan.From, TableRowsDue(map, block, plan.From, Link().TableLookAhead, Slot(active).TableRowCount));
+    if (plan.UpTo == plan.From) return plan;
+
+    // Every row is read now: the file may have been cut or changed since the map was made,
+    // and a row found missing half way would leave the controller with a run it cannot go on.
+    const std::string path = SlotFilePath(active, "tbl");
+    RecordLastFile(path);
+    auto file = platform::RecordFile::Open(path, TableRecordLength, platform::RecordMode::Read);
+    if (!file) {
+        plan.Error = file.error().Text();
+        return plan;
+    }
+    plan.Rows.reserve(static_cast<size_t>(plan.UpTo - plan.From));
+    for (int32_t row = plan.From + 1; row <= plan.UpTo; ++row) {
+        auto record = file->Read(row);
+        if (!record) {
+            plan.Error = record.error().Text();
+            break;
+        }
+        std::string text = platform::Trim(*record);
+        if (RowSpan(text).Count == 0) {
+            plan.Error = platform::MakeFileError(platform::FileErrorCode::BadRecord, path,
+                                                 "row " + std::to_string(row) + " is not a TABLE line: \"" + text + "\"")
+                             .Text();
+            break;
+        }
+        plan.Rows.push_back(std::move(text));
+    }
+    (void)file->Close();
+    if (!plan.Error.empty()) plan.Rows.clear();
+    return plan;
+}
+
+bool BeginRestartRows(const RestartRowPlan& plan)
+{
+    TableStreamingState& streaming = TableStreaming();
+    RunStart& run = streaming.Run;
     run.SavedAnchored = run.Anchored;
     run.SavedFirstBlock = run.FirstBlock;
     run.Anchored = true;
-    run.FirstBlock = block;
+    run.FirstBlock = plan.Block;
     run.RestartWaiting = true;
-    if (!Link().LinkEnabled) return result;
-    const ProgramSlot& slot = Slot(active);
-    int16_t& last = TableStreaming().LastTableRow;
-    const int16_t from = RestartStreamFrom(map, block, last);
-    if (from != last) {
-        last = from;
-        result.Sent = true;
+    streaming.RestartRowsGoing = plan.Next < plan.Rows.size();
+    const bool restreamed = plan.From != streaming.LastTableRow;
+    streaming.LastTableRow = plan.From;
+    return restreamed;
+}
+
+RestartRowResult SendNextRestartRow(RestartRowPlan& plan)
+{
+    TableStreamingState& streaming = TableStreaming();
+    if (plan.Next >= plan.Rows.size()) {
+        EndRestartRows();
+        return RestartRowResult::AllSent;
     }
-    const int16_t upTo = TableRowsDue(map, block, last, Link().TableLookAhead, slot.TableRowCount);
-    const int16_t before = last;
-    (void)DownloadTable(active, last, upTo, true);
-    result.Sent = result.Sent || last != before;
-    result.Complete = last >= upTo;
+    // A row sent now would wait behind the exchange under way, taken for refused.
+    if (ExchangeInProgress()) return RestartRowResult::Busy;
+    streaming.RowsSent[static_cast<size_t>(SlotIndex(plan.Slot))] = true;
+    if (!Download(plan.Rows[plan.Next])) {
+        EndRestartRows();
+        return RestartRowResult::Refused;
+    }
+    ++plan.Next;
+    streaming.LastTableRow = static_cast<int16_t>(plan.From + static_cast<int32_t>(plan.Next));
+    if (plan.Next >= plan.Rows.size()) EndRestartRows();
+    return RestartRowResult::Sent;
+}
+
+void EndRestartRows()
+{
+    TableStreaming().RestartRowsGoing = false;
+}
+
+RestartRows SendRestartRows(int16_t block)
+{
+    RestartRows result;
+    RestartRowPlan plan = PlanRestartRows(block);
+    if (!plan.Error.empty()) {
+        result.Error = plan.Error;
+        return result;
+    }
+    result.Sent = BeginRestartRows(plan);
+    RestartRowResult sent = RestartRowResult::Sent;
+    while (sent == RestartRowResult::Sent) {
+        sent = SendNextRestartRow(plan);
+        result.Sent = result.Sent || plan.Next > 0;
+    }
+    EndRestartRows();
+    result.Complete = sent == RestartRowResult::AllSent;
     return result;
 }
 
@@ -420,6 +496,7 @@ void RestartStarted()
 
 void RestartDropped()
 {
+    EndRestartRows();
     RunStart& run = TableStreaming().Run;
     if (!run.RestartWaiting) return;
     run.RestartWaiting = false;

@@ -85,6 +85,8 @@ struct TableStreamingState {
     int16_t ReportedSlot = 0;
     int32_t ReportedRow = 0;
     RunStart Run;
+    // A restart's rows are going one at a time: the poll holds back until they are over.
+    bool RestartRowsGoing = false;
 };
 
 TableStreamingState& TableStreaming();
@@ -156,16 +158,53 @@ void RewindTable();
 // the map does not say. A block past the program's last is its end row.
 int16_t RestartStreamFrom(const SlotTableMap& map, int16_t block, int16_t last);
 
+// The rows a restart sends before its start command. They are worked out and read from the
+// slot's table file before the first one goes, so that a file that cannot give them all
+// refuses the restart with nothing sent; then they go one at a time, each a whole exchange,
+// and the screens run between two of them (on a long program they take many seconds on a
+// real line, and CANCEL must be heard while they go).
+struct RestartRowPlan {
+    int16_t Slot = 0;
+    int16_t Block = 0;
+    int16_t From = 0;   // the stream goes on after this row (0: from the slot's first row)
+    int16_t UpTo = 0;   // its last row
+    std::vector<std::string> Rows;   // rows From + 1 to UpTo, as they are sent
+    size_t Next = 0;                 // how many of them the controller has taken
+    // Why the rows cannot be had (the slot's map or its table file); nothing goes then.
+    std::string Error;
+};
+
+// Works out and reads the active slot's rows for a restart from `block`. Without a map of the
+// slot's rows nobody can say which rows are the block's, and without every row due the run
+// cannot go on: either refuses the restart (Error). With the link off there are no rows.
+RestartRowPlan PlanRestartRows(int16_t block);
+
+// The restart's rows begin: the stream goes on from the plan's row, and from here until
+// RestartStarted or RestartDropped the machine counts as standing and the look-ahead counts
+// from the restart block. The poll holds back until the last row has gone (EndRestartRows):
+// a tick between two rows would send them itself, out of the plan's order. True when the
+// table no longer holds what it held before (the stream starts again from the first row).
+bool BeginRestartRows(const RestartRowPlan& plan);
+
+enum class RestartRowResult {
+    Sent,      // the next row went; more may follow
+    AllSent,   // nothing left to send
+    Busy,      // an exchange is under way: the row waits for the next call
+    Refused,   // the controller did not take the row (the link has said why)
+};
+// Sends the plan's next row and advances LastTableRow past it once the controller took it.
+RestartRowResult SendNextRestartRow(RestartRowPlan& plan);
+// The restart's rows are over (all sent, refused or cancelled): the poll may tick again.
+void EndRestartRows();
+
 struct RestartRows {
     bool Sent = false;      // rows went out for the restart (a cancel then rewinds the table)
     bool Complete = true;   // every row due reached the controller (always, with the link off)
-    // Why the slot's map could not be read; nothing was sent then, the restart cannot go on.
-    std::string MapError;
+    // Why the rows could not be had (the slot's map or table file); nothing was sent then,
+    // the restart cannot go on.
+    std::string Error;
 };
-// The active slot's rows for a restart from `block`, sent with polling paused. Without a map
-// of the slot's rows nobody can say which rows the block's are, so nothing is sent. From here
-// until RestartStarted or RestartDropped the machine counts as standing and the look-ahead
-// counts from `block`.
+// The whole of the above at once, for a caller that has nothing to do between the rows.
 RestartRows SendRestartRows(int16_t block);
 // The restart's start command went: the run goes on from its block.
 void RestartStarted();

@@ -580,7 +580,7 @@ TEST_F(TableStreamingTest, ARestartWithoutTheMapOfItsRowsSendsNothing)
     std::filesystem::resize_file(SlotFilePath(1, "krw"), 30 * 516);
     ASSERT_FALSE(LoadTableMap(1).ok());
     const RestartRows sent = SendRestartRows(12);
-    EXPECT_NE(sent.MapError.find("Actvprg1.krw"), std::string::npos) << sent.MapError;
+    EXPECT_NE(sent.Error.find("Actvprg1.krw"), std::string::npos) << sent.Error;
     EXPECT_FALSE(sent.Sent);
     EXPECT_TRUE(Received().empty());
     EXPECT_EQ(TableStreaming().LastTableRow, 0);
