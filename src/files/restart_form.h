@@ -45,6 +45,8 @@ public:
 
     bool Cancelled() const { return cancelled_; }
     RestartStep Step() const { return step_; }
+    // The rows of the restarted run and how many of them went.
+    const sys::RestartRowPlan& Rows() const { return rows_; }
 
 protected:
     void SetColours() override;

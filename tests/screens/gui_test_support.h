@@ -3,6 +3,7 @@
 // screen from inside its wait, and pictures of screens for a maintainer to look at.
 #include <QApplication>
 #include <QImage>
+#include <QPainter>
 #include <QPointF>
 #include <QtGlobal>
 #include <QDir>
@@ -121,6 +122,20 @@ inline std::string GrabToPng(QWidget* widget, const std::string& name)
     const QString path = dir + "/" + QString::fromStdString(name) + ".png";
     widget->grab().save(path);
     return path.toStdString();
+}
+
+// A picture of the whole screen area (1024 x 768): the main window with the open screens over
+// it in load order, saved as <build>/screens-png/<name>.png.
+inline void GrabScreenArea(const std::string& name)
+{
+    QImage area(1024, 768, QImage::Format_RGB32);
+    QPainter painter(&area);
+    for (platform::Form* form : platform::LoadedForms())
+        if (form->isVisible()) painter.drawPixmap(form->pos(), form->grab());
+    painter.end();
+    const QString dir = QString::fromLatin1(CORDALIS_BINARY_DIR) + "/screens-png";
+    QDir().mkpath(dir);
+    area.save(dir + "/" + QString::fromStdString(name) + ".png");
 }
 
 // Pixel probes for drawing tests: the image colour of a scheme colour (red in the lowest

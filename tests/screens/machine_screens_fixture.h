@@ -80,20 +80,6 @@ protected:
         EXPECT_TRUE(WaitFor([&answered] { return answered; }));
     }
 
-    // A picture of the whole screen area (1024 x 768): the main window with the open screens
-    // over it in load order, saved as <build>/screens-png/<name>.png.
-    void GrabScreenArea(const std::string& name)
-    {
-        QImage area(1024, 768, QImage::Format_RGB32);
-        QPainter painter(&area);
-        for (platform::Form* form : platform::LoadedForms())
-            if (form->isVisible()) painter.drawPixmap(form->pos(), form->grab());
-        painter.end();
-        const QString dir = QString::fromLatin1(CORDALIS_BINARY_DIR) + "/screens-png";
-        QDir().mkpath(dir);
-        area.save(dir + "/" + QString::fromStdString(name) + ".png");
-    }
-
     // The status word of the simulated machine, once the poll has read it.
     void SetStatus(int32_t word)
     {

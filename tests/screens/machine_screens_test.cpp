@@ -53,7 +53,7 @@ TEST_F(MachineScreensTest, TheMenuButtonsAndHotKeysOpenTheScreens)
     ASSERT_TRUE(OpenedScreen<Screen>("XYJogForm"));
     EXPECT_EQ(Conventions().ActiveFormName, "XYJogForm");
     EXPECT_TRUE(machine->isVisible());
-    GrabScreenArea("machine_screens_area");
+    test::GrabScreenArea("machine_screens_area");
 
     // E closes the machine screen and leaves the name of another screen alone.
     QTest::keyClick(machine, Qt::Key_E);

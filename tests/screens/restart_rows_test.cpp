@@ -1,0 +1,165 @@
+// The rows a restart sends before its start command, on a program about four times as long as
+// a slot's ring: a restart near its end sends some 85 rows, each a whole exchange. The
+// controller answers every line 20 ms late while they go, as a real line does, so the rows
+// take long enough to be watched: the restart screen counts them on its prompt panel, keys
+// run between two of them, CANCEL stops them at once and puts the program's first rows back,
+// and a table file that cannot give them all refuses the restart before the first goes.
+#include <filesystem>
+
+#include "plot/colour_scheme.h"
+#include "restart_screens_fixture.h"
+
+namespace cordalis::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// N k is block k, on line k + 2. Block 95 ends at row 96 (a move, the settings block's two
+// rows, then one row a block); 15 rows beyond would be 111, but the table ends with the end
+// row at 105. From the 20 rows of start-up the restart sends rows 21 to 105.
+constexpr int16_t kBlock = 95;
+constexpr int16_t kLine = kBlock + 2;
+constexpr size_t kRestartRows = 85;
+
+class RestartRowsTest : public RestartBlockTest {
+protected:
+    void SetUp() override
+    {
+        RestartBlockTest::SetUp();
+        StartWith("Restart/Long", "Shapes/Rectangle", "Long", LongStepsProgram());
+        ASSERT_EQ(TableRows(1).size(), 105u);
+        ASSERT_EQ(sys::TableStreaming().LastTableRow, 20);
+    }
+
+    // BLOCK RESTART at N95 with the controller answering late, SELECT, and the restart screen
+    // once `rows` of its rows have gone.
+    screens::RestartForm* SelectWithRowsGoing(size_t rows)
+    {
+        screens::BlockStartForm* blocks = OpenBlockRestart();
+        if (!blocks) return nullptr;
+        EXPECT_EQ(EntryOf(blocks, "N95 "), kLine - 1);
+        blocks->BlockList->SetListIndex(kLine - 1);
+        lineMark = sim->LogLines().size();
+        noteMark = sim->Notes().size();
+        sim->Control("delay 20");
+        blocks->SelectButton->click();
+        screens::RestartForm* restart = nullptr;
+        EXPECT_TRUE(WaitFor([&] {
+            return (restart = RestartScreen()) && restart->Step() == screens::RestartStep::SendRows &&
+                   restart->Rows().Next >= rows;
+        }, 10000));
+        return restart;
+    }
+
+    std::vector<std::string> WholeProgram() const
+    {
+        std::vector<std::string> whole = TableRows(1);
+        whole.pop_back();
+        return whole;
+    }
+
+    size_t lineMark = 0;
+    size_t noteMark = 0;
+};
+
+// Left alone, the rows go on to the last and the restart goes on as before: Restart.tbx's
+// line, the wait for cycle start, the start command, the run from block 95. Meanwhile the
+// prompt counts the rows in the panel's colours, and the slot-switch and PROGRAM keys, on the
+// main window and on the restart screen, change nothing and send nothing.
+TEST_F(RestartRowsTest, TheRowsAreCountedOnThePromptAndTheRestartGoesOn)
+{
+    screens::RestartForm* restart = SelectWithRowsGoing(5);
+    ASSERT_TRUE(restart);
+    EXPECT_EQ(restart->Rows().Rows.size(), kRestartRows);
+    const std::string count = restart->CycleStartLabel->Caption();
+    EXPECT_EQ(count, "SENDING ROWS  " + std::to_string(restart->Rows().Next) + " / 85");
+    EXPECT_EQ(platform::BackColour(restart->CycleStartLabel), plot::SchemeColour(plot::ColourName::PanelBackground));
+    EXPECT_EQ(platform::ForeColour(restart->CycleStartLabel), plot::SchemeColour(plot::ColourName::PanelText));
+    EXPECT_NE(platform::ForeColour(restart->CycleStartLabel), 0x00FF00) << "green asks for cycle start";
+    GrabScreenArea("restart_sending_rows");
+
+    EXPECT_FALSE(platform::FindLoadedForm("ProgramForm"));
+    for (QWidget* target : {static_cast<QWidget*>(main), static_cast<QWidget*>(restart)}) {
+        QTest::keyClick(target, Qt::Key_F11);
+        QTest::keyClick(target, Qt::Key_F1);
+    }
+    EXPECT_EQ(sys::ProgramSlots().ActiveSlot, 1);
+    EXPECT_FALSE(platform::FindLoadedForm("ProgramForm"));
+    EXPECT_EQ(RestartScreen(), restart);
+    sim->Control("delay 0");
+
+    ASSERT_TRUE(WaitFor([&] { return restart->Step() == screens::RestartStep::AwaitPress; }, 10000));
+    EXPECT_EQ(restart->CycleStartLabel->Caption(), " PRESS  CYCLE START");
+    EXPECT_EQ(platform::ForeColour(restart->CycleStartLabel), 0x00FF00);
+    EXPECT_EQ(platform::BackColour(restart->CycleStartLabel), 0);
+    GrabScreenArea("restart_press_cycle_start");
+    EXPECT_EQ(RowLinesSince(lineMark), RowsOf(1, 21, 105)) << "each row once, in order, none of slot 2";
+    EXPECT_EQ(CommandsSince(lineMark), (std::vector<std::string>{"TABLE (105,-999)", "VR(91)=3"}));
+
+    const RestartRun run = StartAndRunToEnd(lineMark, noteMark);
+    ExpectRanFrom(run, 1, kBlock, "B1.00095R");
+}
+
+// Stopped late in the program, then restarted near its end and cancelled by Esc after some of
+// the rows: no further row, no Restart.tbx line, no wait, no start command; the program's first
+// rows go again, so a plain cycle start runs every row from the first, none starved.
+TEST_F(RestartRowsTest, CancelWhileTheRowsGoStopsThemAndTheProgramRunsWholeAfter)
+{
+    RunPartAndStop(90);
+    ASSERT_EQ(sys::TableStreaming().LastTableRow, 20);
+    screens::RestartForm* restart = SelectWithRowsGoing(10);
+    ASSERT_TRUE(restart);
+    const size_t sent = restart->Rows().Next;
+    ASSERT_LT(sent, kRestartRows);
+    QTest::keyClick(restart, Qt::Key_Escape);
+    sim->Control("delay 0");
+    ASSERT_TRUE(WaitFor([] { return RestartScreen() == nullptr; }, 10000));
+
+    const std::vector<std::string> rows = RowLinesSince(lineMark);
+    ASSERT_GE(rows.size(), sent + 20);
+    EXPECT_LE(rows.size(), sent + 1 + 20) << "at most one row after the cancel";
+    const size_t restartRows = rows.size() - 20;
+    EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(restartRows)),
+              RowsOf(1, 21, 20 + static_cast<int>(restartRows)));
+    EXPECT_EQ(std::vector<std::string>(rows.end() - 20, rows.end()), RowsOf(1, 1, 20)) << "the first rows again";
+    EXPECT_EQ(CommandsSince(lineMark), std::vector<std::string>{"VR(91)=1"});
+    EXPECT_EQ(sys::TableStreaming().LastTableRow, 20);
+    EXPECT_FALSE(screens::FormsLocked());
+
+    IdlePolls(3);
+    EXPECT_EQ(RunWholeCycle(), WholeProgram());
+}
+
+// The slot's table file cut short after start-up (its map was read whole then): the restart
+// says why before the first row goes, never with the link's shut-down question, and nothing
+// reaches the controller. With the file whole again the same restart goes on as it should.
+TEST_F(RestartRowsTest, ATableFileCutShortIsRefusedBeforeAnyRow)
+{
+    const std::string table = root + "Actvprg1.tbl";
+    const std::string whole = ReadBytes(table);
+    fs::resize_file(table, 60 * 80);
+    const std::string errors = root + "Service/Errors.txt";
+    const std::string errorsBefore = fs::exists(errors) ? ReadBytes(errors) : std::string();
+
+    screens::BlockStartForm* blocks = OpenBlockRestart();
+    ASSERT_TRUE(blocks);
+    blocks->BlockList->SetListIndex(kLine - 1);
+    const size_t mark = sim->LogLines().size();
+    std::string text;
+    AnswerWarning(text, "restart_table_cut_short");
+    blocks->SelectButton->click();
+    ASSERT_TRUE(WaitFor([&] { return !text.empty() && RestartScreen() == nullptr; }));
+    EXPECT_EQ(text.rfind("\nCan Not Restart\n\n", 0), 0u) << text;
+    EXPECT_NE(text.find("Actvprg1.tbl"), std::string::npos) << text;
+    EXPECT_EQ(RowLinesSince(mark), std::vector<std::string>{});
+    EXPECT_EQ(CommandsSince(mark), std::vector<std::string>{});
+    EXPECT_EQ(fs::exists(errors) ? ReadBytes(errors) : std::string(), errorsBefore) << "no link failure";
+    EXPECT_EQ(sys::TableStreaming().LastTableRow, 20);
+    EXPECT_FALSE(screens::FormsLocked());
+
+    WriteBytes(table, whole);
+    ExpectRanFrom(BlockRestartAtNumber(kBlock, kLine), 1, kBlock, "B1.00095R");
+}
+
+} // namespace
+} // namespace cordalis::test
