@@ -1,5 +1,7 @@
 #include "files/restart_form.h"
 
+#include <QPointer>
+
 #include "platform/file_system.h"
 #include "platform/qt/event_wait.h"
 #include "plot/colour_scheme.h"
@@ -149,6 +151,11 @@ void RestartForm::PrepareRows()
 
 void RestartForm::SendRow()
 {
+    // Keys and clicks that came during the last row's exchange run before the next row: a
+    // CANCEL among them stops the rows here.
+    QPointer<RestartForm> self(this);
+    platform::PumpEvents();
+    if (!self || cancelled_) return;
     switch (sys::SendNextRestartRow(rows_)) {
     case sys::RestartRowResult::Sent:
         rowsSent_ = true;

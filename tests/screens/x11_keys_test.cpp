@@ -19,6 +19,7 @@
 #include "files/restart_form.h"
 #include "platform/qt/picture_area.h"
 #include "machine_screens_fixture.h"
+#include "restart_screens_fixture.h"
 #include "processing/restart_move.h"
 #include "screens/keyboard_form.h"
 
@@ -284,6 +285,50 @@ static std::vector<std::string> JogLines(const std::vector<std::string>& command
     for (const std::string& line : commands)
         if (line.rfind("VR(48)=", 0) == 0) jogs.push_back(line);
     return jogs;
+}
+
+// A restart near the end of a program about four times as long as a slot's ring sends some 85
+// rows first, each a whole exchange, and the controller answers late as a real line does:
+// Esc pressed on the keyboard while they go waits behind the exchange under way and stops the
+// rows before the next one. Nothing more of the restart goes, and the first rows go again.
+TEST_F(X11KeysTest, EscWhileARestartsRowsGoStopsThem)
+{
+    ParkThePointer();
+    sim = std::make_unique<SimProcess>(SimOptions{.rowLines = 6});
+    MakeInstallation(sim->LinkPath());
+    std::filesystem::create_directories(programs + "Restart");
+    WriteBytes(programs + "Restart/Long.prg", LongStepsProgram());
+    LoadSample(1, "Restart", "Long");
+    LoadSample(2, "Shapes", "Rectangle");
+    RunStartup();
+    ASSERT_TRUE(WaitFor([this] { return QApplication::activeWindow() == main; }, kPatience));
+
+    ASSERT_TRUE(PressOpens("F1", "ProgramForm"));
+    auto* blocks = PressOpens<screens::BlockStartForm>("b", "BlockStartForm");
+    ASSERT_TRUE(blocks);
+    blocks->BlockList->SetListIndex(96);   // N95, near the end: rows 21 to 105 go
+    ASSERT_EQ(blocks->BlockList->List(96).rfind("N95 ", 0), 0u);
+    sim->Control("delay 50");
+    const size_t mark = sim->LogLines().size();
+    auto* restart = PressOpens<screens::RestartForm>("s", "RestartForm");
+    ASSERT_TRUE(restart);
+    ASSERT_TRUE(WaitFor([&] {
+        return restart->Step() == screens::RestartStep::SendRows && restart->Rows().Next >= 3;
+    }, kPatience));
+    // xdotool runs while this process waits for it, so no row goes between these two lines.
+    const auto sent = static_cast<std::ptrdiff_t>(restart->Rows().Next);
+    Press("Escape");
+    ASSERT_TRUE(Closed("RestartForm"));
+    sim->Control("delay 0");
+
+    const std::vector<std::string> lines = sim->LogLines();
+    const std::vector<std::string> since(lines.begin() + static_cast<std::ptrdiff_t>(mark), lines.end());
+    const auto rows = std::count_if(since.begin(), since.end(), [](const std::string& l) { return l.rfind("TABLE(", 0) == 0; });
+    EXPECT_LE(rows, sent + 1 + 20) << "at most one row after Esc, then the first 20 again";
+    EXPECT_EQ(std::count(since.begin(), since.end(), "VR(91)=3"), 0);
+    EXPECT_EQ(std::count(since.begin(), since.end(), "VR(91)=1"), 1);
+    EXPECT_EQ(sys::TableStreaming().LastTableRow, 20);
+    EXPECT_TRUE(WaitFor([this] { return QApplication::activeWindow() == main; }, kPatience));
 }
 
 class X11JogTest : public X11KeysTest {

@@ -1,5 +1,7 @@
 #include "platform/qt/event_wait.h"
 
+#include <QAbstractEventDispatcher>
+
 #include <QCoreApplication>
 #include <algorithm>
 
@@ -130,6 +132,12 @@ bool EventWait::Until(const std::function<bool()>& done, int32_t timeoutMs)
     }
     auto& active = EventWaits().active;
     active.erase(std::remove(active.begin(), active.end(), this), active.end());
+    // Key and mouse events that came during a wait that left them queued must run at the next
+    // turn of the loop outside it. The X platform keeps such events aside and looks at them
+    // again only when something wakes the event loop; during a long run of exchanges (a
+    // restart's rows) nothing may, and a CANCEL would wait for the last of them.
+    if (flags_.testFlag(QEventLoop::ExcludeUserInputEvents))
+        if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) dispatcher->wakeUp();
     return result;
 }
 
