@@ -1,5 +1,5 @@
 // The simulated controller: its command line, the program that runs the TABLE rows, its
-// scripts, and the program itself on a pseudo-terminal.
+// scripts, the pace of its line, and the program itself on a pseudo-terminal.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -586,6 +586,81 @@ TEST(ControllerSimScript, ControlChannelAndOptions)
     EXPECT_EQ(b.Value("VR(1)"), 0);
     b.session.Control("quit", b.now);
     EXPECT_TRUE(b.session.QuitRequested());
+}
+
+// A character is 10 bit-times: 1041.67 us at 9600 baud, 86.81 us at 115,200. Each message's
+// wire time is rounded up to the microsecond, and a reply is due in the first millisecond by
+// which it is across.
+TEST(ControllerSimBaud, AReplyIsDueOnceTheLineAndTheReplyHaveCrossed)
+{
+    struct Case {
+        const char* what;
+        int64_t baud, delayMs, at;
+        const char* line;
+        const char* reply;
+        int64_t due;
+    };
+    const Case cases[] = {
+        // In "? VR(19)" CR, 9 chars: 9375 us; back 20 chars: 20834 us; 30209 us in all.
+        {"query", 9600, 0, 0, "? VR(19)", "? VR(19)\r\n0.0000\r\n>>", 31},
+        {"on top of the reply delay", 9600, 50, 0, "? VR(19)", "? VR(19)\r\n0.0000\r\n>>", 81},
+        // In 6 chars: 6250 us; back 45 chars: 46875 us.
+        {"error", 9600, 0, 0, "? 1/0", "? 1/0\r\n%[Command Line] - Division by zero\r\n>>", 54},
+        // In 8 chars: 695 us; back 11 chars: 955 us; counted from the time the line came.
+        {"command", 115200, 0, 1000, "VR(5)=7", "VR(5)=7\r\n>>", 1002},
+        {"no pacing", 0, 0, 1000, "VR(5)=7", "VR(5)=7\r\n>>", 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bench b({}, SessionOptions{.replyDelayMs = c.delayMs, .baud = c.baud});
+        b.session.Receive(std::string(c.line) + "\r", c.at);
+        EXPECT_EQ(b.session.NextWake(c.at), c.due);
+        if (c.due > c.at) {
+            EXPECT_EQ(b.session.TakeOutput(c.due - 1), "");
+        }
+        EXPECT_EQ(b.session.TakeOutput(c.due), c.reply);
+    }
+}
+
+TEST(ControllerSimBaud, LinesAndRepliesCrossOneAfterAnother)
+{
+    struct Sent {
+        int64_t at;
+        const char* bytes;
+    };
+    struct Reply {
+        int64_t due;
+        const char* text;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Sent> sent;
+        std::vector<Reply> replies;
+    };
+    const char* query = "? VR(19)\r\n0.0000\r\n>>";
+    const Case cases[] = {
+        // The second line is in at 18750 us, while the first reply is still going back
+        // (9375 to 30209 us): its reply follows it, 30209 + 20834 = 51043 us.
+        {"two queries at once", {{0, "? VR(19)\r? VR(19)\r"}}, {{31, query}, {52, query}}},
+        // The empty line is in at 1042 us and answered by 5209 us; the long one (19 chars,
+        // 19792 us) is in only at 20834 us, and its reply (22 chars, 22917 us) goes from there.
+        {"a long line behind a short one",
+         {{0, "\rVR(18)=VR(18) OR 1\r"}},
+         {{6, "\r\n>>"}, {44, "VR(18)=VR(18) OR 1\r\n>>"}}},
+        // "? VR" is crossing until 4167 us; "(19)" CR, handed over at 2 ms, follows it (5209
+        // us) and is in at 9376 us.
+        {"a line in two pieces", {{0, "? VR"}, {2, "(19)\r"}}, {{31, query}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bench b({}, SessionOptions{.baud = 9600});
+        for (const Sent& s : c.sent)
+            b.session.Receive(s.bytes, s.at);
+        for (const Reply& r : c.replies) {
+            EXPECT_EQ(b.session.TakeOutput(r.due - 1), "") << "due at " << r.due;
+            EXPECT_EQ(b.session.TakeOutput(r.due), r.text) << "due at " << r.due;
+        }
+    }
 }
 
 namespace {

@@ -40,6 +40,9 @@ const char kUsage[] =
     "  --script FILE          run the rules of FILE (see below)\n"
     "  --control FIFO         take actions and rules, one a line, from the named pipe FIFO\n"
     "  --reply-delay-ms N     answer every line N ms late\n"
+    "  --baud N               pace the line as RS-232 at N baud, 10 bit-times a character: a reply is due\n"
+    "                         once the line has crossed to the controller and the reply has crossed back,\n"
+    "                         each wire carrying one thing at a time; on top of any reply delay (0: off)\n"
     "  --silent               answer nothing\n"
     "  --row-ms N             time of one table row (default 200)\n"
     "  --press-ms N           how long cycle start stays held (default 300)\n"
@@ -95,10 +98,12 @@ bool ParseArguments(int argc, char** argv, Options& o)
             o.control = argv[++i];
         } else if (a == "--set") {
             o.commands.emplace_back(argv[++i]);
-        } else if ((a == "--reply-delay-ms" || a == "--row-ms" || a == "--press-ms" || a == "--step-ms") &&
+        } else if ((a == "--reply-delay-ms" || a == "--baud" || a == "--row-ms" || a == "--press-ms" ||
+                    a == "--step-ms") &&
                    ParseNumber(argv[i + 1], number)) {
             ++i;
             (a == "--reply-delay-ms" ? o.session.replyDelayMs
+             : a == "--baud"         ? o.session.baud
              : a == "--row-ms"       ? o.controller.rowMs
              : a == "--press-ms"     ? o.controller.pressMs
                                      : o.controller.stepMs) = number;

@@ -6,7 +6,7 @@ namespace cordalis::sim {
 
 Session::Session(Controller& controller, std::vector<Rule> rules, SessionOptions options)
     : controller_(controller), rules_(std::move(rules)), silent_(options.silent),
-      delayMs_(std::max<int64_t>(options.replyDelayMs, 0))
+      delayMs_(std::max<int64_t>(options.replyDelayMs, 0)), baud_(std::max<int64_t>(options.baud, 0))
 {
 }
 
@@ -34,14 +34,45 @@ void Session::Queue(std::string bytes, int64_t due)
     output_.emplace_back(due, std::move(bytes));
 }
 
+int64_t Session::WireUs(std::size_t chars) const
+{
+    const int64_t bits = static_cast<int64_t>(chars) * 10;
+    return (bits * 1000000 + baud_ - 1) / baud_;
+}
+
+int64_t Session::Arrive(std::size_t chars, int64_t now)
+{
+    if (baud_ == 0)
+        return now * 1000;
+    inFreeUs_ = std::max(inFreeUs_, now * 1000) + WireUs(chars);
+    return inFreeUs_;
+}
+
+void Session::Write(std::string bytes, int64_t readyUs)
+{
+    if (baud_ == 0) {
+        Queue(std::move(bytes), readyUs / 1000);
+        return;
+    }
+    outFreeUs_ = std::max(outFreeUs_, readyUs) + WireUs(bytes.size());
+    // Due in the first millisecond by which the last character is across, never before.
+    Queue(std::move(bytes), (outFreeUs_ + 999) / 1000);
+}
+
 void Session::Receive(const std::string& bytes, int64_t now)
 {
+    // Characters of the chunk not yet put on the wire: a line's own end and an ignored LF
+    // cross it too, and a line that came in pieces was partly across before its end came.
+    std::size_t crossing = 0;
     for (const char c : bytes) {
+        ++crossing;
         if (c == '\r' || c == '\n') {
             const bool skip = c == '\n' && lastWasCr_;
             lastWasCr_ = c == '\r';
             if (!skip) {
-                HandleLine(pending_, now);
+                const int64_t arrivedUs = Arrive(crossing, now);
+                crossing = 0;
+                HandleLine(pending_, now, arrivedUs);
                 pending_.clear();
             }
         } else {
@@ -49,9 +80,11 @@ void Session::Receive(const std::string& bytes, int64_t now)
             lastWasCr_ = false;
         }
     }
+    if (crossing > 0)
+        Arrive(crossing, now);
 }
 
-void Session::HandleLine(const std::string& line, int64_t now)
+void Session::HandleLine(const std::string& line, int64_t now, int64_t arrivedUs)
 {
     if (onLine)
         onLine(line);
@@ -85,7 +118,9 @@ void Session::HandleLine(const std::string& line, int64_t now)
         } else {
             result = controller_.Run(line, now);
         }
-        Queue(Answer(line, result), now + delay);
+        // The controller answers a line once it has come in whole; the delay is its own
+        // time on top of the wire's.
+        Write(Answer(line, result), arrivedUs + delay * 1000);
     }
     for (const Rule* rule : fired) {
         if (rule->laterMs > 0)
@@ -111,7 +146,7 @@ void Session::RunAction(const Action& action, int64_t now)
     case Action::Silent: silent_ = true; break;
     case Action::Talk: silent_ = false; break;
     case Action::Delay: delayMs_ = action.ms; break;
-    case Action::Send: Queue(action.text, now); break;
+    case Action::Send: Write(action.text, now * 1000); break;
     case Action::Hangup: hangupMs_ = action.ms; break;
     case Action::Quit: quit_ = true; break;
     }
@@ -170,6 +205,9 @@ int64_t Session::TakeHangup()
         output_.clear();
         pending_.clear();
         lastWasCr_ = false;
+        // Nothing crosses a line that is down: the wires are free when it comes back.
+        inFreeUs_ = 0;
+        outFreeUs_ = 0;
     }
     hangupMs_ = -1;
     return ms;

@@ -6,6 +6,13 @@
 // The answer to a line is the line itself (the echo), CR LF, for a query the value and CR LF,
 // for a failed line "%" with the error and CR LF, then the prompt ">>". Lines end with CR; a
 // lone LF ends one too, and an LF right after a CR is ignored.
+//
+// With a baud rate, the session keeps to what an RS-232 line at that rate could carry, ten
+// bit-times a character (start, eight data, stop), one wire each way: a line has arrived once
+// its last character has crossed the wire to the controller, behind whatever was still
+// crossing it; what the controller writes (a reply after the delay, a script's text) starts
+// back once it is ready and the wire back is free, and is due when its last character is
+// across. Without one, replies are due at once, or after the delay.
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -21,6 +28,7 @@ namespace cordalis::sim {
 struct SessionOptions {
     int64_t replyDelayMs = 0;
     bool silent = false;
+    int64_t baud = 0;   // above 0: the line's speed, which paces everything crossing it
 };
 
 class Session {
@@ -50,9 +58,18 @@ public:
     static std::string Answer(const std::string& line, const Controller::Result& result);
 
 private:
-    void HandleLine(const std::string& line, int64_t now);
+    // arrivedUs: when the line's last character has crossed the wire (with a baud rate).
+    void HandleLine(const std::string& line, int64_t now, int64_t arrivedUs);
     void RunAction(const Action& action, int64_t now);
     void Queue(std::string bytes, int64_t due);
+    // Bytes for the line, ready to go at readyUs: with a baud rate they wait for the wire back
+    // and take their time on it; without, they are due when ready.
+    void Write(std::string bytes, int64_t readyUs);
+    // Characters handed over by the front end at now cross the wire to the controller; the
+    // time (us) when the last of them is across.
+    int64_t Arrive(std::size_t chars, int64_t now);
+    // The time characters take on the wire, rounded up to the microsecond.
+    int64_t WireUs(std::size_t chars) const;
     void Note(const std::string& text) const;
 
     Controller& controller_;
@@ -66,6 +83,11 @@ private:
     int64_t delayMs_ = 0;
     bool quit_ = false;
     int64_t hangupMs_ = -1;
+    int64_t baud_ = 0;
+    // Kept in microseconds: a character at the usual rates is a fraction of a millisecond,
+    // and rounding every message to the session's milliseconds would add up over a table.
+    int64_t inFreeUs_ = 0;    // the wire to the controller is free from here
+    int64_t outFreeUs_ = 0;   // the wire back is free from here
 };
 
 } // namespace cordalis::sim
