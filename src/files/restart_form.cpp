@@ -151,11 +151,6 @@ void RestartForm::PrepareRows()
 
 void RestartForm::SendRow()
 {
-    // Keys and clicks that came during the last row's exchange run before the next row: a
-    // CANCEL among them stops the rows here.
-    QPointer<RestartForm> self(this);
-    platform::PumpEvents();
-    if (!self || cancelled_) return;
     switch (sys::SendNextRestartRow(rows_)) {
     case sys::RestartRowResult::Sent:
         rowsSent_ = true;
@@ -228,9 +223,15 @@ void RestartForm::RunStep()
     case RestartStep::PrepareRows:
         if (!cancelled_) PrepareRows();
         break;
-    case RestartStep::SendRows:
+    case RestartStep::SendRows: {
+        // Keys and clicks that came during the last row's exchange run before the next row:
+        // a CANCEL among them stops the rows here.
+        QPointer<RestartForm> self(this);
+        platform::PumpEvents();
+        if (!self) return;
         if (!cancelled_) SendRow();
         break;
+    }
     case RestartStep::WriteProgram:
         if (!cancelled_) DownRestartProgram();
         break;
