@@ -64,8 +64,9 @@ protected:
 
 // Left alone, the rows go on to the last and the restart goes on as before: Restart.tbx's
 // line, the wait for cycle start, the start command, the run from block 95. Meanwhile the
-// prompt counts the rows in the panel's colours, and the slot-switch and PROGRAM keys, on the
-// main window and on the restart screen, change nothing and send nothing.
+// prompt counts the rows in the panel's colours, the slot-switch and PROGRAM keys and buttons,
+// on the main window and on the restart screen, change nothing and send nothing, and F9 shows
+// the machine messages.
 TEST_F(RestartRowsTest, TheRowsAreCountedOnThePromptAndTheRestartGoesOn)
 {
     screens::RestartForm* restart = SelectWithRowsGoing(5);
@@ -83,9 +84,17 @@ TEST_F(RestartRowsTest, TheRowsAreCountedOnThePromptAndTheRestartGoesOn)
         QTest::keyClick(target, Qt::Key_F11);
         QTest::keyClick(target, Qt::Key_F1);
     }
+    main->ProgramButton[2]->click();
+    main->MainButton[1]->click();
     EXPECT_EQ(sys::ProgramSlots().ActiveSlot, 1);
     EXPECT_FALSE(platform::FindLoadedForm("ProgramForm"));
     EXPECT_EQ(RestartScreen(), restart);
+    // F9 shows the machine messages, as while the screen waits for cycle start.
+    QTest::keyClick(restart, Qt::Key_F9);
+    platform::Form* messages = platform::FindLoadedForm("MessageForm");
+    ASSERT_TRUE(messages && messages->isVisible());
+    messages->Unload();
+    EXPECT_EQ(restart->Step(), screens::RestartStep::SendRows) << "the rows still going";
     sim->Control("delay 0");
 
     ASSERT_TRUE(WaitFor([&] { return restart->Step() == screens::RestartStep::AwaitPress; }, 10000));
