@@ -6,6 +6,8 @@
 // Counters: exchanges/s (wall clock) and cpu_share (process CPU time over wall time).
 #include <benchmark/benchmark.h>
 
+#include "qt_bench_main.h"
+
 #include <QCoreApplication>
 #include <cerrno>
 #include <chrono>
@@ -174,10 +176,5 @@ BENCHMARK(BM_LateReplyWait)->Unit(benchmark::kMillisecond)->Iterations(15);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return cordalis::bench::RunQtBenchmarks<QCoreApplication>(argc, argv);
 }

@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "qt_bench_main.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -217,22 +219,5 @@ BENCHMARK_CAPTURE(PickUnderThePointer, ReadingTheFile, true)->Unit(benchmark::kM
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    {
-        Installation installation;
-        g_installation = &installation;
-        // A picture of the program drawn, for a maintainer to look at.
-        if (const char* png = std::getenv("CORDALIS_PLOT_BENCH_PNG")) {
-            plot::Plot().KerfVisible = true;
-            plot::RedrawPlot(1);
-            installation.area.ComposedImage().save(QString::fromLocal8Bit(png));
-        }
-        benchmark::RunSpecifiedBenchmarks();
-        g_installation = nullptr;
-    }
-    benchmark::Shutdown();
-    return 0;
+    return cordalis::bench::RunQtBenchmarks<QApplication>(argc, argv);
 }

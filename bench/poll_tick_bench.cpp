@@ -4,6 +4,8 @@
 // and a tick with the link off shows the refreshers' own cost without any exchange.
 #include <benchmark/benchmark.h>
 
+#include "qt_bench_main.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -103,19 +105,5 @@ BENCHMARK(BM_PollTickLinkOff)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    g_controller = std::make_unique<SimulatedController>();
-    if (!g_controller->Start()) {
-        std::fprintf(stderr, "poll_tick_bench: the simulated controller could not be reached\n");
-        return 1;
-    }
-    benchmark::AddCustomContext("wall time", "the controller's answer time and ours");
-    benchmark::AddCustomContext("CPU time", "this process's own cost");
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_controller.reset();
-    platform::ResetHiddenHosts();
-    return 0;
+    return cordalis::bench::RunQtBenchmarks<QCoreApplication>(argc, argv);
 }

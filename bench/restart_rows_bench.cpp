@@ -14,6 +14,8 @@
 // measured time; 1 would be a line that never stands idle).
 #include <benchmark/benchmark.h>
 
+#include "qt_bench_main.h"
+
 #include <QCoreApplication>
 #include <QStringList>
 
@@ -244,10 +246,5 @@ BENCHMARK(BM_RestartRowsAtTheLastBlock)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return cordalis::bench::RunQtBenchmarks<QCoreApplication>(argc, argv);
 }
