@@ -4,6 +4,7 @@
 // take long enough to be watched: the restart screen counts them on its prompt panel, keys
 // run between two of them, CANCEL stops them at once and puts the program's first rows back,
 // and a table file that cannot give them all refuses the restart before the first goes.
+#include <algorithm>
 #include <filesystem>
 
 #include "plot/colour_scheme.h"
@@ -69,6 +70,9 @@ protected:
 // the machine messages.
 TEST_F(RestartRowsTest, TheRowsAreCountedOnThePromptAndTheRestartGoesOn)
 {
+    // A reply delay starts the poll timer again after every exchange: the poll must still wait
+    // until the last row has gone.
+    sys::Link().ReplyDelay = 2;
     screens::RestartForm* restart = SelectWithRowsGoing(5);
     ASSERT_TRUE(restart);
     EXPECT_EQ(restart->Rows().Rows.size(), kRestartRows);
@@ -103,6 +107,11 @@ TEST_F(RestartRowsTest, TheRowsAreCountedOnThePromptAndTheRestartGoesOn)
     EXPECT_EQ(platform::BackColour(restart->CycleStartLabel), 0);
     GrabScreenArea("restart_press_cycle_start");
     EXPECT_EQ(RowLinesSince(lineMark), RowsOf(1, 21, 105)) << "each row once, in order, none of slot 2";
+    const std::vector<std::string> log = sim->LogLines();
+    const auto first = std::find(log.begin() + static_cast<std::ptrdiff_t>(lineMark), log.end(), RowsOf(1, 21, 21)[0]);
+    const auto last = std::find(first, log.end(), RowsOf(1, 105, 105)[0]);
+    ASSERT_NE(last, log.end());
+    EXPECT_EQ(std::count(first, last, "? VR(19)"), 0) << "no poll between the rows";
     EXPECT_EQ(CommandsSince(lineMark), (std::vector<std::string>{"TABLE (105,-999)", "VR(91)=3"}));
 
     const RestartRun run = StartAndRunToEnd(lineMark, noteMark);
