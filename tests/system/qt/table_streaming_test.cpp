@@ -586,6 +586,44 @@ TEST_F(TableStreamingTest, ARestartWithoutTheMapOfItsRowsSendsNothing)
     EXPECT_EQ(TableStreaming().LastTableRow, 0);
 }
 
+// The map was read whole, then the table file changed under it: every row a restart would
+// send is read before the first goes, so a file that cannot give one refuses the restart with
+// the file's reason and nothing reaches the controller. Blocks are one row each here: a restart
+// from block 12, with rows 1 to 20 sent, sends rows 21 to 27.
+TEST_F(TableStreamingTest, ARestartWhoseRowsTheTableFileCannotGiveSendsNothing)
+{
+    struct Case {
+        const char* what;
+        int rowsKept;          // records left in the file
+        int badRow;            // a row that is no TABLE line, or 0
+        const char* because;   // in the reason
+    };
+    const Case cases[] = {
+        {"cut short after row 25", 25, 0, "Actvprg1.tbl"},
+        {"row 23 no TABLE line", 40, 23, "row 23"},
+    };
+    StartSim();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> lines = LoadSlot(1, 40);
+        ProgramSlots().ActiveSlot = 1;
+        ASSERT_TRUE(LoadTableMap(1).ok());
+        TableStreaming().LastTableRow = 0;
+        ASSERT_TRUE(DownloadTable(1, TableStreaming().LastTableRow, 20, false).ok());
+        ASSERT_EQ(PlanRestartRows(12).Rows, std::vector<std::string>(lines.begin() + 20, lines.begin() + 27));
+
+        if (c.badRow > 0) lines[static_cast<size_t>(c.badRow - 1)] = "VR(91)=3";
+        lines.resize(static_cast<size_t>(c.rowsKept));
+        test::WriteSlotTable(1, lines);
+        const size_t mark = Received().size();
+        const RestartRows sent = SendRestartRows(12);
+        EXPECT_NE(sent.Error.find(c.because), std::string::npos) << sent.Error;
+        EXPECT_FALSE(sent.Sent);
+        EXPECT_EQ(Received().size(), mark) << "nothing sent";
+        EXPECT_EQ(TableStreaming().LastTableRow, 20);
+    }
+}
+
 TEST_F(TableStreamingTest, AnEmptiedSlotWhoseRowsWentGetsTheEndRow)
 {
     InstallTableStreaming();
