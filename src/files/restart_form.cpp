@@ -89,7 +89,13 @@ RestartForm::RestartForm() : Screen("RestartForm")
 void RestartForm::SetColours()
 {
     Screen::SetColours();
+    HidePrompt();
+}
+
+void RestartForm::HidePrompt()
+{
     // The prompt cannot be seen until the wait colours it.
+    CycleStartLabel->SetCaption(kCycleStartPrompt);
     platform::SetBackColour(CycleStartLabel, kBlack);
     platform::SetForeColour(CycleStartLabel, kBlack);
 }
@@ -157,10 +163,7 @@ void RestartForm::SendRow()
         if (rows_.Next < rows_.Rows.size()) {
             ShowRowCount();
         } else {
-            // The prompt goes back to its own text, unseen until the wait colours it.
-            CycleStartLabel->SetCaption(kCycleStartPrompt);
-            platform::SetBackColour(CycleStartLabel, kBlack);
-            platform::SetForeColour(CycleStartLabel, kBlack);
+            HidePrompt();
             CycleStartLabel->repaint();
         }
         break;

@@ -59,6 +59,8 @@ private:
     // One step of the restart, then the next one scheduled.
     void RunStep();
     void ShowPrompt(bool visible);
+    // The prompt's own text, in black on black.
+    void HidePrompt();
     // Works out and reads the rows of the restarted run; a refusal ends the restart.
     void PrepareRows();
     // Sends the next of them; one the controller refuses ends the restart.

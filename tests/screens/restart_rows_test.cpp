@@ -163,10 +163,8 @@ TEST_F(RestartRowsTest, ATableFileCutShortIsRefusedBeforeAnyRow)
     ASSERT_TRUE(blocks);
     blocks->BlockList->SetListIndex(kLine - 1);
     const size_t mark = sim->LogLines().size();
-    std::string text;
-    AnswerWarning(text, "restart_table_cut_short");
-    blocks->SelectButton->click();
-    ASSERT_TRUE(WaitFor([&] { return !text.empty() && RestartScreen() == nullptr; }));
+    const std::string text = SelectRefused(blocks, "restart_table_cut_short");
+    ASSERT_FALSE(text.empty());
     EXPECT_EQ(text.rfind("\nCan Not Restart\n\n", 0), 0u) << text;
     EXPECT_NE(text.find("Actvprg1.tbl"), std::string::npos) << text;
     EXPECT_EQ(RowLinesSince(mark), std::vector<std::string>{});

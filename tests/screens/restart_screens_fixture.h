@@ -140,6 +140,17 @@ protected:
         });
     }
 
+    // SELECT on the open block restart screen, answered by a refusal: the box's text (its
+    // picture saved as `picture`), once the restart screen has closed; empty when it did not.
+    static std::string SelectRefused(screens::BlockStartForm* blocks, const char* picture)
+    {
+        std::string text;
+        AnswerWarning(text, picture);
+        blocks->SelectButton->click();
+        EXPECT_TRUE(WaitFor([&] { return !text.empty() && RestartScreen() == nullptr; }));
+        return RestartScreen() == nullptr ? text : std::string();
+    }
+
     static screens::RestartForm* RestartScreen()
     {
         return qobject_cast<screens::RestartForm*>(platform::FindLoadedForm("RestartForm"));

@@ -364,10 +364,8 @@ TEST_F(RestartScreensTest, ARestartWhoseRowsDoNotAllGoEndsWithTheReason)
     ASSERT_TRUE(blocks);
     blocks->BlockList->SetListIndex(EntryOf(blocks, "N30 "));
     const size_t lineMark = sim->LogLines().size();
-    std::string text;
-    AnswerWarning(text, "restart_rows_not_sent");
-    blocks->SelectButton->click();
-    ASSERT_TRUE(WaitFor([&] { return !text.empty() && RestartScreen() == nullptr; }));
+    const std::string text = SelectRefused(blocks, "restart_rows_not_sent");
+    ASSERT_FALSE(text.empty());
     EXPECT_EQ(text, "\nCan Not Restart\n\nThe Program Rows Did Not Reach The Controller !");
     // Rows 21 to 29 went, row 30 was refused; then the first 20 rows again.
     std::vector<std::string> expected = RowsOf(1, 21, 30);
@@ -393,10 +391,8 @@ TEST_F(RestartScreensTest, ARestartWhoseTableMapCannotBeReadIsRefusedBeforeAnyth
     ASSERT_TRUE(list);
     list->BlockList->SetListIndex(EntryOf(list, "N10 "));
     const size_t lineMark = sim->LogLines().size();
-    std::string text;
-    AnswerWarning(text, "restart_map_unreadable");
-    list->SelectButton->click();
-    ASSERT_TRUE(WaitFor([&] { return !text.empty() && RestartScreen() == nullptr; }));
+    const std::string text = SelectRefused(list, "restart_map_unreadable");
+    ASSERT_FALSE(text.empty());
     EXPECT_EQ(text.rfind("\nCan Not Restart\n\n", 0), 0u) << text;
     EXPECT_NE(text.find("Actvprg1.krw"), std::string::npos) << text;
     EXPECT_EQ(RowLinesSince(lineMark), std::vector<std::string>{});

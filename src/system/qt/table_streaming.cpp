@@ -97,6 +97,27 @@ bool SpansMeet(const SlotTableMap::Span& a, const SlotTableMap::Span& b)
     return a.Index < b.Index + b.Count && b.Index < a.Index + a.Count;
 }
 
+// Slot n's table file, opened for reading, named as the breadcrumb first.
+platform::Result<platform::RecordFile> OpenTableFile(int16_t n)
+{
+    const std::string path = SlotFilePath(n, "tbl");
+    RecordLastFile(path);
+    return platform::RecordFile::Open(path, TableRecordLength, platform::RecordMode::Read);
+}
+
+// Row `row` of slot n's table file, trimmed. Only a TABLE line is a row: anything else (an
+// empty command would be taken and the row lost) comes back as an error.
+platform::Result<std::string> ReadTableRow(platform::RecordFile& file, int16_t n, int32_t row)
+{
+    auto record = file.Read(row);
+    if (!record) return record.error();
+    std::string text = platform::Trim(*record);
+    if (RowSpan(text).Count == 0)
+        return platform::MakeFileError(platform::FileErrorCode::BadRecord, SlotFilePath(n, "tbl"),
+                                       "not a TABLE line: \"" + text + "\"");
+    return text;
+}
+
 // A row that cannot be sent is reported once, until it can be read again.
 void ReportUnreadableRow(int16_t n, int32_t row, const std::string& why)
 {
@@ -167,9 +188,7 @@ platform::Status LoadTableMap(int16_t n)
     auto lastRows = ReadBlockTableRows(SlotFilePath(n, "krw"));
     if (!lastRows) return lastRows.error();
 
-    const std::string path = SlotFilePath(n, "tbl");
-    RecordLastFile(path);
-    auto table = platform::RecordFile::Open(path, TableRecordLength, platform::RecordMode::Read);
+    auto table = OpenTableFile(n);
     if (!table) return table.error();
     const int32_t rows = std::min<int32_t>(table->Count(), Slot(n).TableRowCount);
     std::vector<SlotTableMap::Span> spans;
@@ -269,27 +288,22 @@ platform::Status DownloadTable(int16_t n, int16_t& last, int16_t upTo, bool busy
 
     TableStreamingState& streaming = TableStreaming();
     platform::Status status;
-    const std::string path = SlotFilePath(n, "tbl");
-    RecordLastFile(path);
-    auto file = platform::RecordFile::Open(path, TableRecordLength, platform::RecordMode::Read);
+    auto file = OpenTableFile(n);
     if (!file) {
         status = file.error();
         ReportUnreadableRow(n, last + 1, status.error().Text());
     }
     for (int32_t row = last + 1; file && row <= upTo; ++row) {
-        auto record = file->Read(row);
-        const std::string text = record ? platform::Trim(*record) : std::string();
-        // Only a TABLE line goes: an empty command would be taken and the row lost.
-        if (!record || RowSpan(text).Count == 0) {
-            status = record ? platform::Status{platform::MakeFileError(platform::FileErrorCode::BadRecord, path,
-                                                                               "not a TABLE line")}
-                            : platform::Status{record.error()};
-            ReportUnreadableRow(n, row, record ? "not a TABLE line: \"" + text + "\"" : record.error().Text());
+        auto text = ReadTableRow(*file, n, row);
+        if (!text) {
+            status = text.error();
+            const platform::FileError& why = text.error();
+            ReportUnreadableRow(n, row, why.code == platform::FileErrorCode::BadRecord ? why.message : why.Text());
             break;
         }
         if (streaming.ReportedSlot == n && streaming.ReportedRow == row) streaming.ReportedRow = 0;
         streaming.RowsSent[static_cast<size_t>(n)] = true;
-        if (!Download(text)) break;
+        if (!Download(*text)) break;
         last = static_cast<int16_t>(row);
     }
     if (file) (void)file->Close();
@@ -384,7 +398,7 @@ RestartRowPlan PlanRestartRows(int16_t block)
     plan.Slot = active;
     plan.Block = block;
     TableStreamingState& streaming = TableStreaming();
-    plan.From = plan.UpTo = streaming.LastTableRow;
+    plan.From = streaming.LastTableRow;
     SlotTableMap& map = streaming.Maps[static_cast<size_t>(SlotIndex(active))];
     // Counted one row a block, the rows sent could be any block's: the map is read again, and
     // a restart without one goes no further.
@@ -396,33 +410,25 @@ RestartRowPlan PlanRestartRows(int16_t block)
     }
     if (!Link().LinkEnabled) return plan;
     plan.From = RestartStreamFrom(map, block, streaming.LastTableRow);
-    plan.UpTo = std::max(plan.From, TableRowsDue(map, block, plan.From, Link().TableLookAhead, Slot(active).TableRowCount));
-    if (plan.UpTo == plan.From) return plan;
+    const int16_t upTo = TableRowsDue(map, block, plan.From, Link().TableLookAhead, Slot(active).TableRowCount);
+    if (upTo <= plan.From) return plan;
 
     // Every row is read now: the file may have been cut or changed since the map was made,
     // and a row found missing half way would leave the controller with a run it cannot go on.
-    const std::string path = SlotFilePath(active, "tbl");
-    RecordLastFile(path);
-    auto file = platform::RecordFile::Open(path, TableRecordLength, platform::RecordMode::Read);
+    auto file = OpenTableFile(active);
     if (!file) {
         plan.Error = file.error().Text();
         return plan;
     }
-    plan.Rows.reserve(static_cast<size_t>(plan.UpTo - plan.From));
-    for (int32_t row = plan.From + 1; row <= plan.UpTo; ++row) {
-        auto record = file->Read(row);
-        if (!record) {
-            plan.Error = record.error().Text();
+    plan.Rows.reserve(static_cast<size_t>(upTo - plan.From));
+    for (int32_t row = plan.From + 1; row <= upTo; ++row) {
+        auto text = ReadTableRow(*file, active, row);
+        if (!text) {
+            const bool notARow = text.error().code == platform::FileErrorCode::BadRecord;
+            plan.Error = (notARow ? "row " + std::to_string(row) + " is " : std::string()) + text.error().Text();
             break;
         }
-        std::string text = platform::Trim(*record);
-        if (RowSpan(text).Count == 0) {
-            plan.Error = platform::MakeFileError(platform::FileErrorCode::BadRecord, path,
-                                                 "row " + std::to_string(row) + " is not a TABLE line: \"" + text + "\"")
-                             .Text();
-            break;
-        }
-        plan.Rows.push_back(std::move(text));
+        plan.Rows.push_back(std::move(*text));
     }
     (void)file->Close();
     if (!plan.Error.empty()) plan.Rows.clear();
@@ -479,11 +485,10 @@ RestartRows SendRestartRows(int16_t block)
     }
     result.Sent = BeginRestartRows(plan);
     RestartRowResult sent = RestartRowResult::Sent;
-    while (sent == RestartRowResult::Sent) {
-        sent = SendNextRestartRow(plan);
-        result.Sent = result.Sent || plan.Next > 0;
-    }
+    while (sent == RestartRowResult::Sent) sent = SendNextRestartRow(plan);
+    // A row still waiting (an exchange under way) must not keep the poll back.
     EndRestartRows();
+    result.Sent = result.Sent || plan.Next > 0;
     result.Complete = sent == RestartRowResult::AllSent;
     return result;
 }

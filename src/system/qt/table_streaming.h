@@ -167,8 +167,7 @@ struct RestartRowPlan {
     int16_t Slot = 0;
     int16_t Block = 0;
     int16_t From = 0;   // the stream goes on after this row (0: from the slot's first row)
-    int16_t UpTo = 0;   // its last row
-    std::vector<std::string> Rows;   // rows From + 1 to UpTo, as they are sent
+    std::vector<std::string> Rows;   // rows From + 1 on, as they are sent
     size_t Next = 0;                 // how many of them the controller has taken
     // Why the rows cannot be had (the slot's map or its table file); nothing goes then.
     std::string Error;
