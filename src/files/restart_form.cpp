@@ -144,15 +144,10 @@ void RestartForm::PrepareRows()
     rows_ = sys::PlanRestartRows(processing::RestartFromBlock());
     if (!rows_.Error.empty()) {
         // Nothing went out: without the map no one can say which rows are the block's, and
-        // without every row due the run could not go on.
+        // without every row of the run the program could not go on to its end.
         cancelled_ = true;
         Warning().WarningAnswer = ShowWarning("\nCan Not Restart\n\n" + rows_.Error, 1, 1);
-        return;
     }
-    // The controller runs whatever its ring holds where the restart block's rows belong, so
-    // they go out first; Restart.tbx then names the rows sent.
-    rowsSent_ = sys::BeginRestartRows(rows_);
-    if (!rows_.Rows.empty()) ShowRowCount();
 }
 
 void RestartForm::SendRow()
@@ -168,7 +163,9 @@ void RestartForm::SendRow()
         }
         break;
     case sys::RestartRowResult::Refused:
-        rowsSent_ = rowsSent_ || rows_.Next > 0;
+        // A row that was not answered may still have reached the ring: the table is started
+        // again when the restart ends, and until then the poll sends no rows of its own.
+        rowsSent_ = true;
         cancelled_ = true;
         Warning().WarningAnswer = ShowWarning(restart_message::RowsNotSent, 1, 1);
         break;
@@ -209,9 +206,22 @@ void RestartForm::GetGoing()
     // A CANCEL pressed before the wait began is kept: the restart ends without asking the
     // controller to wait.
     if (cancelled_) return;
-    sys::Download("VR(91)=3");
+    if (sys::Link().LinkEnabled) {
+        if (!sys::Download("VR(91)=3")) {
+            // A cycle start would run the slot from a ring the rows are about to overwrite:
+            // nothing of the restart goes.
+            cancelled_ = true;
+            Warning().WarningAnswer = ShowWarning(restart_message::WaitNotTaken, 1, 1);
+            return;
+        }
+        armed_ = true;
+    }
     // Only a status word read after this command tells of this restart's cycle start.
     armedAtRead_ = sys::Poll().StatusReads;
+    // The controller runs whatever its ring holds where the restart block's rows belong, so
+    // they go out before Restart.tbx, which then names the rows sent.
+    rowsSent_ = sys::BeginRestartRows(rows_);
+    if (!rows_.Rows.empty()) ShowRowCount();
 }
 
 void RestartForm::RunStep()
@@ -222,40 +232,35 @@ void RestartForm::RunStep()
         stepTimer_.start(kBusyRetryMs);
         return;
     }
-    switch (step_) {
-    case RestartStep::PrepareRows:
-        if (!cancelled_) PrepareRows();
-        break;
-    case RestartStep::SendRows: {
-        // Keys and clicks that came during the last row's exchange run before the next row:
-        // a CANCEL among them stops the rows here.
-        QPointer<RestartForm> self(this);
-        platform::PumpEvents();
-        if (!self) return;
-        if (!cancelled_) SendRow();
-        break;
-    }
-    case RestartStep::WriteProgram:
-        if (!cancelled_) DownRestartProgram();
-        break;
-    case RestartStep::Arm:
-        GetGoing();
-        break;
-    case RestartStep::AwaitPress:
-    case RestartStep::AwaitRelease:
-        if (!cancelled_) sys::PollController();
-        break;
-    case RestartStep::Start: {
-        const int16_t slot = sys::ProgramSlots().ActiveSlot;
-        sys::Download("VR(91)=" + SlotText());
-        sys::Download(StartCommand(slot, processing::RestartFromBlock()));
-        started_ = true;
-        sys::RestartStarted();
-        break;
-    }
-    case RestartStep::Finished:
+    if (step_ == RestartStep::Finished) {
         Unload();
         return;
+    }
+    // Keys and clicks that came during the last exchange run before this step sends anything
+    // (a timer can come before them): a CANCEL among them ends the restart here, and nothing
+    // more of it goes.
+    QPointer<RestartForm> self(this);
+    platform::PumpEvents();
+    if (!self) return;
+    if (!cancelled_) {
+        switch (step_) {
+        case RestartStep::PrepareRows: PrepareRows(); break;
+        case RestartStep::Arm: GetGoing(); break;
+        case RestartStep::SendRows: SendRow(); break;
+        case RestartStep::WriteProgram: DownRestartProgram(); break;
+        case RestartStep::AwaitPress:
+        case RestartStep::AwaitRelease: sys::PollController(); break;
+        case RestartStep::Start: {
+            // From here on CANCEL has nothing left to stop.
+            started_ = true;
+            const int16_t slot = sys::ProgramSlots().ActiveSlot;
+            sys::Download("VR(91)=" + SlotText());
+            sys::Download(StartCommand(slot, processing::RestartFromBlock()));
+            sys::RestartStarted();
+            break;
+        }
+        case RestartStep::Finished: break;
+        }
     }
     const sys::PollState& poll = sys::Poll();
     const bool readSinceArmed = poll.StatusReads != armedAtRead_;
@@ -271,13 +276,14 @@ void RestartForm::ExitButton_Click()
 {
     // Once the start command is on its way there is nothing left to cancel; a second CANCEL
     // changes nothing.
-    if (cancelled_ || step_ == RestartStep::Start || step_ == RestartStep::Finished) return;
+    if (cancelled_ || started_ || step_ == RestartStep::Finished) return;
     cancelled_ = true;
     // No step runs while the controller answers: a step would close the screen from inside
     // this exchange, where the table could not be rewound.
     const bool waiting = stepTimer_.isActive();
     stepTimer_.stop();
     sys::Download("VR(91)=" + SlotText());
+    armed_ = false;
     // The next step sees the cancel at once, without waiting out a poll interval.
     if (waiting) stepTimer_.start(0);
 }
@@ -291,6 +297,10 @@ void RestartForm::Closing()
     processing::RestartFromBlock() = 0;
     (void)platform::DeleteIfExists(GatherMarkerPath());
     if (!started_) sys::RestartDropped();
+    // A restart that ends on a refusal after the controller was told to wait gives it its slot
+    // back, as CANCEL does, so that a plain cycle start runs the slot again.
+    if (armed_ && !started_) sys::Download("VR(91)=" + SlotText());
+    armed_ = false;
     // Rows sent for a restart that never started may have taken the place of the program's
     // first ones: the table goes back to them, so a plain cycle start runs the program whole.
     if (rowsSent_ && !started_) sys::RewindTable();

@@ -10,7 +10,10 @@
 // Before Restart.tbx the rows of the restarted run go to the controller, one row a step: on a
 // long program they are hundreds of exchanges, many seconds on a real line, and the prompt
 // counts them ("SENDING ROWS  n / m") while keys and clicks run between two rows, so CANCEL
-// stops them at the next row.
+// stops them at the next row. The controller is told to wait for the restart before the
+// first of them, so a cycle start pressed while they go waits for the start command, which
+// follows once the rows and Restart.tbx's line are sent. Every step lets the keys and clicks
+// queued meanwhile run before it sends.
 //
 // The steps run one at a time from the event loop: the two wait steps poll the controller at
 // the poll interval (the poll timer stands still meanwhile), so the screens stay responsive
@@ -40,7 +43,8 @@ public:
 
     // Writes Restart.tbx and, while the link is in use, sends its TABLE line.
     void DownRestartProgram();
-    // Starts the wait for cycle start ("VR(91)=3"); unless cancelled before it began.
+    // Tells the controller to wait for the restart ("VR(91)=3"), unless cancelled before, and
+    // begins the rows; a refusal ends the restart.
     void GetGoing();
 
     bool Cancelled() const { return cancelled_; }
@@ -74,7 +78,8 @@ private:
     bool cancelled_ = false;
     bool locked_ = false;
     bool rowsSent_ = false;   // rows went to the controller for this restart
-    bool started_ = false;    // the start command went
+    bool started_ = false;    // the start command went (or is going)
+    bool armed_ = false;      // the controller took "VR(91)=3" and has not had its slot back
     uint32_t armedAtRead_ = 0;  // the poll's status reads when "VR(91)=3" went
 };
 

@@ -118,12 +118,12 @@ RestartStep NextRestartStep(RestartStep step, bool cancelled, int32_t statusWord
 {
     const bool pressed = (statusWord & sys::StatusCycleStart) != 0;
     switch (step) {
-    case RestartStep::PrepareRows:
+    case RestartStep::PrepareRows: return cancelled ? RestartStep::Finished : RestartStep::Arm;
+    case RestartStep::Arm:
     case RestartStep::SendRows:
         if (cancelled) return RestartStep::Finished;
         return rowsLeft ? RestartStep::SendRows : RestartStep::WriteProgram;
-    case RestartStep::WriteProgram: return cancelled ? RestartStep::Finished : RestartStep::Arm;
-    case RestartStep::Arm: return cancelled ? RestartStep::Finished : RestartStep::AwaitPress;
+    case RestartStep::WriteProgram: return cancelled ? RestartStep::Finished : RestartStep::AwaitPress;
     case RestartStep::AwaitPress:
         if (cancelled) return RestartStep::Finished;
         if (pressed) return RestartStep::AwaitRelease;

@@ -27,6 +27,8 @@ inline constexpr const char* NeverReached = "\nCan Not Restart\n\nAt A Line The 
 inline constexpr const char* NoBlock = sys::RestartNoBlockText;
 // The rows of the restarted run did not all reach the controller (the link said why).
 inline constexpr const char* RowsNotSent = "\nCan Not Restart\n\nThe Program Rows Did Not Reach The Controller !";
+// The controller did not take the word that makes it wait for the restart (the link said why).
+inline constexpr const char* WaitNotTaken = "\nCan Not Restart\n\nThe Controller Did Not Take VR(91)=3 !";
 } // namespace restart_message
 
 using sys::RestartRefusedByMachine;
@@ -82,11 +84,14 @@ platform::Result<std::vector<std::string>> RestartTableCommands(const std::strin
 
 // ---- the steps of a restart -------------------------------------------------------------------
 
+// The controller is told to wait for the restart before the first row: from then on a cycle
+// start pressed while the rows go makes it wait for the start command, instead of running the
+// slot from a ring the rows are overwriting.
 enum class RestartStep {
     PrepareRows,    // the rows of the restarted run worked out and read; a refusal ends here
+    Arm,            // "VR(91)=3": the controller waits for a restart; a refusal ends here
     SendRows,       // one of those rows sent (repeated until none is left)
     WriteProgram,   // Restart.tbx written and its TABLE line sent
-    Arm,            // "VR(91)=3": the controller waits for a restart
     AwaitPress,     // polling until cycle start is pressed (the prompt shows)
     AwaitRelease,   // polling until it is let go (the prompt hidden)
     Start,          // "VR(91)=" slot and the start command
@@ -95,7 +100,7 @@ enum class RestartStep {
 
 // The step after `step` has been done, given whether CANCEL was pressed, in the two wait
 // steps the status word of the poll just made (0 when no word has been read since the
-// controller was told to wait for the restart), and in the two row steps whether rows are
+// controller was told to wait for the restart), and after Arm and a row whether rows are
 // left to send. A cancel ends every step but Start and Finished; after the button is let go,
 // the wait ends only when the machine runs, otherwise it starts again. A machine seen running
 // before any press was seen ends the wait too: its press fell between two polls.

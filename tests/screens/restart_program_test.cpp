@@ -188,17 +188,18 @@ TEST(RestartSteps, FromWritingThroughTheWait)
         bool rowsLeft = false;
     };
     const Case cases[] = {
-        // The rows of the run go one a step until none is left; a cancel stops them.
-        {RestartStep::PrepareRows, false, 0, RestartStep::SendRows, true},
-        {RestartStep::PrepareRows, false, 0, RestartStep::WriteProgram, false},
+        // The controller is told to wait before the first row; then the rows of the run go
+        // one a step until none is left; a cancel (or a refusal) stops them.
+        {RestartStep::PrepareRows, false, 0, RestartStep::Arm, true},
         {RestartStep::PrepareRows, true, 0, RestartStep::Finished, true},
+        {RestartStep::Arm, false, 0, RestartStep::SendRows, true},
+        {RestartStep::Arm, false, 0, RestartStep::WriteProgram, false},
+        {RestartStep::Arm, true, 0, RestartStep::Finished, true},
         {RestartStep::SendRows, false, 0, RestartStep::SendRows, true},
         {RestartStep::SendRows, false, 0, RestartStep::WriteProgram, false},
         {RestartStep::SendRows, true, 0, RestartStep::Finished, true},
-        {RestartStep::WriteProgram, false, 0, RestartStep::Arm},
+        {RestartStep::WriteProgram, false, 0, RestartStep::AwaitPress},
         {RestartStep::WriteProgram, true, 0, RestartStep::Finished},
-        {RestartStep::Arm, false, 0, RestartStep::AwaitPress},
-        {RestartStep::Arm, true, 0, RestartStep::Finished},
         {RestartStep::AwaitPress, false, 0, RestartStep::AwaitPress},
         // The machine runs before a press was seen: the press fell between two polls.
         {RestartStep::AwaitPress, false, running, RestartStep::Start},

@@ -112,7 +112,7 @@ TEST_F(RestartRowsTest, TheRowsAreCountedOnThePromptAndTheRestartGoesOn)
     const auto last = std::find(first, log.end(), RowsOf(1, 105, 105)[0]);
     ASSERT_NE(last, log.end());
     EXPECT_EQ(std::count(first, last, "? VR(19)"), 0) << "no poll between the rows";
-    EXPECT_EQ(CommandsSince(lineMark), (std::vector<std::string>{"TABLE (105,-999)", "VR(91)=3"}));
+    EXPECT_EQ(CommandsSince(lineMark), (std::vector<std::string>{"VR(91)=3", "TABLE (105,-999)"}));
 
     const RestartRun run = StartAndRunToEnd(lineMark, noteMark);
     ExpectRanFrom(run, 1, kBlock, "B1.00095R");
@@ -140,7 +140,7 @@ TEST_F(RestartRowsTest, CancelWhileTheRowsGoStopsThemAndTheProgramRunsWholeAfter
     EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(restartRows)),
               RowsOf(1, 21, 20 + static_cast<int>(restartRows)));
     EXPECT_EQ(std::vector<std::string>(rows.end() - 20, rows.end()), RowsOf(1, 1, 20)) << "the first rows again";
-    EXPECT_EQ(CommandsSince(lineMark), std::vector<std::string>{"VR(91)=1"});
+    EXPECT_EQ(CommandsSince(lineMark), (std::vector<std::string>{"VR(91)=3", "VR(91)=1"}));
     EXPECT_EQ(sys::TableStreaming().LastTableRow, 20);
     EXPECT_FALSE(screens::FormsLocked());
 
@@ -149,32 +149,127 @@ TEST_F(RestartRowsTest, CancelWhileTheRowsGoStopsThemAndTheProgramRunsWholeAfter
 }
 
 // The slot's table file cut short after start-up (its map was read whole then): the restart
-// says why before the first row goes, never with the link's shut-down question, and nothing
-// reaches the controller. With the file whole again the same restart goes on as it should.
-TEST_F(RestartRowsTest, ATableFileCutShortIsRefusedBeforeAnyRow)
+// names the first row missing before anything goes, never with the link's shut-down question,
+// and nothing reaches the controller, also when the rows it would send are all there but the
+// program's later rows are not (block 60 ends at row 61: it would send rows 21 to 76). With the
+// file whole again the same restart goes on as it should.
+TEST_F(RestartRowsTest, ATableFileCutShortIsRefusedBeforeAnything)
 {
     const std::string table = root + "Actvprg1.tbl";
     const std::string whole = ReadBytes(table);
-    fs::resize_file(table, 60 * 80);
     const std::string errors = root + "Service/Errors.txt";
-    const std::string errorsBefore = fs::exists(errors) ? ReadBytes(errors) : std::string();
+    struct Case {
+        int16_t block;
+        int rowsKept;
+        const char* picture;
+    };
+    for (const Case c : {Case{kBlock, 60, "restart_table_cut_short"}, Case{60, 90, nullptr}}) {
+        SCOPED_TRACE("block " + std::to_string(c.block));
+        fs::resize_file(table, static_cast<uintmax_t>(c.rowsKept) * 80);
+        const std::string errorsBefore = fs::exists(errors) ? ReadBytes(errors) : std::string();
+        screens::BlockStartForm* blocks = OpenBlockRestart();
+        ASSERT_TRUE(blocks);
+        blocks->BlockList->SetListIndex(c.block + 1);
+        const size_t mark = sim->LogLines().size();
+        const std::string text = SelectRefused(blocks, c.picture);
+        EXPECT_EQ(text, "\nCan Not Restart\n\nRow " + std::to_string(c.rowsKept + 1) + " is not in " + table + " (" +
+                            std::to_string(c.rowsKept) + " rows)");
+        EXPECT_EQ(RowLinesSince(mark), std::vector<std::string>{});
+        EXPECT_EQ(CommandsSince(mark), std::vector<std::string>{});
+        EXPECT_EQ(fs::exists(errors) ? ReadBytes(errors) : std::string(), errorsBefore) << "no link failure";
+        EXPECT_EQ(sys::TableStreaming().LastTableRow, 20);
+        EXPECT_FALSE(screens::FormsLocked());
+        WriteBytes(table, whole);
+    }
+    ExpectRanFrom(BlockRestartAtNumber(kBlock, kLine), 1, kBlock, "B1.00095R");
+}
 
+// Cycle start pressed while the rows go: the controller was told to wait before the first
+// row, so it waits for the start command instead of running the slot from a ring the rows are
+// overwriting. Once the rows and Restart.tbx's line are in, the screen sees the machine
+// running and sends the start command, once, and the run goes on from block 95.
+TEST_F(RestartRowsTest, CycleStartPressedWhileTheRowsGoWaitsForTheStartCommand)
+{
+    screens::RestartForm* restart = SelectWithRowsGoing(40);
+    ASSERT_TRUE(restart);
+    sim->PressCycleStart();
+    sim->Control("delay 0");
+    ASSERT_TRUE(WaitFor([] { return RestartScreen() == nullptr; }, 10000));
+    WaitForTheCycleEnd(noteMark);
+
+    const std::string notes = NotesSince(noteMark);
+    EXPECT_NE(notes.find("cycle start: waiting for the restart command"), std::string::npos) << notes;
+    EXPECT_EQ(notes.find("cycle start: slot"), std::string::npos) << "no plain run\n" << notes;
+    const std::vector<std::string> log = sim->LogLines();
+    const auto since = log.begin() + static_cast<std::ptrdiff_t>(lineMark);
+    EXPECT_LT(std::find(since, log.end(), "VR(91)=3"), std::find(since, log.end(), RowsOf(1, 21, 21)[0]))
+        << "the controller is told to wait before the first row";
+    EXPECT_EQ(CommandsSince(lineMark),
+              (std::vector<std::string>{"VR(91)=3", "TABLE (105,-999)", "VR(91)=1", "B1.00095R"}));
+    std::vector<std::string> rows = RowsOf(1, 21, 105);
+    const std::vector<std::string> first = RowsOf(1, 1, 20);
+    rows.insert(rows.end(), first.begin(), first.end());
+    EXPECT_EQ(RowLinesSince(lineMark), rows) << "each row once, then the first rows for the next cycle";
+    EXPECT_EQ(RowsRun(noteMark), RowsFromBlock(1, kBlock)) << "every row of the run once";
+    ExpectRestartedFrom(notes, 1, kBlock);
+}
+
+// The controller refuses the word that makes it wait: the restart ends there with the reason,
+// before any row. The screens are unlocked and the poll goes on.
+TEST_F(RestartRowsTest, AWaitTheControllerRefusesEndsTheRestartBeforeAnyRow)
+{
+    sys::Link().CommsErrorBoxEnabled = false;   // the link's own question is not the point here
+    sim->Control("after \"VR(91)=3\" error");
     screens::BlockStartForm* blocks = OpenBlockRestart();
     ASSERT_TRUE(blocks);
     blocks->BlockList->SetListIndex(kLine - 1);
     const size_t mark = sim->LogLines().size();
-    const std::string text = SelectRefused(blocks, "restart_table_cut_short");
-    ASSERT_FALSE(text.empty());
-    EXPECT_EQ(text.rfind("\nCan Not Restart\n\n", 0), 0u) << text;
-    EXPECT_NE(text.find("Actvprg1.tbl"), std::string::npos) << text;
+    const std::string text = SelectRefused(blocks, "restart_wait_refused");
+    EXPECT_EQ(text, "\nCan Not Restart\n\nThe Controller Did Not Take VR(91)=3 !");
     EXPECT_EQ(RowLinesSince(mark), std::vector<std::string>{});
-    EXPECT_EQ(CommandsSince(mark), std::vector<std::string>{});
-    EXPECT_EQ(fs::exists(errors) ? ReadBytes(errors) : std::string(), errorsBefore) << "no link failure";
+    EXPECT_EQ(CommandsSince(mark), std::vector<std::string>{"VR(91)=3"});
     EXPECT_EQ(sys::TableStreaming().LastTableRow, 20);
     EXPECT_FALSE(screens::FormsLocked());
+    EXPECT_TRUE(sys::Poll().PollingActive);
+    IdlePolls(3);
+}
 
-    WriteBytes(table, whole);
-    ExpectRanFrom(BlockRestartAtNumber(kBlock, kLine), 1, kBlock, "B1.00095R");
+// A row refused with a reply delay set, which starts the poll timer again after every
+// exchange: while the restart says why, the poll sends no rows of its own; when the box is
+// closed the controller gets its slot back and the program's first rows, so a plain cycle start
+// runs every row from the first.
+TEST_F(RestartRowsTest, ARowRefusedUnderAReplyDelayLeavesTheTableToTheRewind)
+{
+    sys::Link().ReplyDelay = 5;
+    sys::Link().CommsErrorBoxEnabled = false;
+    sim->Control("after \"" + TableRows(1)[29] + "\" error");   // row 30, the first time only
+    screens::BlockStartForm* blocks = OpenBlockRestart();
+    ASSERT_TRUE(blocks);
+    blocks->BlockList->SetListIndex(kLine - 1);
+    const size_t mark = sim->LogLines().size();
+    std::string text;
+    std::vector<std::string> rowsWhileShown{"none looked at"};
+    AnswerModal([&](platform::Form* box) {
+        text = screens::Warning().WarningText;
+        const size_t shown = sim->LogLines().size();
+        // Poll ticks come every 10 ms; a few dozen would have had their chance by now.
+        QTest::qWait(400);
+        rowsWhileShown = RowLinesSince(shown);
+        box->Unload();
+    });
+    blocks->SelectButton->click();
+    ASSERT_TRUE(WaitFor([&] { return !text.empty() && RestartScreen() == nullptr; }, 10000));
+    EXPECT_EQ(text, "\nCan Not Restart\n\nThe Program Rows Did Not Reach The Controller !");
+    EXPECT_EQ(rowsWhileShown, std::vector<std::string>{});
+    std::vector<std::string> expected = RowsOf(1, 21, 30);
+    const std::vector<std::string> first = RowsOf(1, 1, 20);
+    expected.insert(expected.end(), first.begin(), first.end());
+    EXPECT_EQ(RowLinesSince(mark), expected) << "rows 21 to 30 (30 refused), then the first 20 again";
+    EXPECT_EQ(CommandsSince(mark), (std::vector<std::string>{"VR(91)=3", "VR(91)=1"}));
+    EXPECT_EQ(sys::TableStreaming().LastTableRow, 20);
+
+    IdlePolls(3);
+    EXPECT_EQ(RunWholeCycle(), WholeProgram());
 }
 
 } // namespace

@@ -66,7 +66,7 @@ TEST_F(RestartScreensTest, BlockRestartGoesOnFromTheChosenLine)
     // running, the slot and the start command go out and the screen closes.
     sim->PressCycleStart();
     ASSERT_TRUE(WaitFor([] { return RestartScreen() == nullptr; }, 5000));
-    EXPECT_EQ(CommandsSince(lineMark), (std::vector<std::string>{table, "VR(91)=3", "VR(91)=1", "B1.0003R"}));
+    EXPECT_EQ(CommandsSince(lineMark), (std::vector<std::string>{"VR(91)=3", table, "VR(91)=1", "B1.0003R"}));
     EXPECT_FALSE(fs::exists(root + "Gather.rep"));
     EXPECT_EQ(processing::RestartState().Gathered, 0);
     EXPECT_EQ(screens::Conventions().ActiveFormName, "");
@@ -138,7 +138,7 @@ TEST_F(RestartScreensTest, VisualRestartAtASplitArcFinishesTheArcThenGoesOn)
 
     sim->PressCycleStart();
     ASSERT_TRUE(WaitFor([] { return RestartScreen() == nullptr; }, 5000));
-    EXPECT_EQ(CommandsSince(lineMark), (std::vector<std::string>{table, "VR(91)=3", "VR(91)=1", "B1.00021R"}));
+    EXPECT_EQ(CommandsSince(lineMark), (std::vector<std::string>{"VR(91)=3", table, "VR(91)=1", "B1.00021R"}));
     EXPECT_EQ(processing::RestartMove().RestartBlock.Code, 0) << "the pick is cleared";
     ASSERT_TRUE(WaitFor([&] { return NotesSince(noteMark).find("cycle complete: end row") != std::string::npos; },
                         20000))
@@ -249,8 +249,8 @@ TEST_F(RestartScreensTest, CancelBeforeAndDuringTheWaitSendsOnlyTheSlot)
     QTest::qWait(400);
     const std::vector<std::string> sent = CommandsSince(lineMark);
     ASSERT_EQ(sent.size(), 3u);
-    EXPECT_EQ(sent[0].rfind("TABLE (", 0), 0u);
-    EXPECT_EQ(sent[1], "VR(91)=3");
+    EXPECT_EQ(sent[0], "VR(91)=3");
+    EXPECT_EQ(sent[1].rfind("TABLE (", 0), 0u);
     EXPECT_EQ(sent[2], "VR(91)=1");
     EXPECT_TRUE(sys::Poll().PollingActive);
 }
@@ -352,9 +352,9 @@ TEST_F(RestartScreensTest, ARefusingRestartScreenNeverShowsItsPanels)
     EXPECT_FALSE(panelsShown);
 }
 
-// Rows of the restarted run that the controller refuses end the restart before it asks the
-// controller to wait: nothing starts a run with a row missing, and the table goes back to the
-// program's first rows.
+// Rows of the restarted run that the controller refuses end the restart before Restart.tbx:
+// nothing starts a run with a row missing, the controller, told to wait before the first row,
+// gets its slot back, and the table goes back to the program's first rows.
 TEST_F(RestartScreensTest, ARestartWhoseRowsDoNotAllGoEndsWithTheReason)
 {
     StartRestartMachine();
@@ -372,7 +372,8 @@ TEST_F(RestartScreensTest, ARestartWhoseRowsDoNotAllGoEndsWithTheReason)
     const std::vector<std::string> first = RowsOf(1, 1, 20);
     expected.insert(expected.end(), first.begin(), first.end());
     EXPECT_EQ(RowLinesSince(lineMark), expected);
-    EXPECT_EQ(CommandsSince(lineMark), std::vector<std::string>{}) << "no restart program, no wait, no start";
+    EXPECT_EQ(CommandsSince(lineMark), (std::vector<std::string>{"VR(91)=3", "VR(91)=1"}))
+        << "no restart program, no start";
     EXPECT_EQ(sys::TableStreaming().LastTableRow, 20);
     EXPECT_FALSE(screens::FormsLocked());
 }

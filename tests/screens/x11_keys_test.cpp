@@ -288,47 +288,104 @@ static std::vector<std::string> JogLines(const std::vector<std::string>& command
 }
 
 // A restart near the end of a program about four times as long as a slot's ring sends some 85
-// rows first, each a whole exchange, and the controller answers late as a real line does:
-// Esc pressed on the keyboard while they go waits behind the exchange under way and stops the
-// rows before the next one. Nothing more of the restart goes, and the first rows go again.
-TEST_F(X11KeysTest, EscWhileARestartsRowsGoStopsThem)
-{
-    ParkThePointer();
-    sim = std::make_unique<SimProcess>(SimOptions{.rowLines = 6});
-    MakeInstallation(sim->LinkPath());
-    std::filesystem::create_directories(programs + "Restart");
-    WriteBytes(programs + "Restart/Long.prg", LongStepsProgram());
-    LoadSample(1, "Restart", "Long");
-    LoadSample(2, "Shapes", "Rectangle");
-    RunStartup();
-    ASSERT_TRUE(WaitFor([this] { return QApplication::activeWindow() == main; }, kPatience));
+// rows first, each a whole exchange, and the controller answers late as a real line does.
+class X11RestartTest : public X11KeysTest {
+protected:
+    // Cordalis with the long program in slot 1, BLOCK RESTART at N95 (rows 21 to 105 go) and
+    // SELECT pressed with the controller answering every line `delayMs` late: the restart
+    // screen once its rows go, `mark` the controller's log from before SELECT.
+    screens::RestartForm* SelectLongRestart(int delayMs, size_t& mark)
+    {
+        ParkThePointer();
+        sim = std::make_unique<SimProcess>(SimOptions{.rowLines = 6});
+        MakeInstallation(sim->LinkPath());
+        std::filesystem::create_directories(programs + "Restart");
+        WriteBytes(programs + "Restart/Long.prg", LongStepsProgram());
+        LoadSample(1, "Restart", "Long");
+        LoadSample(2, "Shapes", "Rectangle");
+        RunStartup();
+        EXPECT_TRUE(WaitFor([this] { return QApplication::activeWindow() == main; }, kPatience));
 
-    ASSERT_TRUE(PressOpens("F1", "ProgramForm"));
-    auto* blocks = PressOpens<screens::BlockStartForm>("b", "BlockStartForm");
-    ASSERT_TRUE(blocks);
-    blocks->BlockList->SetListIndex(96);   // N95, near the end: rows 21 to 105 go
-    ASSERT_EQ(blocks->BlockList->List(96).rfind("N95 ", 0), 0u);
-    sim->Control("delay 50");
-    const size_t mark = sim->LogLines().size();
-    auto* restart = PressOpens<screens::RestartForm>("s", "RestartForm");
+        EXPECT_TRUE(PressOpens("F1", "ProgramForm"));
+        auto* blocks = PressOpens<screens::BlockStartForm>("b", "BlockStartForm");
+        if (!blocks) return nullptr;
+        blocks->BlockList->SetListIndex(96);
+        EXPECT_EQ(blocks->BlockList->List(96).rfind("N95 ", 0), 0u);
+        sim->Control("delay " + std::to_string(delayMs));
+        mark = sim->LogLines().size();
+        auto* restart = PressOpens<screens::RestartForm>("s", "RestartForm");
+        EXPECT_TRUE(restart && WaitFor([&] { return restart->Step() == screens::RestartStep::SendRows; }, kPatience));
+        return restart;
+    }
+
+    std::vector<std::string> LinesSince(size_t mark) const
+    {
+        const std::vector<std::string> lines = sim->LogLines();
+        return {lines.begin() + static_cast<std::ptrdiff_t>(std::min(mark, lines.size())), lines.end()};
+    }
+};
+
+static std::ptrdiff_t CountRows(const std::vector<std::string>& lines)
+{
+    return std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("TABLE(", 0) == 0; });
+}
+
+// Esc pressed on the keyboard while the rows go waits behind the exchange under way and stops
+// the rows before the next one. Nothing more of the restart goes, and the first rows go again.
+TEST_F(X11RestartTest, EscWhileARestartsRowsGoStopsThem)
+{
+    size_t mark = 0;
+    screens::RestartForm* restart = SelectLongRestart(50, mark);
     ASSERT_TRUE(restart);
-    ASSERT_TRUE(WaitFor([&] {
-        return restart->Step() == screens::RestartStep::SendRows && restart->Rows().Next >= 3;
-    }, kPatience));
+    ASSERT_TRUE(WaitFor([&] { return restart->Rows().Next >= 3; }, kPatience));
     // xdotool runs while this process waits for it, so no row goes between these two lines.
     const auto sent = static_cast<std::ptrdiff_t>(restart->Rows().Next);
     Press("Escape");
     ASSERT_TRUE(Closed("RestartForm"));
     sim->Control("delay 0");
 
-    const std::vector<std::string> lines = sim->LogLines();
-    const std::vector<std::string> since(lines.begin() + static_cast<std::ptrdiff_t>(mark), lines.end());
-    const auto rows = std::count_if(since.begin(), since.end(), [](const std::string& l) { return l.rfind("TABLE(", 0) == 0; });
-    EXPECT_LE(rows, sent + 1 + 20) << "at most one row after Esc, then the first 20 again";
-    EXPECT_EQ(std::count(since.begin(), since.end(), "VR(91)=3"), 0);
+    const std::vector<std::string> since = LinesSince(mark);
+    EXPECT_LE(CountRows(since), sent + 1 + 20) << "at most one row after Esc, then the first 20 again";
+    EXPECT_EQ(std::count(since.begin(), since.end(), "VR(91)=3"), 1) << "told to wait before the first row";
     EXPECT_EQ(std::count(since.begin(), since.end(), "VR(91)=1"), 1);
     EXPECT_EQ(sys::TableStreaming().LastTableRow, 20);
     EXPECT_TRUE(WaitFor([this] { return QApplication::activeWindow() == main; }, kPatience));
+}
+
+// Esc pressed while the controller has still to answer the last row: the key waits behind that
+// exchange and is taken before the next step of the restart, so neither Restart.tbx's line nor
+// the start command goes.
+TEST_F(X11RestartTest, EscDuringTheLastRowsExchangeStopsTheRestart)
+{
+    size_t mark = 0;
+    screens::RestartForm* restart = SelectLongRestart(0, mark);
+    ASSERT_TRUE(restart);
+    ASSERT_EQ(restart->Rows().Rows.size(), 85u);
+    const std::string lastRow = restart->Rows().Rows.back();
+    sim->Control("after \"" + lastRow + "\" delay 3000");
+    // Timers run inside an exchange: this one presses Esc once the last row has reached the
+    // controller, whose answer is then still seconds away.
+    bool pressed = false;
+    QTimer poke;
+    QObject::connect(&poke, &QTimer::timeout, [&] {
+        if (pressed) return;
+        const std::vector<std::string> since = LinesSince(mark);
+        if (std::find(since.begin(), since.end(), lastRow) == since.end()) return;
+        pressed = true;
+        EXPECT_TRUE(sys::ExchangeInProgress());
+        Press("Escape");
+    });
+    poke.start(5);
+    ASSERT_TRUE(Closed("RestartForm"));
+    EXPECT_TRUE(pressed);
+
+    const std::vector<std::string> since = LinesSince(mark);
+    EXPECT_EQ(CountRows(since), 85 + 20) << "every row of the restart, then the first 20 again";
+    std::vector<std::string> commands;
+    for (const std::string& line : since)
+        if (line.rfind("TABLE(", 0) != 0 && line.rfind("?", 0) != 0 && !line.empty()) commands.push_back(line);
+    EXPECT_EQ(commands, (std::vector<std::string>{"VR(91)=3", "VR(91)=1"})) << "no Restart.tbx line, no start";
+    EXPECT_EQ(sys::TableStreaming().LastTableRow, 20);
 }
 
 class X11JogTest : public X11KeysTest {

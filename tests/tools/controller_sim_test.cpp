@@ -209,13 +209,16 @@ TEST(ControllerSimTable, RunsRowsAndEndsTheCycle)
     EXPECT_EQ(runs[3], "run block 4: " + lines[3]);
     EXPECT_EQ(runs[4], "run block 4: " + lines[4]);
 
-    // The rows were read: a second start finds nothing to run until they are sent again.
+    // The rows were read: a second start runs what the ring holds, a row run before, so the
+    // cycle stands, running, until the rows are sent again.
     b.session.Control("start", b.now);
     b.RunUntil(b.now + 100);
-    EXPECT_EQ(b.Value("VR(19)"), 0);
+    EXPECT_EQ(b.Value("VR(19)"), 0x4000);
+    EXPECT_TRUE(b.Noted("stale row of block 1 at TABLE(500): waiting"));
     b.Send(lines, 0, lines.size());
-    b.session.Control("start", b.now);
+    b.RunUntil(b.now + 10);
     EXPECT_EQ(b.Value("VR(81)"), 1);
+    EXPECT_TRUE(b.Noted("block 1 arrived at TABLE(500)"));
 }
 
 TEST(ControllerSimTable, FollowsRowsStreamedThroughTheRing)
@@ -312,16 +315,16 @@ TEST(ControllerSimTable, TheExecutingBlockChangesOnlyWhenABlockRuns)
         EXPECT_EQ(b.Value("VR(19)"), 0);
         EXPECT_EQ(b.Value("VR(81)"), 8) << "a stop leaves it";
 
-        // Row 1 has run already: the start finds nothing to run and nothing changes.
-        b.session.Control("start", b.now);
-        EXPECT_TRUE(b.Noted("stale row of block 1 at TABLE(500): cycle start ignored"));
-        EXPECT_EQ(b.Value("VR(81)"), 8);
-        b.RunUntil(b.now + 100);
-        b.Send(lines, 0, 20);
+        // Row 1 has run already: the start stands at it, running, and VR(81) stays.
         b.session.Control("start 5", b.now);
-        EXPECT_EQ(b.Value("VR(81)"), 1) << "block 1 runs at once";
+        EXPECT_TRUE(b.Noted("stale row of block 1 at TABLE(500): waiting"));
+        EXPECT_EQ(b.Value("VR(81)"), 8);
         b.RunUntil(b.now + 10);
         EXPECT_EQ(b.Value("VR(19)"), 0x4000) << "a press of 5 ms is let go by then";
+        EXPECT_EQ(b.Value("VR(81)"), 8);
+        b.Send(lines, 0, 20);
+        b.RunUntil(b.now + 1);
+        EXPECT_EQ(b.Value("VR(81)"), 1) << "block 1 runs once it is there";
         b.Send(lines, 20, lines.size());
         b.RunUntil(b.now + 1000);
         EXPECT_EQ(b.Value("VR(19)"), 0);
@@ -442,14 +445,34 @@ TEST(ControllerSimTable, CycleStartNeedsRowsAndNoError)
     Bench b;
     b.Ask("VR(91)=1");
     b.session.Control("start", b.now);
-    EXPECT_EQ(b.Value("VR(19)"), 0x8000) << "nothing to run: only the button shows";
-    EXPECT_TRUE(b.Noted("starved row of block 1 at TABLE(500): cycle start ignored"));
+    EXPECT_EQ(b.Value("VR(19)"), 0x4000 + 0x8000) << "nothing to run: the cycle waits for it";
+    EXPECT_TRUE(b.Noted("starved row of block 1 at TABLE(500): waiting"));
+    b.session.Control("stop", b.now);
     b.RunUntil(100);
     EXPECT_EQ(b.Value("VR(19)"), 0) << "the button is let go after the press time";
     b.Send(TableLines(1, {Move(1, 1), End()}), 0, 2);
     b.Ask("VR(19)=8192");
     b.session.Control("start", b.now);
     EXPECT_EQ(b.Value("VR(19)"), 8192 + 0x8000);
+}
+
+// A plain cycle start runs whatever the slot's first index holds. With 30 moves written and
+// none run, rows 1 to 29 stand at 500, 507, ..., 696 and row 30 has wrapped to 500: the start
+// runs row 30's move as block 1 and says so, and the head goes to X30.
+TEST(ControllerSimTable, APlainStartRunsWhatTheRingHoldsAtItsFirstIndex)
+{
+    Bench b({}, {}, ControllerOptions{.rowMs = 20, .pressMs = 50, .traceRows = true});
+    std::vector<std::vector<double>> rows;
+    for (int i = 1; i <= 30; ++i) rows.push_back(Move(i, 0));
+    const auto lines = TableLines(1, rows);
+    ASSERT_EQ(lines[29], "TABLE(500,0,30,0,0,0,1000,0)");
+    b.Send(lines, 0, lines.size());
+    b.Ask("VR(91)=1");
+    b.session.Control("start", b.now);
+    EXPECT_TRUE(b.Noted("cycle start: slot 1 from block 1 at TABLE(500), which holds block 30's row"));
+    EXPECT_TRUE(b.Noted("run block 1: " + lines[29]));
+    b.RunUntil(b.now + 20);
+    EXPECT_EQ(b.Value("MPOS AXIS(0)"), 30);
 }
 
 TEST(ControllerSimTable, RestartWaitsForTheStartCommand)

@@ -431,12 +431,15 @@ void Controller::PressCycleStart(int64_t now, int64_t holdMs)
     }
     const int slot = slotWord == 2 ? 2 : 1;
     const int base = slot == 2 ? 750 : 500;
-    if (!fresh_[static_cast<std::size_t>(base)]) {
-        nextBlock_ = 1;
-        NoteMissingRow(base, "cycle start ignored");
-        return;
-    }
-    Note("cycle start: slot " + std::to_string(slot) + " from block 1");
+    // The program runs whatever the ring holds at the slot's first index, as block 1: a row the
+    // stream has overwritten there since is run all the same, and a row read before stalls
+    // the cycle, running, until something is written there.
+    const Layout& t = layouts_[static_cast<std::size_t>(slot - 1)];
+    const int writer = t.known ? t.writer[0] : 0;
+    std::string note = "cycle start: slot " + std::to_string(slot) + " from block 1";
+    if (fresh_[static_cast<std::size_t>(base)] && writer > 1)
+        note += " at TABLE(" + std::to_string(base) + "), which holds block " + std::to_string(writer) + "'s row";
+    Note(note);
     StartCycle(slot, base, 1, now);
     StartRow();
 }

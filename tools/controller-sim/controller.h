@@ -14,8 +14,10 @@
 //   before a row that would start above 700; 2 does the same from 750 with 950. VR(91)=3
 //   makes the program wait for a restart.
 // - Cycle start (the script's "start", or SIGUSR1) holds bit 15 for the press time. With
-//   VR(91) 1 or 2 and a row waiting at the slot's first index, the cycle starts: bit 14 is
-//   set and the rows run from that index, block 1 first. With VR(91)=3, bit 14 is set and the
+//   VR(91) 1 or 2 the cycle starts: bit 14 is set and the rows run from the slot's first
+//   index, block 1 first, whatever that index holds. A row of a later block that the stream
+//   wrote there is run as block 1, noted "cycle start: slot s from block 1 at TABLE(i), which
+//   holds block K's row"; a row read before, or none, stalls the cycle at once (below). With VR(91)=3, bit 14 is set and the
 //   program waits for the start command "B" slot [fraction] "R" (the block is the fraction
 //   times 100000; block 0 is block 1), then goes on from that block where the slot's table,
 //   as written (below), holds it.

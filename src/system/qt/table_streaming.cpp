@@ -413,22 +413,30 @@ RestartRowPlan PlanRestartRows(int16_t block)
     const int16_t upTo = TableRowsDue(map, block, plan.From, Link().TableLookAhead, Slot(active).TableRowCount);
     if (upTo <= plan.From) return plan;
 
-    // Every row is read now: the file may have been cut or changed since the map was made,
-    // and a row found missing half way would leave the controller with a run it cannot go on.
+    // Every row from the restart's first to the program's last is read now: the file may have
+    // been cut or changed since the map was made, and a row found missing half way through the
+    // rows, or later while the program runs, would stop the sheet part cut.
     auto file = OpenTableFile(active);
     if (!file) {
         plan.Error = file.error().Text();
         return plan;
     }
+    const std::string path = SlotFilePath(active, "tbl");
     plan.Rows.reserve(static_cast<size_t>(upTo - plan.From));
-    for (int32_t row = plan.From + 1; row <= upTo; ++row) {
-        auto text = ReadTableRow(*file, active, row);
-        if (!text) {
-            const bool notARow = text.error().code == platform::FileErrorCode::BadRecord;
-            plan.Error = (notARow ? "row " + std::to_string(row) + " is " : std::string()) + text.error().Text();
+    for (int32_t row = plan.From + 1; row <= Slot(active).TableRowCount; ++row) {
+        const std::string r = "Row " + std::to_string(row);
+        if (row > file->Count()) {
+            plan.Error = r + " is not in " + path + " (" + std::to_string(file->Count()) + " rows)";
             break;
         }
-        plan.Rows.push_back(std::move(*text));
+        auto text = ReadTableRow(*file, active, row);
+        if (!text) {
+            plan.Error = text.error().code == platform::FileErrorCode::BadRecord
+                             ? r + " of " + path + " is not a table row"
+                             : text.error().Text();
+            break;
+        }
+        if (row <= upTo) plan.Rows.push_back(std::move(*text));
     }
     (void)file->Close();
     if (!plan.Error.empty()) plan.Rows.clear();
@@ -460,10 +468,9 @@ RestartRowResult SendNextRestartRow(RestartRowPlan& plan)
     // A row sent now would wait behind the exchange under way, taken for refused.
     if (ExchangeInProgress()) return RestartRowResult::Busy;
     streaming.RowsSent[static_cast<size_t>(SlotIndex(plan.Slot))] = true;
-    if (!Download(plan.Rows[plan.Next])) {
-        EndRestartRows();
-        return RestartRowResult::Refused;
-    }
+    // A refused row leaves the poll held back: with a reply delay it would otherwise tick
+    // while the restart says why, and send the rest of the rows itself.
+    if (!Download(plan.Rows[plan.Next])) return RestartRowResult::Refused;
     ++plan.Next;
     streaming.LastTableRow = static_cast<int16_t>(plan.From + static_cast<int32_t>(plan.Next));
     if (plan.Next >= plan.Rows.size()) EndRestartRows();

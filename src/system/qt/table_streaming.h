@@ -85,7 +85,8 @@ struct TableStreamingState {
     int16_t ReportedSlot = 0;
     int32_t ReportedRow = 0;
     RunStart Run;
-    // A restart's rows are going one at a time: the poll holds back until they are over.
+    // A restart's rows are going one at a time: the poll holds back until they are over, and
+    // after a row the controller refused until the restart has ended (RestartDropped).
     bool RestartRowsGoing = false;
 };
 
@@ -159,8 +160,8 @@ void RewindTable();
 int16_t RestartStreamFrom(const SlotTableMap& map, int16_t block, int16_t last);
 
 // The rows a restart sends before its start command. They are worked out and read from the
-// slot's table file before the first one goes, so that a file that cannot give them all
-// refuses the restart with nothing sent; then they go one at a time, each a whole exchange,
+// slot's table file before the first one goes, with every row after them to the program's
+// last, so that a file that cannot give them all refuses the restart with nothing sent; then they go one at a time, each a whole exchange,
 // and the screens run between two of them (on a long program they take many seconds on a
 // real line, and CANCEL must be heard while they go).
 struct RestartRowPlan {
@@ -174,8 +175,10 @@ struct RestartRowPlan {
 };
 
 // Works out and reads the active slot's rows for a restart from `block`. Without a map of the
-// slot's rows nobody can say which rows are the block's, and without every row due the run
-// cannot go on: either refuses the restart (Error). With the link off there are no rows.
+// slot's rows nobody can say which rows are the block's, and without every row from the first
+// due to the program's last the run cannot go on to its end: either refuses the restart
+// (Error: "Row 761 is not in <path> (760 rows)", "Row 300 of <path> is not a table row", or
+// why the file cannot be read). With the link off there are no rows.
 RestartRowPlan PlanRestartRows(int16_t block);
 
 // The restart's rows begin: the stream goes on from the plan's row, and from here until
@@ -191,7 +194,8 @@ enum class RestartRowResult {
     Busy,      // an exchange is under way: the row waits for the next call
     Refused,   // the controller did not take the row (the link has said why)
 };
-// Sends the plan's next row and advances LastTableRow past it once the controller took it.
+// Sends the plan's next row and advances LastTableRow past it once the controller took it. A
+// refused row keeps the poll held back until RestartDropped.
 RestartRowResult SendNextRestartRow(RestartRowPlan& plan);
 // The restart's rows are over (all sent, refused or cancelled): the poll may tick again.
 void EndRestartRows();

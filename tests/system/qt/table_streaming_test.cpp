@@ -587,20 +587,24 @@ TEST_F(TableStreamingTest, ARestartWithoutTheMapOfItsRowsSendsNothing)
 }
 
 // The map was read whole, then the table file changed under it: every row a restart would
-// send is read before the first goes, so a file that cannot give one refuses the restart with
-// the file's reason and nothing reaches the controller. Blocks are one row each here: a restart
-// from block 12, with rows 1 to 20 sent, sends rows 21 to 27.
+// send, and every row after them to the program's last, is read before the first goes, so a
+// file that cannot give one refuses the restart naming the row and the file, and nothing
+// reaches the controller. Blocks are one row each here: a restart from block 12, with rows 1
+// to 20 sent, sends rows 21 to 27 of 40.
 TEST_F(TableStreamingTest, ARestartWhoseRowsTheTableFileCannotGiveSendsNothing)
 {
     struct Case {
         const char* what;
         int rowsKept;          // records left in the file
         int badRow;            // a row that is no TABLE line, or 0
-        const char* because;   // in the reason
+        std::string because;   // the reason, after the row and before the file's own words
     };
+    const std::string table = SlotFilePath(1, "tbl");
     const Case cases[] = {
-        {"cut short after row 25", 25, 0, "Actvprg1.tbl"},
-        {"row 23 no TABLE line", 40, 23, "row 23"},
+        {"cut short after row 25", 25, 0, "Row 26 is not in " + table + " (25 rows)"},
+        {"cut short after the rows sent", 35, 0, "Row 36 is not in " + table + " (35 rows)"},
+        {"row 23 no TABLE line", 40, 23, "Row 23 of " + table + " is not a table row"},
+        {"row 39 no TABLE line", 40, 39, "Row 39 of " + table + " is not a table row"},
     };
     StartSim();
     for (const Case& c : cases) {
@@ -617,7 +621,7 @@ TEST_F(TableStreamingTest, ARestartWhoseRowsTheTableFileCannotGiveSendsNothing)
         test::WriteSlotTable(1, lines);
         const size_t mark = Received().size();
         const RestartRows sent = SendRestartRows(12);
-        EXPECT_NE(sent.Error.find(c.because), std::string::npos) << sent.Error;
+        EXPECT_EQ(sent.Error, c.because);
         EXPECT_FALSE(sent.Sent);
         EXPECT_EQ(Received().size(), mark) << "nothing sent";
         EXPECT_EQ(TableStreaming().LastTableRow, 20);
