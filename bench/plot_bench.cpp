@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include "qt_bench_main.h"
+#include "short_run.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -158,10 +159,10 @@ void FullRedraw(benchmark::State& state, bool kerf, bool reading)
     state.counters["blocks"] = kerf ? 2 * Blocks : Blocks;
 }
 
-BENCHMARK_CAPTURE(FullRedraw, Unchanged, false, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK_CAPTURE(FullRedraw, UnchangedWithKerf, true, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK_CAPTURE(FullRedraw, FirstAfterLoading, false, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK_CAPTURE(FullRedraw, FirstAfterLoadingWithKerf, true, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(FullRedraw, Unchanged, false, false)->Unit(benchmark::kMillisecond)->Apply(bench::MinSeconds<2>);
+BENCHMARK_CAPTURE(FullRedraw, UnchangedWithKerf, true, false)->Unit(benchmark::kMillisecond)->Apply(bench::MinSeconds<2>);
+BENCHMARK_CAPTURE(FullRedraw, FirstAfterLoading, false, true)->Unit(benchmark::kMillisecond)->Apply(bench::MinSeconds<2>);
+BENCHMARK_CAPTURE(FullRedraw, FirstAfterLoadingWithKerf, true, true)->Unit(benchmark::kMillisecond)->Apply(bench::MinSeconds<2>);
 
 // One tick of a running cut as the poll cycle draws it: the head icon moves to the head and
 // one trail segment joins the previous position to the new one.
