@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <cstdint>
 #include <stdexcept>
@@ -43,7 +42,11 @@ public:
         const std::string link = root + "ttyTrio";
         sim_.start(CORDALIS_CONTROLLER_SIM, {"--link", QString::fromStdString(link), "--set", "VR(19)=16384"});
         if (!sim_.waitForStarted(5000)) throw std::runtime_error("controller-sim did not start");
-        for (int i = 0; i < 500 && !QFileInfo::exists(QString::fromStdString(link)); ++i) QThread::msleep(10);
+        // Its link, or its end at once with its messages saying why.
+        for (int i = 0; i < 500 && !QFileInfo::exists(QString::fromStdString(link)); ++i)
+            if (sim_.waitForFinished(10)) break;
+        if (!QFileInfo::exists(QString::fromStdString(link)))
+            throw std::runtime_error("controller-sim did not open its link: " + sim_.readAllStandardError().toStdString());
         if (!platform::WriteTextLines(root + "Ports.cfg", {"COM1 : " + link}).ok())
             throw std::runtime_error("cannot write " + root + "Ports.cfg");
         sys::SetInstallRoot(root);
