@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "qt_bench_main.h"
+#include "short_run.h"
 
 #include <QCoreApplication>
 #include <cerrno>
@@ -167,10 +168,10 @@ void BM_LateReplyWait(benchmark::State& state)
     platform::ResetHiddenHosts();
 }
 
-BENCHMARK(BM_QueryRoundTrip)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
-BENCHMARK(BM_QueryRoundTripLogged)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
-BENCHMARK(BM_DownloadRoundTrip)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
-BENCHMARK(BM_LateReplyWait)->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_QueryRoundTrip)->Unit(benchmark::kMicrosecond)->Apply(bench::MinSeconds<2>);
+BENCHMARK(BM_QueryRoundTripLogged)->Unit(benchmark::kMicrosecond)->Apply(bench::MinSeconds<2>);
+BENCHMARK(BM_DownloadRoundTrip)->Unit(benchmark::kMicrosecond)->Apply(bench::MinSeconds<2>);
+BENCHMARK(BM_LateReplyWait)->Unit(benchmark::kMillisecond)->Apply(bench::Iterations<15>);
 
 } // namespace
 

@@ -10,14 +10,15 @@
 #include <benchmark/benchmark.h>
 
 #include "qt_bench_main.h"
+#include "short_run.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
-#include <unistd.h>
 
 #include "platform/qt/picture_area.h"
 #include "plot/colour_scheme.h"
@@ -27,6 +28,7 @@
 #include "plot/visual_restart.h"
 #include "processing/block_file.h"
 #include "processing/geometry.h"
+#include "support/test_dir.h"
 #include "system/machine_settings.h"
 #include "system/paths.h"
 #include "system/program_slots.h"
@@ -44,7 +46,7 @@ constexpr int Blocks = 30000;
 int16_t WriteProgram(const std::string& path, float offset)
 {
     auto file = processing::BlockFile::Open(path, platform::RecordMode::Create);
-    if (!file) std::abort();
+    if (!file) throw std::runtime_error("cannot create " + path);
     processing::SheetHeader sheet;
     sheet.SheetX = 3000;
     sheet.SheetY = 1500;
@@ -94,16 +96,19 @@ int16_t WriteProgram(const std::string& path, float offset)
         processing::ComputeBlockGeometry(b);
         (void)file->Write(i + 2, b);
     }
-    (void)file->Close();
+    if (!file->Close().ok()) throw std::runtime_error("cannot write " + path);
     return sheet.RecordCount;
 }
+
+// The installation with the program in slot 1 and its plot box, for the whole run.
+struct Installation;
+Installation* g_installation = nullptr;
 
 struct Installation {
     Installation()
     {
-        root = std::filesystem::temp_directory_path() / ("cordalis-plot-bench-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(root / "Service");
-        sys::SetInstallRoot(root.string());
+        std::filesystem::create_directories(dir.file("Service"));
+        sys::SetInstallRoot(dir.path());
         sys::MachineSettings& m = sys::MachineState().Settings;
         m.LimitXMin = -50;
         m.LimitXMax = 3050;
@@ -120,18 +125,23 @@ struct Installation {
         area.resize(860, 600);
         plot::AttachPlotBox(1, &area);
         plot::Plot().LimitsVisible = true;
+        // A picture of the program drawn, for a maintainer to look at.
+        if (const char* png = std::getenv("CORDALIS_PLOT_BENCH_PNG")) {
+            plot::Plot().KerfVisible = true;
+            plot::RedrawPlot(1);
+            if (!area.ComposedImage().save(QString::fromLocal8Bit(png)))
+                throw std::runtime_error("cannot write the picture " + std::string(png));
+        }
+        g_installation = this;
     }
     ~Installation()
     {
+        g_installation = nullptr;
         plot::ResetPlot();
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
     }
-    std::filesystem::path root;
+    test::TempDir dir;
     platform::PictureArea area;
 };
-
-Installation* g_installation = nullptr;
 
 // A redraw of the loaded program: `reading` drops what the plot kept of the block files, so
 // that they are read again as after loading a program; otherwise the redraw is the one of a
@@ -149,10 +159,10 @@ void FullRedraw(benchmark::State& state, bool kerf, bool reading)
     state.counters["blocks"] = kerf ? 2 * Blocks : Blocks;
 }
 
-BENCHMARK_CAPTURE(FullRedraw, Unchanged, false, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK_CAPTURE(FullRedraw, UnchangedWithKerf, true, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK_CAPTURE(FullRedraw, FirstAfterLoading, false, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK_CAPTURE(FullRedraw, FirstAfterLoadingWithKerf, true, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(FullRedraw, Unchanged, false, false)->Unit(benchmark::kMillisecond)->Apply(bench::MinSeconds<2>);
+BENCHMARK_CAPTURE(FullRedraw, UnchangedWithKerf, true, false)->Unit(benchmark::kMillisecond)->Apply(bench::MinSeconds<2>);
+BENCHMARK_CAPTURE(FullRedraw, FirstAfterLoading, false, true)->Unit(benchmark::kMillisecond)->Apply(bench::MinSeconds<2>);
+BENCHMARK_CAPTURE(FullRedraw, FirstAfterLoadingWithKerf, true, true)->Unit(benchmark::kMillisecond)->Apply(bench::MinSeconds<2>);
 
 // One tick of a running cut as the poll cycle draws it: the head icon moves to the head and
 // one trail segment joins the previous position to the new one.
@@ -219,5 +229,5 @@ BENCHMARK_CAPTURE(PickUnderThePointer, ReadingTheFile, true)->Unit(benchmark::kM
 
 int main(int argc, char** argv)
 {
-    return cordalis::bench::RunQtBenchmarks<QApplication>(argc, argv);
+    return cordalis::bench::RunQtBenchmarks<QApplication, Installation>(argc, argv);
 }

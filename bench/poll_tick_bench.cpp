@@ -11,10 +11,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 
-#include <cstdio>
-#include <memory>
+#include <cstdint>
+#include <stdexcept>
 #include <string>
 
 #include "platform/qt/hidden_hosts.h"
@@ -30,19 +29,26 @@ namespace {
 
 using namespace cordalis;
 
-// The simulated controller and an open link to it, for the whole run.
+// The simulated controller and the link open to it, for the whole run.
 class SimulatedController {
 public:
-    bool Start()
+    SimulatedController()
     {
-#ifdef CORDALIS_CONTROLLER_SIM
-        if (!dir_.isValid()) return false;
+#ifndef CORDALIS_CONTROLLER_SIM
+        throw std::runtime_error("controller-sim is not part of this build");
+#else
+        if (!dir_.isValid()) throw std::runtime_error("no temporary directory");
         const std::string root = dir_.path().toStdString() + "/";
         const std::string link = root + "ttyTrio";
         sim_.start(CORDALIS_CONTROLLER_SIM, {"--link", QString::fromStdString(link), "--set", "VR(19)=16384"});
-        if (!sim_.waitForStarted(5000)) return false;
-        for (int i = 0; i < 500 && !QFileInfo::exists(QString::fromStdString(link)); ++i) QThread::msleep(10);
-        if (!platform::WriteTextLines(root + "Ports.cfg", {"COM1 : " + link}).ok()) return false;
+        if (!sim_.waitForStarted(5000)) throw std::runtime_error("controller-sim did not start");
+        // Its link, or its end at once with its messages saying why.
+        for (int i = 0; i < 500 && !QFileInfo::exists(QString::fromStdString(link)); ++i)
+            if (sim_.waitForFinished(10)) break;
+        if (!QFileInfo::exists(QString::fromStdString(link)))
+            throw std::runtime_error("controller-sim did not open its link: " + sim_.readAllStandardError().toStdString());
+        if (!platform::WriteTextLines(root + "Ports.cfg", {"COM1 : " + link}).ok())
+            throw std::runtime_error("cannot write " + root + "Ports.cfg");
         sys::SetInstallRoot(root);
         platform::SetPortsDirectory(root);
         sys::LinkState& state = sys::Link();
@@ -52,9 +58,9 @@ public:
         state.LinkEnabled = true;
         sys::InstallLinkHooks();
         sys::OpenTrioLink(state.LinkEnabled);
-        return state.LinkEnabled;
-#else
-        return false;
+        if (!state.LinkEnabled) throw std::runtime_error("the link to controller-sim did not open: " + state.OpenError);
+        benchmark::AddCustomContext("wall time", "the controller's answer time and ours");
+        benchmark::AddCustomContext("CPU time", "this process's own cost");
 #endif
     }
     ~SimulatedController()
@@ -64,6 +70,7 @@ public:
             sim_.terminate();
             if (!sim_.waitForFinished(2000)) sim_.kill();
         }
+        platform::ResetHiddenHosts();
     }
 
 private:
@@ -71,19 +78,31 @@ private:
     QProcess sim_;
 };
 
-std::unique_ptr<SimulatedController> g_controller;
-
 void BM_OneQuery(benchmark::State& state)
 {
     sys::Link().LinkEnabled = true;
-    for (auto _ : state) benchmark::DoNotOptimize(sys::GetRspnsLng("VR(19)"));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(sys::GetRspnsLng("VR(19)"));
+        if (!sys::Link().LastQueryGood) {
+            state.SkipWithError("the controller did not answer the query");
+            break;
+        }
+    }
     state.counters["exchanges"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_PollTick(benchmark::State& state)
 {
     sys::Link().LinkEnabled = true;
-    for (auto _ : state) sys::PollController();
+    for (auto _ : state) {
+        const uint32_t reads = sys::Poll().StatusReads;
+        sys::PollController();
+        // The tick's status word and its last query both answered.
+        if (sys::Poll().StatusReads == reads || !sys::Link().LastQueryGood) {
+            state.SkipWithError("the controller did not answer the tick's queries");
+            break;
+        }
+    }
     // The exchanges of a tick with no program loaded and no screen open: the status word,
     // three positions, override, feed and the executing block.
     state.counters["queries/tick"] = 7;
@@ -105,5 +124,5 @@ BENCHMARK(BM_PollTickLinkOff)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    return cordalis::bench::RunQtBenchmarks<QCoreApplication>(argc, argv);
+    return cordalis::bench::RunQtBenchmarks<QCoreApplication, SimulatedController>(argc, argv);
 }

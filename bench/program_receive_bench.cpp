@@ -8,6 +8,7 @@
 // and programs filed per iteration.
 #include <benchmark/benchmark.h>
 
+#include "short_run.h"
 #include <QCoreApplication>
 #include <QTimer>
 
@@ -120,7 +121,7 @@ void BM_ReceiveAtLineRate(benchmark::State& state)
     platform::ResetHiddenHosts();
     platform::ResetSerialPorts();
 }
-BENCHMARK(BM_ReceiveAtLineRate)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReceiveAtLineRate)->Apply(bench::Iterations<3>)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

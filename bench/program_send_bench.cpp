@@ -10,6 +10,7 @@
 // line_bytes (bytes the other side read per second; about 11,520 while the line is busy).
 #include <benchmark/benchmark.h>
 
+#include "short_run.h"
 #include <QCoreApplication>
 #include <QTimer>
 
@@ -124,7 +125,7 @@ public:
         sender_->Start({{"LONG", install_.programs + "JOBS/LONG.prg"}});
         sender_->Force();
         // The line's buffers fill first; the measurement starts on a line in its steady state.
-        Run(2.0);
+        Run(bench::FullOrShort(2.0, 0.2));
     }
 
     ~SendRig()
@@ -188,7 +189,7 @@ void BM_SendAtLineRate(benchmark::State& state)
     }
     Measure(state, rig);
 }
-BENCHMARK(BM_SendAtLineRate)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SendAtLineRate)->Apply(bench::Iterations<5>)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SendStalledByXoff(benchmark::State& state)
 {
@@ -199,11 +200,11 @@ void BM_SendStalledByXoff(benchmark::State& state)
     }
     rig.Peer().Write("\x13");
     // What the line held before XOFF is read first; then nothing moves.
-    SendRig::Run(3.0);
+    SendRig::Run(bench::FullOrShort(3.0, 0.3));
     Measure(state, rig);
     rig.Peer().Write("\x11");
 }
-BENCHMARK(BM_SendStalledByXoff)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SendStalledByXoff)->Apply(bench::Iterations<5>)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include "qt_bench_main.h"
+#include "short_run.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -51,8 +52,10 @@ namespace {
 namespace fs = std::filesystem;
 using namespace cordalis;
 
-constexpr int kColumns = 15;
-constexpr int kRows = 6;
+// A short run cuts four rectangles: more rows than start-up sends, so that the restart still
+// streams some, and at 9600 baud they take a second or two.
+const int kColumns = bench::FullOrShort(15, 4);
+const int kRows = bench::FullOrShort(6, 1);
 
 // 90 rectangles of 150 x 200 on a 3000 x 1500 sheet, each a move to its corner, the head on,
 // its four sides and the head off: seven numbered lines a rectangle, 637 program lines and

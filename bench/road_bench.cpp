@@ -41,13 +41,16 @@
 #include "system/program_slots.h"
 #include "system/slot_files.h"
 
+#include "short_run.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using namespace cordalis;
 
-constexpr int Columns = 44;
-constexpr int Rows = 22;
+// A short run loads 8 parts (248 blocks), through which every pass goes in moments.
+const int Columns = bench::FullOrShort(44, 4);
+const int Rows = bench::FullOrShort(22, 2);
 // The working files that the road writes whole (the baseline writes as many bytes).
 const std::vector<std::string> WorkingFiles = {"bdy", "cnv", "drw", "krw", "tbl", "tbx"};
 
