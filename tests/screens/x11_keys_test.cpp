@@ -68,6 +68,16 @@ protected:
 
     static void Press(const char* key) { XDo({"key", "--clearmodifiers", QString::fromLatin1(key)}); }
 
+    // xdotool with these arguments while this process goes on with its work: its events come
+    // in among the poll's exchanges, as an operator's keys do.
+    static void XDoMeanwhile(const QStringList& arguments)
+    {
+        QProcess xdo;
+        xdo.start("xdotool", arguments);
+        ASSERT_TRUE(WaitFor([&xdo] { return xdo.state() == QProcess::NotRunning; }, kPatience));
+        ASSERT_EQ(xdo.exitCode(), 0) << arguments.join(' ').toStdString();
+    }
+
     // Presses the key and waits for the screen it opens to hold the keyboard.
     template <class T = platform::Form>
     T* PressOpens(const char* key, const char* screen)
@@ -106,6 +116,29 @@ protected:
             if (line.startsWith("WINDOW=")) return static_cast<WId>(line.mid(7).toULongLong());
         return 0;
     }
+
+    // Start-up with a program of some hundred lines in slot 1, then BLOCK RESTART on it from
+    // the program screen, its list holding the keyboard.
+    screens::BlockStartForm* OpenBlockRestartOnALongProgram(SimOptions options = {})
+    {
+        ParkThePointer();
+        sim = std::make_unique<SimProcess>(std::move(options));
+        MakeInstallation(sim->LinkPath());
+        std::filesystem::create_directories(programs + "Restart");
+        WriteBytes(programs + "Restart/Long.prg", LongStepsProgram());
+        LoadSample(1, "Restart", "Long");
+        LoadSample(2, "Shapes", "Rectangle");
+        RunStartup();
+        if (!WaitFor([this] { return QApplication::activeWindow() == main; }, kPatience)) return nullptr;
+        if (!PressOpens("F1", "ProgramForm")) return nullptr;
+        auto* blocks = PressOpens<screens::BlockStartForm>("b", "BlockStartForm");
+        if (blocks && !HasKeyboard(blocks->BlockList)) return nullptr;
+        return blocks;
+    }
+
+    // A controller that wants a pause between each line and the reading of its reply, as a
+    // slow one does: every exchange locks the screens for that long.
+    static void DelayEveryReply(int32_t ms) { sys::Link().ReplyDelay = ms; }
 
     // The whole X screen as the operator sees it, saved as <build>/screens-png/<name>.png.
     static void GrabXScreen(const std::string& name)
@@ -293,18 +326,7 @@ static std::vector<std::string> JogLines(const std::vector<std::string>& command
 // rows before the next one. Nothing more of the restart goes, and the first rows go again.
 TEST_F(X11KeysTest, EscWhileARestartsRowsGoStopsThem)
 {
-    ParkThePointer();
-    sim = std::make_unique<SimProcess>(SimOptions{.rowLines = 6});
-    MakeInstallation(sim->LinkPath());
-    std::filesystem::create_directories(programs + "Restart");
-    WriteBytes(programs + "Restart/Long.prg", LongStepsProgram());
-    LoadSample(1, "Restart", "Long");
-    LoadSample(2, "Shapes", "Rectangle");
-    RunStartup();
-    ASSERT_TRUE(WaitFor([this] { return QApplication::activeWindow() == main; }, kPatience));
-
-    ASSERT_TRUE(PressOpens("F1", "ProgramForm"));
-    auto* blocks = PressOpens<screens::BlockStartForm>("b", "BlockStartForm");
+    auto* blocks = OpenBlockRestartOnALongProgram({.rowLines = 6});
     ASSERT_TRUE(blocks);
     blocks->BlockList->SetListIndex(96);   // N95, near the end: rows 21 to 105 go
     ASSERT_EQ(blocks->BlockList->List(96).rfind("N95 ", 0), 0u);
@@ -331,7 +353,67 @@ TEST_F(X11KeysTest, EscWhileARestartsRowsGoStopsThem)
     EXPECT_TRUE(WaitFor([this] { return QApplication::activeWindow() == main; }, kPatience));
 }
 
-class X11JogTest : public X11KeysTest {
+// A controller that wants a pause before its reply is read locks the screens for every
+// exchange, some seven times a poll. The list keeps the keyboard through all of them: each Down
+// moves the selection one line, and the list still has the keyboard after further polls.
+TEST_F(X11KeysTest, WithRepliesDelayedEachDownMovesTheBlockRestartSelectionOneLine)
+{
+    auto* blocks = OpenBlockRestartOnALongProgram();
+    ASSERT_TRUE(blocks);
+    files::ListBox* list = blocks->BlockList;
+    ASSERT_EQ(list->ListIndex(), 0);
+    ASSERT_GT(list->ListCount(), 80);
+    DelayEveryReply(5);
+    QStringList downs = {"key", "--delay", "15"};
+    for (int i = 0; i < 60; ++i) downs << "Down";
+    XDoMeanwhile(downs);
+    EXPECT_TRUE(WaitFor([list] { return list->ListIndex() == 60; }, kPatience)) << "at " << list->ListIndex();
+    const size_t seen = sim->LogLines().size();
+    ASSERT_TRUE(WaitFor([&] { return sim->LogLines().size() >= seen + 14; }, kPatience)) << "no polls";
+    EXPECT_TRUE(HasKeyboard(list));
+    Press("Down");
+    EXPECT_TRUE(WaitFor([list] { return list->ListIndex() == 61; }, kPatience)) << "at " << list->ListIndex();
+}
+
+// The same slow controller while a name is typed on the key pad opened by PROGRAM: the name
+// offered comes up selected and stays so while the poll goes on; what is typed then takes its
+// place, every character in order.
+TEST_F(X11KeysTest, WithRepliesDelayedTheKeyPadTakesEveryCharacterInOrder)
+{
+    StartAtTheKeyboard();
+    ASSERT_TRUE(PressOpens("F1", "ProgramForm"));
+    DelayEveryReply(5);
+    QString offered = QStringLiteral("(no pad)");
+    QString seen;
+    bool typed = false, done = false;
+    QTimer padUp;
+    padUp.setInterval(10);
+    QObject::connect(&padUp, &QTimer::timeout, [&] {
+        auto* pad = qobject_cast<screens::KeyboardForm*>(OpenedModalForm());
+        if (!pad) return;
+        padUp.stop();
+        // The operator reads the pad while the poll goes on, then types.
+        const size_t mark = sim->LogLines().size();
+        if (WaitFor([pad] { return QApplication::activeWindow() == pad; }, kPatience) &&
+            WaitFor([&] { return sim->LogLines().size() >= mark + 14; }, kPatience)) {
+            offered = pad->KeyboardBox->text();
+            XDoMeanwhile({"type", "--delay", "30", "FLANGE42"});
+            typed = WaitFor([pad] { return pad->KeyboardBox->text() == QLatin1String("FLANGE42"); }, kPatience);
+            seen = pad->KeyboardBox->text();
+        }
+        Press("Return");
+        done = true;
+    });
+    padUp.start();
+    Press("p");
+    ASSERT_TRUE(WaitFor([&done] { return done; }, kPatience)) << "no pad";
+    ASSERT_TRUE(Closed("KeyboardForm"));
+    EXPECT_FALSE(offered.isEmpty());
+    EXPECT_TRUE(typed) << "offered " << offered.toStdString() << ", then " << seen.toStdString();
+}
+
+// Each case runs with replies read at once and with a slow controller's pause before them.
+class X11JogTest : public X11KeysTest, public ::testing::WithParamInterface<int32_t> {
 protected:
     // The jog screen open with the keyboard's auto-repeat on; the mark of the log from here.
     void OpenJogScreen()
@@ -339,6 +421,7 @@ protected:
         StartAtTheKeyboard();
         ASSERT_TRUE(PressOpens("F3", "MachineForm"));
         ASSERT_TRUE(PressOpens("j", "XYJogForm"));
+        DelayEveryReply(GetParam());
         ASSERT_EQ(QProcess::execute("xset", {"r", "on"}), 0);
         ASSERT_EQ(QProcess::execute("xset", {"r", "rate", "200", "30"}), 0);
         ASSERT_TRUE(WaitFor(
@@ -356,7 +439,7 @@ protected:
     size_t mark = 0;
 };
 
-TEST_F(X11JogTest, AHeldArrowKeyJogsUntilItIsLetGo)
+TEST_P(X11JogTest, AHeldArrowKeyJogsUntilItIsLetGo)
 {
     OpenJogScreen();
     const bool repeated = HoldUntilRepeated("Right");
@@ -377,7 +460,7 @@ TEST_F(X11JogTest, AHeldArrowKeyJogsUntilItIsLetGo)
 
 // The held key is still down when another screen takes the keyboard: the jog stops at once,
 // and letting the key go later sends nothing more.
-TEST_F(X11JogTest, AHeldJogStopsWhenAnotherScreenTakesTheKeyboard)
+TEST_P(X11JogTest, AHeldJogStopsWhenAnotherScreenTakesTheKeyboard)
 {
     OpenJogScreen();
     const bool repeated = HoldUntilRepeated("Right");
@@ -394,6 +477,11 @@ TEST_F(X11JogTest, AHeldJogStopsWhenAnotherScreenTakesTheKeyboard)
     EXPECT_EQ(std::count(jogs.begin(), jogs.end(), "VR(48)=0"), 1) << testing::PrintToString(jogs);
     EXPECT_EQ(jogs.back(), "VR(48)=0");
 }
+
+INSTANTIATE_TEST_SUITE_P(ReplyDelay, X11JogTest, ::testing::Values(0, 5),
+                         [](const testing::TestParamInfo<int32_t>& info) {
+                             return "Ms" + std::to_string(info.param);
+                         });
 
 } // namespace
 } // namespace cordalis::test
