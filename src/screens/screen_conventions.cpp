@@ -51,7 +51,7 @@ void LockForms(bool lock, const std::string& keepName)
             const bool enable = KeptByLock(form->FormName(), keepName);
             if (form->isEnabled() == enable) continue;
             changes.emplace_back(form, form->isEnabled());
-            form->setEnabled(enable);
+            form->SetEnabledKeepingFocus(enable);
         }
         c.LockChanges.push_back(std::move(changes));
         ++c.LockDepth;
@@ -62,13 +62,13 @@ void LockForms(bool lock, const std::string& keepName)
         c.LockChanges.pop_back();
         --c.LockDepth;
         for (auto it = changes.rbegin(); it != changes.rend(); ++it)
-            if (it->first) it->first->setEnabled(it->second);
+            if (it->first) it->first->SetEnabledKeepingFocus(it->second);
         return;
     }
     // The outermost unlock (or an unlock without a lock): every loaded screen is usable again.
     c.LockDepth = 0;
     c.LockChanges.clear();
-    for (platform::Form* form : platform::LoadedForms()) form->setEnabled(true);
+    for (platform::Form* form : platform::LoadedForms()) form->SetEnabledKeepingFocus(true);
 }
 
 void ReshowOpenForms()

@@ -35,6 +35,10 @@ void SetFormsLocked(bool locked);
 // "MessageForm", "WarningForm" or keepName, and disabled otherwise; hidden screens are not
 // touched. Locks nest: an inner unlock gives back to each screen the enabled state it had
 // before that inner lock; the outermost unlock enables every loaded screen, hidden or not.
+// A lock is no loss of focus: the unlock that enables a screen again gives the keyboard focus
+// back to the control that had it when the lock came (platform::Form::SetEnabledKeepingFocus),
+// so that keys pressed while the screens were locked, which run after the unlock, go where
+// they went.
 void LockForms(bool lock, const std::string& keepName);
 
 // Brings every visible loaded screen but "ListForm" and "FrontEnd" forward in load order,

@@ -268,6 +268,72 @@ TEST_F(ScreenConventionsTest, NestedLocksAreUndoneEachByItsOwnUnlock)
     EXPECT_FALSE(FormsLocked());
 }
 
+// A lock disables the screen that holds the keyboard, which takes the focus from its control;
+// the unlock that enables the screen gives it back, the control none the wiser.
+TEST_F(ScreenConventionsTest, TheUnlockGivesTheFocusBackToTheControlThatHadIt)
+{
+    TestScreen* list = Open("ProgListForm");
+    TestScreen* machine = Open("MachineForm");
+    machine->activateWindow();
+    ASSERT_TRUE(test::WaitFor([machine] { return QApplication::focusWidget() == machine->box; }));
+    machine->box->SetText("N10 G01");
+    machine->box->setSelection(4, 3);
+    list->helpButton->setFocus();   // the screen behind keeps a control of its own
+
+    LockForms(true, "LockAllForms");
+    EXPECT_EQ(QApplication::focusWidget(), nullptr);
+    LockForms(false, "LockAllForms");
+    EXPECT_EQ(QApplication::focusWidget(), machine->box);
+    EXPECT_EQ(machine->box->selectedText(), "G01");
+    EXPECT_EQ(list->focusWidget(), list->helpButton);
+
+    // Nested: the inner unlock gives the list screen, which it enables, its control; the screen
+    // the outer lock disabled gets its own at the outer unlock.
+    LockForms(true, "ProgListForm");
+    LockForms(true, "LockAllForms");
+    LockForms(false, "LockAllForms");
+    EXPECT_TRUE(list->isEnabled());
+    EXPECT_EQ(list->focusWidget(), list->helpButton);
+    EXPECT_EQ(machine->focusWidget(), nullptr);
+    LockForms(false, "ProgListForm");
+    EXPECT_EQ(QApplication::focusWidget(), machine->box);
+    EXPECT_EQ(machine->box->selectedText(), "G01");
+
+    // A control hidden or disabled while the screens were locked does not take the focus back.
+    struct Case {
+        const char* what;
+        std::function<void(QWidget*)> change;
+    };
+    const Case cases[] = {{"hidden", [](QWidget* w) { w->hide(); }},
+                          {"disabled", [](QWidget* w) { w->setEnabled(false); }}};
+    for (const Case& c : cases) {
+        machine->box->show();
+        machine->box->setEnabled(true);
+        machine->box->setFocus();
+        LockForms(true, "LockAllForms");
+        c.change(machine->box);
+        LockForms(false, "LockAllForms");
+        EXPECT_TRUE(machine->isEnabled()) << c.what;
+        EXPECT_EQ(machine->focusWidget(), nullptr) << c.what;
+    }
+}
+
+// A screen that ends its lock as it closes hands the keyboard to the screen that came forward
+// last: the focus that the unlock gives back to a screen behind does not call that one forward.
+TEST_F(ScreenConventionsTest, ClosingAScreenThatHeldALockHandsTheKeyboardToTheLastScreenForward)
+{
+    TestScreen* machine = Open("MachineForm");
+    TestScreen* front = Open("FrontEnd");
+    TestScreen* restart = Open("RestartForm");
+    ASSERT_TRUE(test::WaitFor([restart] { return QApplication::activeWindow() == restart; }));
+    LockForms(true, "RestartForm");
+    ASSERT_FALSE(machine->isEnabled());
+    QObject::connect(restart, &platform::Form::Unloaded, [] { LockForms(false, "RestartForm"); });
+    restart->Unload();
+    EXPECT_TRUE(test::WaitFor([front] { return QApplication::activeWindow() == front; }));
+    EXPECT_EQ(machine->focusWidget(), machine->box);
+}
+
 TEST_F(ScreenConventionsTest, TheGuiFreeCodeLocksThroughTheServices)
 {
     InstallScreenServices();

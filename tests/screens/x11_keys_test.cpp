@@ -68,6 +68,16 @@ protected:
 
     static void Press(const char* key) { XDo({"key", "--clearmodifiers", QString::fromLatin1(key)}); }
 
+    // xdotool with these arguments while this process goes on with its work: its events come
+    // in among the poll's exchanges, as an operator's keys do.
+    static void XDoMeanwhile(const QStringList& arguments)
+    {
+        QProcess xdo;
+        xdo.start("xdotool", arguments);
+        ASSERT_TRUE(WaitFor([&xdo] { return xdo.state() == QProcess::NotRunning; }, kPatience));
+        ASSERT_EQ(xdo.exitCode(), 0) << arguments.join(' ').toStdString();
+    }
+
     // Presses the key and waits for the screen it opens to hold the keyboard.
     template <class T = platform::Form>
     T* PressOpens(const char* key, const char* screen)
@@ -106,6 +116,29 @@ protected:
             if (line.startsWith("WINDOW=")) return static_cast<WId>(line.mid(7).toULongLong());
         return 0;
     }
+
+    // Start-up with a program of some hundred lines in slot 1, then BLOCK RESTART on it from
+    // the program screen, its list holding the keyboard.
+    screens::BlockStartForm* OpenBlockRestartOnALongProgram(SimOptions options = {})
+    {
+        ParkThePointer();
+        sim = std::make_unique<SimProcess>(std::move(options));
+        MakeInstallation(sim->LinkPath());
+        std::filesystem::create_directories(programs + "Restart");
+        WriteBytes(programs + "Restart/Long.prg", LongStepsProgram());
+        LoadSample(1, "Restart", "Long");
+        LoadSample(2, "Shapes", "Rectangle");
+        RunStartup();
+        if (!WaitFor([this] { return QApplication::activeWindow() == main; }, kPatience)) return nullptr;
+        if (!PressOpens("F1", "ProgramForm")) return nullptr;
+        auto* blocks = PressOpens<screens::BlockStartForm>("b", "BlockStartForm");
+        if (blocks && !HasKeyboard(blocks->BlockList)) return nullptr;
+        return blocks;
+    }
+
+    // A controller that wants a pause between each line and the reading of its reply, as a
+    // slow one does: every exchange locks the screens for that long.
+    static void DelayEveryReply(int32_t ms) { sys::Link().ReplyDelay = ms; }
 
     // The whole X screen as the operator sees it, saved as <build>/screens-png/<name>.png.
     static void GrabXScreen(const std::string& name)
@@ -288,27 +321,18 @@ static std::vector<std::string> JogLines(const std::vector<std::string>& command
 }
 
 // A restart near the end of a program about four times as long as a slot's ring sends some 85
-// rows first, each a whole exchange, and the controller answers late as a real line does.
-class X11RestartTest : public X11KeysTest {
+// rows first, each a whole exchange, and the controller answers late as a real line does. Each
+// case runs with replies read at once and with a slow controller's pause before them.
+class X11RestartTest : public X11KeysTest, public ::testing::WithParamInterface<int32_t> {
 protected:
     // Cordalis with the long program in slot 1, BLOCK RESTART at N95 (rows 21 to 105 go) and
     // SELECT pressed with the controller answering every line `delayMs` late: the restart
     // screen once its rows go, `mark` the controller's log from before SELECT.
     screens::RestartForm* SelectLongRestart(int delayMs, size_t& mark)
     {
-        ParkThePointer();
-        sim = std::make_unique<SimProcess>(SimOptions{.rowLines = 6});
-        MakeInstallation(sim->LinkPath());
-        std::filesystem::create_directories(programs + "Restart");
-        WriteBytes(programs + "Restart/Long.prg", LongStepsProgram());
-        LoadSample(1, "Restart", "Long");
-        LoadSample(2, "Shapes", "Rectangle");
-        RunStartup();
-        EXPECT_TRUE(WaitFor([this] { return QApplication::activeWindow() == main; }, kPatience));
-
-        EXPECT_TRUE(PressOpens("F1", "ProgramForm"));
-        auto* blocks = PressOpens<screens::BlockStartForm>("b", "BlockStartForm");
+        auto* blocks = OpenBlockRestartOnALongProgram({.rowLines = 6});
         if (!blocks) return nullptr;
+        DelayEveryReply(GetParam());
         blocks->BlockList->SetListIndex(96);
         EXPECT_EQ(blocks->BlockList->List(96).rfind("N95 ", 0), 0u);
         sim->Control("delay " + std::to_string(delayMs));
@@ -332,7 +356,7 @@ static std::ptrdiff_t CountRows(const std::vector<std::string>& lines)
 
 // Esc pressed on the keyboard while the rows go waits behind the exchange under way and stops
 // the rows before the next one. Nothing more of the restart goes, and the first rows go again.
-TEST_F(X11RestartTest, EscWhileARestartsRowsGoStopsThem)
+TEST_P(X11RestartTest, EscWhileARestartsRowsGoStopsThem)
 {
     size_t mark = 0;
     screens::RestartForm* restart = SelectLongRestart(50, mark);
@@ -355,7 +379,7 @@ TEST_F(X11RestartTest, EscWhileARestartsRowsGoStopsThem)
 // Esc pressed while the controller has still to answer the last row: the key waits behind that
 // exchange and is taken before the next step of the restart, so neither Restart.tbx's line nor
 // the start command goes.
-TEST_F(X11RestartTest, EscDuringTheLastRowsExchangeStopsTheRestart)
+TEST_P(X11RestartTest, EscDuringTheLastRowsExchangeStopsTheRestart)
 {
     size_t mark = 0;
     screens::RestartForm* restart = SelectLongRestart(0, mark);
@@ -388,7 +412,72 @@ TEST_F(X11RestartTest, EscDuringTheLastRowsExchangeStopsTheRestart)
     EXPECT_EQ(sys::TableStreaming().LastTableRow, 20);
 }
 
-class X11JogTest : public X11KeysTest {
+INSTANTIATE_TEST_SUITE_P(ReplyDelay, X11RestartTest, ::testing::Values(0, 5),
+                         [](const testing::TestParamInfo<int32_t>& info) {
+                             return "Ms" + std::to_string(info.param);
+                         });
+
+// A controller that wants a pause before its reply is read locks the screens for every
+// exchange, some seven times a poll. The list keeps the keyboard through all of them: each Down
+// moves the selection one line, and the list still has the keyboard after further polls.
+TEST_F(X11KeysTest, WithRepliesDelayedEachDownMovesTheBlockRestartSelectionOneLine)
+{
+    auto* blocks = OpenBlockRestartOnALongProgram();
+    ASSERT_TRUE(blocks);
+    files::ListBox* list = blocks->BlockList;
+    ASSERT_EQ(list->ListIndex(), 0);
+    ASSERT_GT(list->ListCount(), 80);
+    DelayEveryReply(5);
+    QStringList downs = {"key", "--delay", "15"};
+    for (int i = 0; i < 60; ++i) downs << "Down";
+    XDoMeanwhile(downs);
+    EXPECT_TRUE(WaitFor([list] { return list->ListIndex() == 60; }, kPatience)) << "at " << list->ListIndex();
+    const size_t seen = sim->LogLines().size();
+    ASSERT_TRUE(WaitFor([&] { return sim->LogLines().size() >= seen + 14; }, kPatience)) << "no polls";
+    EXPECT_TRUE(HasKeyboard(list));
+    Press("Down");
+    EXPECT_TRUE(WaitFor([list] { return list->ListIndex() == 61; }, kPatience)) << "at " << list->ListIndex();
+}
+
+// The same slow controller while a name is typed on the key pad opened by PROGRAM: the name
+// offered comes up selected and stays so while the poll goes on; what is typed then takes its
+// place, every character in order.
+TEST_F(X11KeysTest, WithRepliesDelayedTheKeyPadTakesEveryCharacterInOrder)
+{
+    StartAtTheKeyboard();
+    ASSERT_TRUE(PressOpens("F1", "ProgramForm"));
+    DelayEveryReply(5);
+    QString offered = QStringLiteral("(no pad)");
+    QString seen;
+    bool typed = false, done = false;
+    QTimer padUp;
+    padUp.setInterval(10);
+    QObject::connect(&padUp, &QTimer::timeout, [&] {
+        auto* pad = qobject_cast<screens::KeyboardForm*>(OpenedModalForm());
+        if (!pad) return;
+        padUp.stop();
+        // The operator reads the pad while the poll goes on, then types.
+        const size_t mark = sim->LogLines().size();
+        if (WaitFor([pad] { return QApplication::activeWindow() == pad; }, kPatience) &&
+            WaitFor([&] { return sim->LogLines().size() >= mark + 14; }, kPatience)) {
+            offered = pad->KeyboardBox->text();
+            XDoMeanwhile({"type", "--delay", "30", "FLANGE42"});
+            typed = WaitFor([pad] { return pad->KeyboardBox->text() == QLatin1String("FLANGE42"); }, kPatience);
+            seen = pad->KeyboardBox->text();
+        }
+        Press("Return");
+        done = true;
+    });
+    padUp.start();
+    Press("p");
+    ASSERT_TRUE(WaitFor([&done] { return done; }, kPatience)) << "no pad";
+    ASSERT_TRUE(Closed("KeyboardForm"));
+    EXPECT_FALSE(offered.isEmpty());
+    EXPECT_TRUE(typed) << "offered " << offered.toStdString() << ", then " << seen.toStdString();
+}
+
+// Each case runs with replies read at once and with a slow controller's pause before them.
+class X11JogTest : public X11KeysTest, public ::testing::WithParamInterface<int32_t> {
 protected:
     // The jog screen open with the keyboard's auto-repeat on; the mark of the log from here.
     void OpenJogScreen()
@@ -396,6 +485,7 @@ protected:
         StartAtTheKeyboard();
         ASSERT_TRUE(PressOpens("F3", "MachineForm"));
         ASSERT_TRUE(PressOpens("j", "XYJogForm"));
+        DelayEveryReply(GetParam());
         ASSERT_EQ(QProcess::execute("xset", {"r", "on"}), 0);
         ASSERT_EQ(QProcess::execute("xset", {"r", "rate", "200", "30"}), 0);
         ASSERT_TRUE(WaitFor(
@@ -413,7 +503,7 @@ protected:
     size_t mark = 0;
 };
 
-TEST_F(X11JogTest, AHeldArrowKeyJogsUntilItIsLetGo)
+TEST_P(X11JogTest, AHeldArrowKeyJogsUntilItIsLetGo)
 {
     OpenJogScreen();
     const bool repeated = HoldUntilRepeated("Right");
@@ -434,7 +524,7 @@ TEST_F(X11JogTest, AHeldArrowKeyJogsUntilItIsLetGo)
 
 // The held key is still down when another screen takes the keyboard: the jog stops at once,
 // and letting the key go later sends nothing more.
-TEST_F(X11JogTest, AHeldJogStopsWhenAnotherScreenTakesTheKeyboard)
+TEST_P(X11JogTest, AHeldJogStopsWhenAnotherScreenTakesTheKeyboard)
 {
     OpenJogScreen();
     const bool repeated = HoldUntilRepeated("Right");
@@ -451,6 +541,11 @@ TEST_F(X11JogTest, AHeldJogStopsWhenAnotherScreenTakesTheKeyboard)
     EXPECT_EQ(std::count(jogs.begin(), jogs.end(), "VR(48)=0"), 1) << testing::PrintToString(jogs);
     EXPECT_EQ(jogs.back(), "VR(48)=0");
 }
+
+INSTANTIATE_TEST_SUITE_P(ReplyDelay, X11JogTest, ::testing::Values(0, 5),
+                         [](const testing::TestParamInfo<int32_t>& info) {
+                             return "Ms" + std::to_string(info.param);
+                         });
 
 } // namespace
 } // namespace cordalis::test

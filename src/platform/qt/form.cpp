@@ -58,6 +58,31 @@ bool KeyPreviewFilter::eventFilter(QObject* watched, QEvent* event)
     return true;
 }
 
+// While it lives, the control is told nothing of the focus leaving or reaching it: a text
+// would drop its selection and a combo box move its caret.
+class UnnoticedFocusMove : public QObject {
+public:
+    explicit UnnoticedFocusMove(QWidget* control) : control_(control)
+    {
+        if (control_) control_->installEventFilter(this);
+    }
+    ~UnnoticedFocusMove() override
+    {
+        if (control_) control_->removeEventFilter(this);
+    }
+    UnnoticedFocusMove(const UnnoticedFocusMove&) = delete;
+    UnnoticedFocusMove& operator=(const UnnoticedFocusMove&) = delete;
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        return type == QEvent::FocusAboutToChange || type == QEvent::FocusOut || type == QEvent::FocusIn;
+    }
+
+private:
+    QPointer<QWidget> control_;
+};
+
 } // namespace
 
 Form::Form(const std::string& name) : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), name_(name)
@@ -133,6 +158,30 @@ void Form::BringForward()
     CameForward();
 }
 
+void Form::SetEnabledKeepingFocus(bool enabled)
+{
+    if (!enabled) {
+        if (!isEnabled()) return;
+        keptFocus_ = focusWidget();
+        const UnnoticedFocusMove quiet(keptFocus_);
+        setEnabled(false);
+        return;
+    }
+    setEnabled(true);
+    QWidget* control = keptFocus_;
+    keptFocus_ = nullptr;
+    if (!control || control->window() != this || !control->isVisible() || !control->isEnabled() || focusWidget())
+        return;
+    const UnnoticedFocusMove quiet(control);
+    control->setFocus(Qt::OtherFocusReason);
+}
+
+QWidget* Form::FocusControl() const
+{
+    QWidget* focus = focusWidget();
+    return focus || isEnabled() ? focus : keptFocus_.data();
+}
+
 bool Form::PreviewKey(QKeyEvent* event)
 {
     const int16_t code = VirtualKeyCode(*event);
@@ -196,8 +245,10 @@ void Form::closeEvent(QCloseEvent* event)
     const QWidget* active = QApplication::activeWindow();
     const bool heldKeyboard = !active || active == this || isModal();
     std::vector<std::pair<QPointer<Form>, QPointer<QWidget>>> focusBefore;
+    // A screen that a lock disabled counts with the control it gets back when the closing
+    // handler ends the lock: only a control that the handler names tells who takes over.
     for (Form* f : State().loaded)
-        if (f != this) focusBefore.emplace_back(f, f->focusWidget());
+        if (f != this) focusBefore.emplace_back(f, f->FocusControl());
     FormUnload();
     LeaveCollection();
     emit Unloaded();

@@ -62,6 +62,17 @@ public:
     // Shows the screen (modeless) and brings it in front of the other windows.
     void BringForward();
 
+    // Disables or enables the screen without it losing its place. Disabling takes the keyboard
+    // focus from the screen's control, as it does for any disabled window; the control is kept,
+    // and enabling gives the focus back to it when it is still shown and enabled and no other
+    // control of the screen took the focus meanwhile. The control is told of neither move, so
+    // a text keeps its selection and a key pressed while the screen was disabled, which runs
+    // after it is enabled, goes where it would have gone.
+    void SetEnabledKeepingFocus(bool enabled);
+    // The control that has the screen's keyboard focus, or, while it is disabled, the one kept
+    // to have it back.
+    QWidget* FocusControl() const;
+
     // The key preview: called for every key press and release that goes to this screen or
     // one of its controls, before the control sees it. True when the screen consumed the key.
     bool PreviewKey(QKeyEvent* event);
@@ -104,6 +115,7 @@ private:
     bool draggable_ = false;
     int dragStartX_ = 0;
     int dragStartY_ = 0;
+    QPointer<QWidget> keptFocus_;
     QPointer<CommandButton> defaultButton_;
     QPointer<CommandButton> cancelButton_;
     bool loaded_ = false;
