@@ -424,15 +424,15 @@ RestartRowPlan PlanRestartRows(int16_t block)
     const std::string path = SlotFilePath(active, "tbl");
     plan.Rows.reserve(static_cast<size_t>(upTo - plan.From));
     for (int32_t row = plan.From + 1; row <= Slot(active).TableRowCount; ++row) {
-        const std::string r = "Row " + std::to_string(row);
         if (row > file->Count()) {
-            plan.Error = r + " is not in " + path + " (" + std::to_string(file->Count()) + " rows)";
+            plan.Error = "Row " + std::to_string(row) + " is not in " + path + " (" + std::to_string(file->Count()) +
+                         " rows)";
             break;
         }
         auto text = ReadTableRow(*file, active, row);
         if (!text) {
             plan.Error = text.error().code == platform::FileErrorCode::BadRecord
-                             ? r + " of " + path + " is not a table row"
+                             ? "Row " + std::to_string(row) + " of " + path + " is not a table row"
                              : text.error().Text();
             break;
         }
