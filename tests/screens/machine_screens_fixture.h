@@ -20,27 +20,14 @@ using Lines = std::vector<std::string>;
 
 class MachineScreensFixture : public MainWindowTest {
 protected:
-    // The command lines received from line `from` of the simulator's log on.
-    Lines Commands(size_t from) const
-    {
-        const Lines all = sim->LogLines();
-        Lines commands;
-        for (size_t i = from; i < all.size(); ++i) {
-            const std::string& line = all[i];
-            if (line.empty() || line[0] == '?' || line.rfind("TABLE(", 0) == 0) continue;
-            commands.push_back(line);
-        }
-        return commands;
-    }
-
     // Runs the action and expects exactly these command lines, in order, and no more.
     void ExpectSent(const std::function<void()>& action, const Lines& expected, const std::string& what)
     {
         const size_t mark = sim->LogLines().size();
         action();
-        WaitFor([&] { return Commands(mark).size() >= expected.size(); }, 2000);
+        WaitFor([&] { return CommandsSince(mark).size() >= expected.size(); }, 2000);
         QTest::qWait(60);
-        EXPECT_EQ(Commands(mark), expected) << what;
+        EXPECT_EQ(CommandsSince(mark), expected) << what;
     }
 
     // Runs the action; with a box text, expects that refusal box (answered with OK) and

@@ -157,6 +157,18 @@ protected:
     // The simulator's log holds the line.
     bool Sent(const std::string& line, int count = 1) const { return sim->WaitForLogLine(line, 5000, count); }
 
+    // The command lines the simulator received from line `from` of its log on: queries and
+    // streamed rows left out.
+    std::vector<std::string> CommandsSince(size_t from) const
+    {
+        std::vector<std::string> commands;
+        const std::vector<std::string> lines = sim->LogLines();
+        for (size_t i = from; i < lines.size(); ++i)
+            if (!lines[i].empty() && lines[i][0] != '?' && lines[i].rfind("TABLE(", 0) != 0)
+                commands.push_back(lines[i]);
+        return commands;
+    }
+
     std::string Text(int index) const { return main->PositionText[static_cast<size_t>(index)]->Text(); }
 
     TempDir dir;

@@ -156,17 +156,6 @@ protected:
         return qobject_cast<screens::RestartForm*>(platform::FindLoadedForm("RestartForm"));
     }
 
-    // Commands the controller received from line `from` on, queries and streamed rows left out.
-    std::vector<std::string> CommandsSince(size_t from) const
-    {
-        std::vector<std::string> out;
-        const std::vector<std::string> lines = sim->LogLines();
-        for (size_t i = from; i < lines.size(); ++i)
-            if (lines[i].rfind("? ", 0) != 0 && lines[i].rfind("TABLE(", 0) != 0 && !lines[i].empty())
-                out.push_back(lines[i]);
-        return out;
-    }
-
     // The TABLE rows the controller received from line `from` on, in order.
     std::vector<std::string> RowLinesSince(size_t from) const
     {

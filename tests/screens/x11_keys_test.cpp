@@ -405,10 +405,8 @@ TEST_P(X11RestartTest, EscDuringTheLastRowsExchangeStopsTheRestart)
 
     const std::vector<std::string> since = LinesSince(mark);
     EXPECT_EQ(CountRows(since), 85 + 20) << "every row of the restart, then the first 20 again";
-    std::vector<std::string> commands;
-    for (const std::string& line : since)
-        if (line.rfind("TABLE(", 0) != 0 && line.rfind("?", 0) != 0 && !line.empty()) commands.push_back(line);
-    EXPECT_EQ(commands, (std::vector<std::string>{"VR(91)=3", "VR(91)=1"})) << "no Restart.tbx line, no start";
+    EXPECT_EQ(CommandsSince(mark), (std::vector<std::string>{"VR(91)=3", "VR(91)=1"}))
+        << "no Restart.tbx line, no start";
     EXPECT_EQ(sys::TableStreaming().LastTableRow, 20);
 }
 
@@ -497,7 +495,7 @@ protected:
     bool HoldUntilRepeated(const char* key)
     {
         XDo({"keydown", key});
-        return WaitFor([&] { return JogLines(Commands(mark)).size() >= 6; }, kPatience);
+        return WaitFor([&] { return JogLines(CommandsSince(mark)).size() >= 6; }, kPatience);
     }
 
     size_t mark = 0;
@@ -510,12 +508,12 @@ TEST_P(X11JogTest, AHeldArrowKeyJogsUntilItIsLetGo)
     XDo({"keyup", "Right"});
     ASSERT_TRUE(repeated) << "the key did not repeat";
     ASSERT_TRUE(WaitFor([&] {
-        const auto jogs = JogLines(Commands(mark));
+        const auto jogs = JogLines(CommandsSince(mark));
         return !jogs.empty() && jogs.back() == "VR(48)=0";
     }, kPatience));
     // Nothing after the stop can come from the key any more; let the queues drain.
     QTest::qWait(300);
-    const auto jogs = JogLines(Commands(mark));
+    const auto jogs = JogLines(CommandsSince(mark));
     ASSERT_GE(jogs.size(), 7u);
     EXPECT_EQ(std::count(jogs.begin(), jogs.end(), "VR(48)=0"), 1) << testing::PrintToString(jogs);
     EXPECT_EQ(jogs.back(), "VR(48)=0");
@@ -530,14 +528,14 @@ TEST_P(X11JogTest, AHeldJogStopsWhenAnotherScreenTakesTheKeyboard)
     const bool repeated = HoldUntilRepeated("Right");
     screens::ShowWorkingScreen("MessageForm");
     const bool stopped = WaitFor([&] {
-        const auto jogs = JogLines(Commands(mark));
+        const auto jogs = JogLines(CommandsSince(mark));
         return !jogs.empty() && jogs.back() == "VR(48)=0";
     }, kPatience);
     XDo({"keyup", "Right"});
     ASSERT_TRUE(repeated) << "the key did not repeat";
     EXPECT_TRUE(stopped) << "no stop while the key was held";
     QTest::qWait(300);
-    const auto jogs = JogLines(Commands(mark));
+    const auto jogs = JogLines(CommandsSince(mark));
     EXPECT_EQ(std::count(jogs.begin(), jogs.end(), "VR(48)=0"), 1) << testing::PrintToString(jogs);
     EXPECT_EQ(jogs.back(), "VR(48)=0");
 }
