@@ -304,6 +304,31 @@ TEST_F(PollCycleTest, WithAReplyDelayCommandsFasterThanTheIntervalLeaveThePollIt
     EXPECT_TRUE(ui.warnings.empty());
 }
 
+// Work that pauses polling around many exchanges (a table sent as busy) gets no tick between
+// them, however long ago the last tick was due; the poll goes on once the work is done.
+TEST_F(PollCycleTest, WithAReplyDelayNoTickRunsInsideWorkThatPausedPolling)
+{
+    StartSim();
+    WriteLoadedSlot(1, 30, 40);
+    LoadSlotRecord(1);
+    LinkState& link = Link();
+    link.ReplyDelay = 5;
+    link.PollInterval = link.FirstPollInterval = 10;
+    RestartPolling(true);
+    ASSERT_TRUE(test::RunEventsUntil([&] { return Count(Received(), "? VR(19)") >= 1; }, 5000));
+    const size_t before = Received().size();
+    int16_t last = 0;
+    ASSERT_TRUE(DownloadTable(1, last, 40, true));
+    const size_t after = Received().size();
+    ASSERT_TRUE(test::RunEventsUntil([&] { return Count(ReceivedSince(after), "? VR(19)") >= 1; }, 5000));
+    StopPolling(true);
+
+    std::vector<std::string> work = ReceivedSince(before);
+    work.resize(after - before);
+    EXPECT_EQ(work, tableRows[1]);
+    EXPECT_TRUE(ui.warnings.empty());
+}
+
 TEST_F(PollCycleTest, OkToTheQuestionDuringATickEndsTheSystemAndPollingStaysStopped)
 {
     StartSim({.script = "after \"? VR(19)\" error\n"});
