@@ -104,6 +104,12 @@ void ResumePolling()
     if (hooks.PollingActive()) hooks.RestartPolling(false);
 }
 
+void ResumePollingAfterExchange()
+{
+    LinkHooks& hooks = LinkHook();
+    if (hooks.PollingActive()) hooks.ResumeAfterExchange();
+}
+
 Status LoadLinkSettings(bool& linkFlag, bool& logFlag)
 {
     LinkState& link = Link();

@@ -29,6 +29,10 @@ public:
     virtual ~LinkHooks() = default;
     virtual void StopPolling(bool clearFlag) { (void)clearFlag; }   // stop the poll timer (clearFlag: for good)
     virtual void RestartPolling(bool setFlag) { (void)setFlag; }    // start it again
+    // Start the timer again after an exchange's reply delay, which stopped it. By default as
+    // RestartPolling(false); the poll cycle keeps the ticks at their pace instead.
+    virtual void ResumeAfterExchange() { RestartPolling(false); }
+    virtual void ExchangeEnded() {}                                 // an exchange is over
     virtual bool PollingActive() const { return false; }            // polling is meant to run
     virtual bool MachineRunning() const { return false; }           // bit 14 of the last status word
     virtual void RefreshRunningView() {}                            // ShownSlot and ShownBlock to -1
@@ -85,6 +89,9 @@ void ResetLink();
 // still meant to run), then started again only while polling is meant to run.
 void PausePolling();
 void ResumePolling();
+// After the reply delay of an exchange, which paused polling: started again only while polling
+// is meant to run, without putting the next tick off.
+void ResumePollingAfterExchange();
 
 // Reads Control.cnc and Trio.cfg from RootPath. The link flag is set unless Control.cnc says
 // "FALSE"; the log flag is set when it says "TRUE"; the timings take the lines of Trio.cfg with

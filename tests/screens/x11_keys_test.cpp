@@ -22,6 +22,7 @@
 #include "restart_screens_fixture.h"
 #include "processing/restart_move.h"
 #include "screens/keyboard_form.h"
+#include "screens/xy_jog_form.h"
 
 namespace cordalis::test {
 namespace {
@@ -498,6 +499,25 @@ protected:
         return WaitFor([&] { return JogLines(CommandsSince(mark)).size() >= 6; }, kPatience);
     }
 
+    // The last jog line from the mark on is the stop.
+    bool StopSent() const
+    {
+        return WaitFor([&] {
+            const auto jogs = JogLines(CommandsSince(mark));
+            return !jogs.empty() && jogs.back() == "VR(48)=0";
+        }, kPatience);
+    }
+
+    // Once nothing more can come from the key (the queues drained), one stop, the last jog line.
+    void ExpectOneStopAtTheEnd() const
+    {
+        QTest::qWait(300);
+        const auto jogs = JogLines(CommandsSince(mark));
+        EXPECT_EQ(std::count(jogs.begin(), jogs.end(), "VR(48)=0"), 1) << testing::PrintToString(jogs);
+        ASSERT_FALSE(jogs.empty());
+        EXPECT_EQ(jogs.back(), "VR(48)=0");
+    }
+
     size_t mark = 0;
 };
 
@@ -507,17 +527,36 @@ TEST_P(X11JogTest, AHeldArrowKeyJogsUntilItIsLetGo)
     const bool repeated = HoldUntilRepeated("Right");
     XDo({"keyup", "Right"});
     ASSERT_TRUE(repeated) << "the key did not repeat";
-    ASSERT_TRUE(WaitFor([&] {
-        const auto jogs = JogLines(CommandsSince(mark));
-        return !jogs.empty() && jogs.back() == "VR(48)=0";
-    }, kPatience));
-    // Nothing after the stop can come from the key any more; let the queues drain.
-    QTest::qWait(300);
+    ASSERT_TRUE(StopSent());
+    ExpectOneStopAtTheEnd();
     const auto jogs = JogLines(CommandsSince(mark));
     ASSERT_GE(jogs.size(), 7u);
-    EXPECT_EQ(std::count(jogs.begin(), jogs.end(), "VR(48)=0"), 1) << testing::PrintToString(jogs);
-    EXPECT_EQ(jogs.back(), "VR(48)=0");
     EXPECT_EQ(std::count(jogs.begin(), jogs.end(), jogs.front()), static_cast<long>(jogs.size() - 1));
+}
+
+// While the key is held the poll goes on reading the machine, also when every exchange stops
+// and starts the poll timer for its reply delay: the X read-out follows the head. The poll's
+// own exchanges stop nothing.
+TEST_P(X11JogTest, TheReadOutFollowsTheHeadWhileAnArrowKeyIsHeld)
+{
+    OpenJogScreen();
+    auto* jog = qobject_cast<screens::XYJogForm*>(platform::FindLoadedForm("XYJogForm"));
+    ASSERT_TRUE(jog);
+    const std::string xBefore = jog->PositionText[1]->Text();
+    XDo({"keydown", "Right"});
+    QTest::qWait(2000);
+    std::vector<std::string> held = sim->LogLines();
+    held.erase(held.begin(), held.begin() + static_cast<std::ptrdiff_t>(mark));
+    const std::string xHeld = jog->PositionText[1]->Text();
+    XDo({"keyup", "Right"});
+    ASSERT_TRUE(StopSent());
+    ExpectOneStopAtTheEnd();
+
+    const auto heldJogs = JogLines(held);
+    EXPECT_GE(std::count(heldJogs.begin(), heldJogs.end(), "VR(48)=19"), 3) << "the key did not repeat";
+    EXPECT_EQ(std::count(heldJogs.begin(), heldJogs.end(), "VR(48)=0"), 0) << "a stop while the key was held";
+    EXPECT_GE(std::count(held.begin(), held.end(), "? VR(19)"), 3) << "status reads while the key was held";
+    EXPECT_NE(xHeld, xBefore) << "the X read-out stood still while the head moved";
 }
 
 // The held key is still down when another screen takes the keyboard: the jog stops at once,
@@ -527,17 +566,11 @@ TEST_P(X11JogTest, AHeldJogStopsWhenAnotherScreenTakesTheKeyboard)
     OpenJogScreen();
     const bool repeated = HoldUntilRepeated("Right");
     screens::ShowWorkingScreen("MessageForm");
-    const bool stopped = WaitFor([&] {
-        const auto jogs = JogLines(CommandsSince(mark));
-        return !jogs.empty() && jogs.back() == "VR(48)=0";
-    }, kPatience);
+    const bool stopped = StopSent();
     XDo({"keyup", "Right"});
     ASSERT_TRUE(repeated) << "the key did not repeat";
     EXPECT_TRUE(stopped) << "no stop while the key was held";
-    QTest::qWait(300);
-    const auto jogs = JogLines(CommandsSince(mark));
-    EXPECT_EQ(std::count(jogs.begin(), jogs.end(), "VR(48)=0"), 1) << testing::PrintToString(jogs);
-    EXPECT_EQ(jogs.back(), "VR(48)=0");
+    ExpectOneStopAtTheEnd();
 }
 
 INSTANTIATE_TEST_SUITE_P(ReplyDelay, X11JogTest, ::testing::Values(0, 5),

@@ -33,7 +33,11 @@ bool HasPrompt(const std::string& text) { return text.find(kPrompt) != std::stri
 class ExchangeScope {
 public:
     ExchangeScope() { Link().InExchange = true; }
-    ~ExchangeScope() { Link().InExchange = false; }
+    ~ExchangeScope()
+    {
+        Link().InExchange = false;
+        LinkHook().ExchangeEnded();
+    }
     ExchangeScope(const ExchangeScope&) = delete;
     ExchangeScope& operator=(const ExchangeScope&) = delete;
 };
@@ -412,7 +416,7 @@ void LockedDelay(int32_t ms)
     timer.SetInterval(0);
 
     FormLocks().LockForms(false, kLockAll);
-    ResumePolling();
+    ResumePollingAfterExchange();
 }
 
 // ---- Reports -------------------------------------------------------------------------------

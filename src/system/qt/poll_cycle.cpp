@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <algorithm>
+
 #include "platform/file_system.h"
 #include "platform/qt/event_wait.h"
 #include "platform/qt/hidden_hosts.h"
@@ -56,6 +58,73 @@ void RotateCommsLog()
     if (platform::CopyFile(log, backup)) (void)platform::DeleteFile(log);
 }
 
+using Clock = std::chrono::steady_clock;
+
+platform::IntervalTimer& PollTimer() { return platform::TrioForm().PollTimer; }
+
+void ArmTimer(int32_t ms)
+{
+    platform::IntervalTimer& timer = PollTimer();
+    timer.Stop();
+    timer.SetInterval(ms);
+    timer.Start();
+}
+
+// Whole milliseconds from now until `due`, rounded up; 0 or less when it has come.
+int64_t MsUntil(Clock::time_point due)
+{
+    const auto left = due - Clock::now();
+    return std::chrono::ceil<std::chrono::milliseconds>(left).count();
+}
+
+// A tick that comes now would be inside a wait (a reply, a delay), an exchange or another
+// tick, or between two rows of a restart: the link has one conversation at a time, and a tick
+// between the rows would send the rest of them itself.
+bool TickHeldBack()
+{
+    return Poll().InPoll || ExchangeInProgress() || platform::WaitDepth() > 0 ||
+           TableStreaming().RestartRowsGoing;
+}
+
+// One tick: PollController, then the timer set for the next. A timer stopped during the tick
+// (the orderly end, a screen that pauses polling) stays stopped.
+void RunTick()
+{
+    PollState& p = Poll();
+    const int32_t interval = Link().PollInterval;
+    p.TickOverdue = false;
+    p.NextTickDue = Clock::now() + std::chrono::milliseconds(interval);
+    PollController();
+    // Times that fell due inside the tick itself are passed over, as the timer passes over
+    // them when nothing stops it.
+    if (interval > 0)
+        while (p.NextTickDue <= Clock::now()) p.NextTickDue += std::chrono::milliseconds(interval);
+
+    platform::IntervalTimer& timer = PollTimer();
+    if (!timer.Enabled() || timer.Interval() == 0) return;
+    if (p.Paced)
+        ArmTimer(static_cast<int32_t>(std::clamp<int64_t>(MsUntil(p.NextTickDue), 1, interval)));
+    else if (timer.Interval() != interval)
+        ArmTimer(interval);
+}
+
+// The overdue tick, at a turn of the event loop after the exchange during which it fell due.
+void RunOverdueTick()
+{
+    PollState& p = Poll();
+    p.OverdueTickPosted = false;
+    if (!p.TickOverdue) return;
+    // Inside another exchange or wait: it stays overdue, and runs when that one ends (the
+    // timer, running at the interval, stands behind it).
+    if (TickHeldBack()) return;
+    // Polling paused or ended since: the restart that follows sets the pace again.
+    if (!p.PollingActive || !PollTimer().Ticking()) {
+        p.TickOverdue = false;
+        return;
+    }
+    RunTick();
+}
+
 } // namespace
 
 PollState& Poll() { return g_poll.state; }
@@ -79,12 +148,39 @@ void StopPolling(bool clearFlag)
 
 void RestartPolling(bool setFlag)
 {
-    if (setFlag) Poll().PollingActive = true;
+    PollState& p = Poll();
+    if (setFlag) p.PollingActive = true;
     ConnectPollTimer();
-    platform::IntervalTimer& timer = platform::TrioForm().PollTimer;
-    timer.Stop();
-    timer.SetInterval(Link().FirstPollInterval);
-    timer.Start();
+    const int32_t first = Link().FirstPollInterval;
+    p.Paced = false;
+    p.TickOverdue = false;
+    p.NextTickDue = Clock::now() + std::chrono::milliseconds(first);
+    ArmTimer(first);
+}
+
+void RestartPollingAfterExchange()
+{
+    PollState& p = Poll();
+    ConnectPollTimer();
+    p.Paced = true;
+    const int64_t left = MsUntil(p.NextTickDue);
+    const int32_t interval = Link().PollInterval;
+    if (left > 0) {
+        ArmTimer(static_cast<int32_t>(std::min<int64_t>(left, std::max(Link().FirstPollInterval, interval))));
+        return;
+    }
+    // Due already: it runs when this exchange ends (a tick's own queries make no tick due; the
+    // tick sets the timer when it ends). The timer at the interval stands behind it.
+    if (!p.InPoll) p.TickOverdue = true;
+    ArmTimer(interval);
+}
+
+void PollAfterExchange()
+{
+    PollState& p = Poll();
+    if (!p.TickOverdue || p.OverdueTickPosted) return;
+    p.OverdueTickPosted = true;
+    QMetaObject::invokeMethod(&PollTimer(), [] { RunOverdueTick(); }, Qt::QueuedConnection);
 }
 
 void UpdateCurrentBlock(int16_t& block)
@@ -162,23 +258,19 @@ void PollController()
 void PollTick()
 {
     PollState& p = Poll();
-    // A tick that falls inside a wait (a reply, a delay) or an exchange is skipped: the
-    // link has one conversation at a time. So is one between two rows of a restart: it would
-    // send the rest of them itself (a reply delay starts the poll timer again after each).
-    if (p.InPoll || ExchangeInProgress() || platform::WaitDepth() > 0 || TableStreaming().RestartRowsGoing) {
+    if (TickHeldBack()) {
         ++p.SkippedTicks;
+        if (p.Paced) {
+            // Due during another handler's exchange: it runs when that ends. The timer goes
+            // back to the interval meanwhile, rather than coming again and again within the wait.
+            if (!p.InPoll && ExchangeInProgress()) p.TickOverdue = true;
+            platform::IntervalTimer& timer = PollTimer();
+            const int32_t interval = Link().PollInterval;
+            if (timer.Enabled() && timer.Interval() != 0 && timer.Interval() != interval) ArmTimer(interval);
+        }
         return;
     }
-    PollController();
-    platform::IntervalTimer& timer = platform::TrioForm().PollTimer;
-    const int32_t interval = Link().PollInterval;
-    // Only a timer still running goes on to the regular interval: one stopped during the
-    // tick (the orderly end, a screen that pauses polling) stays stopped.
-    if (timer.Enabled() && timer.Interval() != 0 && timer.Interval() != interval) {
-        timer.Stop();
-        timer.SetInterval(interval);
-        timer.Start();
-    }
+    RunTick();
 }
 
 void ConnectPollTimer()

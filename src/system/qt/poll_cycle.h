@@ -9,6 +9,13 @@
 // Operations that must not be interleaved with polling call StopPolling(false) before their
 // work and, only while PollingActive, RestartPolling(false) after it. The main window's
 // activation starts polling with RestartPolling(true); only the orderly end stops it for good.
+//
+// With a reply delay every exchange on the link stops the timer for its delay and starts it
+// again (RestartPollingAfterExchange). That never puts the next tick off: commands that follow
+// one another faster than the interval (a held key) would otherwise keep the timer from ever
+// running out. The ticks keep the pace the timer has with no reply delay, and a tick that falls
+// due during an exchange runs when the exchange ends, between two commands.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 
@@ -49,6 +56,16 @@ struct PollState {
     bool InPoll = false;
     // Ticks that fell inside a wait or an exchange and were skipped (for tests and logs).
     int32_t SkippedTicks = 0;
+
+    // The pace of the ticks while exchanges stop and start the timer. Paced: the timer was
+    // started again by an exchange since the last RestartPolling. NextTickDue: when the next
+    // tick falls due (FirstPollInterval after a restart, then an interval after each tick
+    // began, passing over the times that fell inside the tick itself). TickOverdue: a tick
+    // fell due during an exchange and runs when it ends (posted once: OverdueTickPosted).
+    bool Paced = false;
+    std::chrono::steady_clock::time_point NextTickDue{};
+    bool TickOverdue = false;
+    bool OverdueTickPosted = false;
 };
 
 PollState& Poll();
@@ -61,6 +78,12 @@ void StopPolling(bool clearFlag);
 // With setFlag, PollingActive becomes true. The timer is restarted with FirstPollInterval;
 // after the first tick it runs at PollInterval.
 void RestartPolling(bool setFlag);
+// Starts the timer again after an exchange's reply delay (which stopped it), set for the time
+// the next tick falls due; when that has passed, the tick runs as soon as the exchange ends.
+void RestartPollingAfterExchange();
+// An exchange on the link has ended: a tick that fell due during it runs at the next turn of
+// the event loop, outside every exchange and wait.
+void PollAfterExchange();
 
 // One poll cycle. Called by the timer's tick and directly by the restart screen's wait for
 // cycle start. Returns at once when a cycle is already running.
@@ -74,8 +97,10 @@ void UpdateCurrentBlock(int16_t& block);
 // Connects the poll timer of the link host to the tick handler (RestartPolling does it;
 // calling it again does nothing).
 void ConnectPollTimer();
-// The tick handler: PollController, then the timer is switched to PollInterval. A tick that
-// falls inside a wait or an exchange on the link is skipped.
+// The tick handler: PollController, then the timer is switched to PollInterval (once exchanges
+// start it again, it is set for the next tick's due time). A tick that falls inside a wait or
+// an exchange on the link is skipped; one skipped inside another handler's exchange while
+// exchanges set the pace is overdue and runs when the exchange ends.
 void PollTick();
 
 } // namespace cordalis::sys

@@ -47,6 +47,8 @@ class PollCycleLinkHooks : public LinkHooks {
 public:
     void StopPolling(bool clearFlag) override { sys::StopPolling(clearFlag); }
     void RestartPolling(bool setFlag) override { sys::RestartPolling(setFlag); }
+    void ResumeAfterExchange() override { sys::RestartPollingAfterExchange(); }
+    void ExchangeEnded() override { sys::PollAfterExchange(); }
     bool PollingActive() const override { return Poll().PollingActive; }
     bool MachineRunning() const override { return Poll().MachineRunning; }
     void RefreshRunningView() override

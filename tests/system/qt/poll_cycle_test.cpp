@@ -5,7 +5,9 @@
 
 #include <filesystem>
 
+#include "platform/qt/event_wait.h"
 #include "platform/qt/hidden_hosts.h"
+#include "system/qt/controller_link.h"
 #include "system/machine_settings.h"
 #include "system/qt/table_streaming.h"
 #include "system_fixture.h"
@@ -232,6 +234,98 @@ TEST_F(PollCycleTest, ATickInsideAWaitIsSkippedNeverNested)
     EXPECT_GT(Poll().SkippedTicks, skipped);
     EXPECT_EQ(ReceivedSince(before), std::vector<std::string>{"VR(1)=1"});
     EXPECT_TRUE(Poll().MachineRunning);
+    EXPECT_TRUE(ui.warnings.empty());
+}
+
+// A held key that sends a command at every repeat, with a reply delay: each exchange stops the
+// poll timer and starts it again, and the commands follow one another faster than the poll
+// interval. The poll keeps its pace all the same. Judged by what the controller received, not
+// by the clock: every command lasts at least the reply delay, so one poll interval holds at
+// most interval / delay of them.
+TEST_F(PollCycleTest, WithAReplyDelayCommandsFasterThanTheIntervalLeaveThePollItsPace)
+{
+    StartSim();
+    LinkState& link = Link();
+    link.ReplyDelay = 5;
+    link.PollInterval = 50;
+    link.FirstPollInterval = 50;
+    const std::string jog = "VR(48)=19";
+    // Commands between one tick's first query and the next tick's: one interval's worth
+    // (50 / 5), the one under way when the tick fell due, and as much again for slack.
+    constexpr int kMostBetweenTicks = 2 * 50 / 5 + 1;
+    // Enough of them that a poll held off throughout cannot pass for one at its pace.
+    constexpr int kLeastCommands = 3 * kMostBetweenTicks;
+    const size_t before = Received().size();
+
+    // The operator's key repeats: like key events, they run only on the event loop itself,
+    // never inside an exchange's wait or a tick, and one follows as soon as the last is done.
+    int sent = 0;
+    QTimer keyRepeat;
+    keyRepeat.setInterval(1);
+    QObject::connect(&keyRepeat, &QTimer::timeout, [&] {
+        if (ExchangeInProgress() || platform::WaitDepth() > 0 || Poll().InPoll) return;
+        ++sent;
+        Download(jog);
+    });
+    QElapsedTimer held;
+    held.start();
+    RestartPolling(true);
+    keyRepeat.start();
+    const bool done = test::RunEventsUntil([&] { return held.elapsed() >= 2000 && sent >= kLeastCommands; }, 120000);
+    keyRepeat.stop();
+    StopPolling(true);
+    Download("VR(48)=0");
+    ASSERT_TRUE(done) << sent << " commands sent";
+
+    const std::vector<std::string> lines = ReceivedSince(before);
+    std::vector<int> between;
+    int commands = 0;
+    bool inTick = false;
+    for (const std::string& line : lines) {
+        if (line == "? VR(19)") {
+            ASSERT_FALSE(inTick) << "a tick began inside another";
+            between.push_back(commands);
+            commands = 0;
+            inTick = true;
+        } else if (line == "? VR(81)") {
+            inTick = false;
+        } else if (line == jog) {
+            EXPECT_FALSE(inTick) << "a command inside a tick: the tick ran inside an exchange";
+            ++commands;
+        }
+    }
+    between.push_back(commands);
+    ASSERT_GE(between.size(), 3u) << "no poll tick among " << sent << " commands";
+    // The first count is from the restart to the first tick, the last from the last tick on.
+    for (size_t i = 0; i < between.size(); ++i)
+        EXPECT_LE(between[i], kMostBetweenTicks) << "commands before tick " << i << ": "
+                                                 << testing::PrintToString(between);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), jog), sent);
+    EXPECT_TRUE(ui.warnings.empty());
+}
+
+// Work that pauses polling around many exchanges (a table sent as busy) gets no tick between
+// them, however long ago the last tick was due; the poll goes on once the work is done.
+TEST_F(PollCycleTest, WithAReplyDelayNoTickRunsInsideWorkThatPausedPolling)
+{
+    StartSim();
+    WriteLoadedSlot(1, 30, 40);
+    LoadSlotRecord(1);
+    LinkState& link = Link();
+    link.ReplyDelay = 5;
+    link.PollInterval = link.FirstPollInterval = 10;
+    RestartPolling(true);
+    ASSERT_TRUE(test::RunEventsUntil([&] { return Count(Received(), "? VR(19)") >= 1; }, 5000));
+    const size_t before = Received().size();
+    int16_t last = 0;
+    ASSERT_TRUE(DownloadTable(1, last, 40, true));
+    const size_t after = Received().size();
+    ASSERT_TRUE(test::RunEventsUntil([&] { return Count(ReceivedSince(after), "? VR(19)") >= 1; }, 5000));
+    StopPolling(true);
+
+    std::vector<std::string> work = ReceivedSince(before);
+    work.resize(after - before);
+    EXPECT_EQ(work, tableRows[1]);
     EXPECT_TRUE(ui.warnings.empty());
 }
 
