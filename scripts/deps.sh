@@ -3,7 +3,7 @@
 set -euo pipefail
 need=(build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
       qt6-base-dev qt6-serialport-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
-      libx11-dev xvfb xauth xdotool x11-xserver-utils)
+      libx11-dev xvfb xauth xdotool x11-xserver-utils fonts-liberation2)
 missing=()
 for p in "${need[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -9,6 +9,7 @@
 
 #include "app/install_screens.h"
 #include "files/receive_port.h"
+#include "platform/qt/screen_fonts.h"
 #include "plot/colour_scheme.h"
 #include "plot/plot_settings.h"
 #include "screens/front_end.h"
@@ -20,9 +21,10 @@ namespace {
 
 using namespace cordalis;
 
-// Start-up's screens, and the program-transfer settings and receive port.
+// Start-up's faces and screens, and the program-transfer settings and receive port.
 class ApplicationStartupScreens : public sys::StartupHooks {
 public:
+    std::string LoadScreenFonts() override { return platform::LoadScreenFonts(); }
     std::string LoadColourScheme() override { return plot::LoadColourScheme(); }
     void ShowSplash() override { screens::ShowSplashScreen(); }
     std::string LoadPlotSettings() override { return plot::LoadPlotSettings(); }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "files/list_controls.h"
+#include "platform/qt/screen_fonts.h"
 #include "platform/record_file.h"
 #include "processing/gather.h"
 #include "processing/restart_block.h"
@@ -48,7 +49,7 @@ BlockStartForm::BlockStartForm() : Screen("BlockStartForm")
     BlockList->setObjectName("BlockList");
     BlockList->setGeometry(12, 12, 500, height - kTitleHeight - 24);
     BlockList->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-    QFont fixed("Monospace");
+    QFont fixed(platform::CourierNewFamily());
     fixed.setStyleHint(QFont::TypeWriter);
     fixed.setPointSize(12);
     BlockList->setFont(fixed);

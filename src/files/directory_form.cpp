@@ -3,6 +3,7 @@
 
 #include "files/file_operations.h"
 #include "files/base/program_lists.h"
+#include "platform/qt/screen_fonts.h"
 #include "system/paths.h"
 
 namespace cordalis::files {
@@ -48,7 +49,7 @@ DirectoryForm::DirectoryForm() : OperationScreen("DirectoryForm", FileHandling()
     DirectoryList = new DropDownList(ListFrame);
     DirectoryList->setObjectName("DirectoryList");
     QFont textFont = font();
-    textFont.setFamily("Arial");
+    textFont.setFamily(platform::ArialFamily());
     textFont.setPointSize(12);
     DirectoryList->setFont(textFont);
     DirectoryList->setGeometry(8, 28, ListFrame->width() - 16, 34);

@@ -5,6 +5,7 @@
 
 #include "files/file_operations.h"
 #include "files/base/program_lists.h"
+#include "platform/qt/screen_fonts.h"
 #include "plot/colour_scheme.h"
 #include "system/paths.h"
 #include "system/utility.h"
@@ -51,7 +52,7 @@ FileForm::FileForm() : OperationScreen("FileForm", FileHandling().FileOperation)
                            QRect(0, title, kWidth, height() - title));
     QWidget* body = FilePanel[1];
     QFont listFont = font();
-    listFont.setFamily("Arial");
+    listFont.setFamily(platform::ArialFamily());
     listFont.setPointSize(12);
 
     ListFrame = MakeFrame(body, "ListFrame", 240, 4640, &ListLabel, "ListLabel", "FILE LIST");

@@ -4,6 +4,7 @@
 #include <QPointer>
 
 #include "files/file_handle_form.h"
+#include "platform/qt/screen_fonts.h"
 #include "screens/keyboard_form.h"
 #include "screens/pad_editing.h"
 #include "screens/warning_form.h"
@@ -59,7 +60,7 @@ platform::Readout* OperationScreen::MakeNameBox(platform::Frame3D* frame, const 
     nameBox_ = new platform::Readout(frame);
     nameBox_->setObjectName(QString::fromStdString(name));
     QFont textFont = nameBox_->font();
-    textFont.setFamily("Arial");
+    textFont.setFamily(platform::ArialFamily());
     textFont.setPointSize(12);
     nameBox_->setFont(textFont);
     nameBox_->setFrameStyle(QFrame::Box | QFrame::Plain);

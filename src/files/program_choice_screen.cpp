@@ -8,6 +8,7 @@
 #include "files/base/program_lists.h"
 #include "files/base/scoped_flag.h"
 #include "files/search_form.h"
+#include "platform/qt/screen_fonts.h"
 #include "screens/screen_conventions.h"
 #include "screens/screen_registry.h"
 #include "screens/warning_form.h"
@@ -57,7 +58,7 @@ platform::Panel3D* ProgramChoiceScreen::MakeLayout(std::array<platform::Panel3D*
 QFont ProgramChoiceScreen::Arial(double points) const
 {
     QFont f = font();
-    f.setFamily("Arial");
+    f.setFamily(platform::ArialFamily());
     f.setPointSizeF(points);
     return f;
 }

@@ -18,6 +18,7 @@
 #include "files/program_choice_screen.h"
 #include "platform/file_system.h"
 #include "platform/qt/controls.h"
+#include "platform/qt/screen_fonts.h"
 #include "screens/keyboard_form.h"
 #include "screens/pad_editing.h"
 #include "screens/screen_conventions.h"
@@ -115,7 +116,7 @@ ProgramForm::ProgramForm() : Screen("ProgramForm")
     QWidget* body = ProgramPanel[1];
 
     QFont arial = font();
-    arial.setFamily("Arial");
+    arial.setFamily(platform::ArialFamily());
     arial.setPointSize(12);
     const auto makeRow = [&](const char* labelName, const char* caption, const char* comboName, int top,
                              platform::Label*& label, ComboBox*& combo, PadPictureButton*& pad, const char* padName) {

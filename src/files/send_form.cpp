@@ -6,6 +6,7 @@
 #include "files/base/program_lists.h"
 #include "files/program_receive.h"
 #include "files/receive_port.h"
+#include "platform/qt/screen_fonts.h"
 #include "plot/colour_scheme.h"
 #include "screens/screen_registry.h"
 #include "system/comms_settings.h"
@@ -51,7 +52,7 @@ SendForm::SendForm() : Screen("SendForm")
                            QRect(0, title, kWidth, Twips(kListHeightTwips) - title));
     QWidget* body = SendPanel[1];
     QFont listFont = font();
-    listFont.setFamily("Arial");
+    listFont.setFamily(platform::ArialFamily());
     listFont.setPointSize(12);
 
     const int inner = kWidth - 24;

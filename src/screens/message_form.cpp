@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/file_system.h"
+#include "platform/qt/screen_fonts.h"
 #include "platform/text_file.h"
 #include "plot/colour_scheme.h"
 #include "screens/screen_conventions.h"
@@ -41,7 +42,7 @@ MessageForm::MessageForm() : Screen("MessageForm")
     MessageBox->setAutoFillBackground(true);
     MessageBox->setGeometry(12, kBoxTop, kWidth - 24, kBoxHeight);
     QFont lines = font();
-    lines.setFamily("Courier New");
+    lines.setFamily(platform::CourierNewFamily());
     lines.setStyleHint(QFont::Monospace);
     lines.setPointSize(10);
     for (int i = 1; i <= sys::MessageLineCount; ++i) {

@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 
 #include "platform/file_system.h"
+#include "platform/qt/screen_fonts.h"
 #include "platform/text_file.h"
 #include "plot/colour_scheme.h"
 #include "screens/message_form.h"
@@ -254,7 +255,7 @@ ViewProgForm::ViewProgForm() : Screen("ViewProgForm")
     ViewProgBox->setFocusPolicy(Qt::StrongFocus);
     ViewProgBox->setGeometry(12, 12, width - 24, sys::RunningLineCount * lineHeight + 4);
     QFont lines = font();
-    lines.setFamily("Courier New");
+    lines.setFamily(platform::CourierNewFamily());
     lines.setStyleHint(QFont::Monospace);
     lines.setPointSize(10);
     for (int i = 1; i <= sys::RunningLineCount; ++i) {

@@ -233,7 +233,12 @@ void WarningForm::Arrange(int width, int height)
 void WarningForm::FitText(const std::string& text)
 {
     const QFontMetrics metrics(WarningLabel->font());
-    const int lineHeight = std::max(1, metrics.lineSpacing());
+    // The height of the lines as the label lays them out and draws them: a line of laid out
+    // text can take a pixel or more beyond the font's rounded line spacing.
+    const auto textHeight = [&metrics](const QString& laid) {
+        return metrics.boundingRect(QRect(0, 0, kWideWidth, kMaxHeight), Qt::AlignHCenter | Qt::AlignTop, laid).height();
+    };
+    const int lineHeight = std::max(1, textHeight(QStringLiteral("X\nX")) - textHeight(QStringLiteral("X")));
     const int maxLines = (kMaxHeight - kTitleHeight - kButtonArea - kLabelTop - kLabelGap) / lineHeight;
     // A text that would wrap in the standard box gets a wider one first.
     QString laid = WarningLayoutText(text, WarningLabel->font(), kWidth - 2 * kLabelMargin, maxLines);
@@ -242,7 +247,7 @@ void WarningForm::FitText(const std::string& text)
         width = kWideWidth;
         laid = WarningLayoutText(text, WarningLabel->font(), kWideWidth - 2 * kLabelMargin, maxLines);
     }
-    const int labelHeight = std::max<int>(kMinLabelHeight, static_cast<int>(laid.count('\n') + 1) * lineHeight);
+    const int labelHeight = std::max(kMinLabelHeight, textHeight(laid));
     Arrange(width, std::min(kMaxHeight, kTitleHeight + kLabelTop + labelHeight + kLabelGap + kButtonArea));
     WarningLabel->setText(laid);
 }

@@ -21,6 +21,7 @@
 
 #include "platform/qt/controls.h"
 #include "platform/qt/form.h"
+#include "platform/qt/screen_fonts.h"
 
 namespace cordalis::test {
 
@@ -39,6 +40,8 @@ public:
             static char name[] = "cordalis-test";
             static char* argv[] = {name, nullptr};
             app_ = new QApplication(argc, argv);
+            // The screens' own faces, as start-up loads them (screen_fonts_test.cpp checks them).
+            (void)cordalis::platform::LoadScreenFonts();
         }
     }
     void TearDown() override

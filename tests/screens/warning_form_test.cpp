@@ -151,7 +151,10 @@ void ExpectWholeText(WarningForm* box)
     const QFontMetrics metrics(label->font());
     const QStringList lines = label->text().split('\n');
     for (const QString& line : lines) EXPECT_LE(metrics.horizontalAdvance(line), label->width()) << line.left(80).toStdString();
-    EXPECT_GE(label->height(), lines.size() * metrics.lineSpacing());
+    // As the label draws them: laid out lines step by more than the font's rounded line spacing
+    // with some faces.
+    EXPECT_GE(label->contentsRect().height(),
+              metrics.boundingRect(label->contentsRect(), static_cast<int>(label->alignment()), label->text()).height());
     const QRect onScreen = box->geometry();
     EXPECT_GE(onScreen.top(), 0);
     EXPECT_LE(onScreen.bottom(), 767);

@@ -238,6 +238,7 @@ bool Main()
     platform::CreateHiddenHosts();
     InstallLinkHooks();
     ConnectPollTimer();
+    const std::string fontsNotice = hooks.LoadScreenFonts();
 
     // The breadcrumb of RecordLastFile can be written before the installation root is known.
     if (!platform::IsDirectory(kServiceDirectory)) (void)platform::MakeDirectory(kServiceDirectory);
@@ -262,6 +263,9 @@ bool Main()
     // operator is told the file and the line, and start-up goes on.
     std::vector<platform::FileError> unread;
     if (Status read = LoadControlCfg(false, &unread); !read) return Fail(read.error());
+    if (!fontsNotice.empty())
+        (void)platform::AppendTextLines(Paths().ServicePath + "Errors.txt",
+                                        {"*** ERROR ***", "Screen Fonts :  " + fontsNotice, ""});
     RemoveReplacementLeftovers();
     std::vector<platform::FileError> unreadSettings;
     if (Status read = LoadMachineSettings(unreadSettings); !read) return Fail(read.error());

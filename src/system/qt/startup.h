@@ -25,6 +25,9 @@ namespace cordalis::sys {
 class StartupHooks {
 public:
     virtual ~StartupHooks() = default;
+    // Registers the screens' own faces; runs before any screen is made. Returns a line for
+    // Errors.txt when they could not be loaded (the machine's own fonts stand in for them).
+    virtual std::string LoadScreenFonts() { return {}; }
     // Loads the colour scheme from Colour.cfg in the working directory (writing it with the
     // defaults when missing). Returns a message for the operator when lines were damaged.
     virtual std::string LoadColourScheme() { return {}; }
@@ -80,7 +83,9 @@ void ResetStartup();
 // The installed hooks, or the do-nothing defaults.
 inline StartupHooks& StartupScreens() { return Hook<StartupHooks>(); }
 
-// The start-up procedure. True once the main window is shown. False when a mandatory
+// The start-up procedure. True once the main window is shown. Screen faces that could not be
+// loaded do not stop it: the reason goes to ServicePath & "Errors.txt" once the installation
+// root is known. False when a mandatory
 // settings file is missing, short or unreadable, or the installation root or the parent of
 // the programs root does not exist: the platform message box has named the file and what is
 // wrong, no settings or working file was changed, and the caller ends the process with a

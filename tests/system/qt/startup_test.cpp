@@ -50,10 +50,16 @@ struct RecordingStartupScreens : StartupHooks {
     std::vector<std::string> calls;
     std::vector<std::pair<std::string, std::string>> messages;
     std::string colourMessage;
+    std::string fontsNotice;
     std::optional<platform::FileError> commsError;
     QElapsedTimer clock;
     qint64 mainWindowAt = -1;
 
+    std::string LoadScreenFonts() override
+    {
+        calls.push_back("screen fonts");
+        return fontsNotice;
+    }
     std::string LoadColourScheme() override
     {
         calls.push_back("colour scheme");
@@ -145,8 +151,8 @@ TEST_F(StartupTest, TheSampleInstallationStartsAgainstTheController)
     ASSERT_TRUE(Main()) << Startup().FailureMessage;
     EXPECT_GE(startupScreens.mainWindowAt, SplashMilliseconds) << "the splash stays up for its full time";
     EXPECT_EQ(startupScreens.calls,
-              (std::vector<std::string>{"colour scheme", "splash", "plot settings", "comms settings", "receive port",
-                                        "main window"}));
+              (std::vector<std::string>{"screen fonts", "colour scheme", "splash", "plot settings", "comms settings",
+                                        "receive port", "main window"}));
     EXPECT_TRUE(startupScreens.messages.empty());
 
     // Two poll ticks of the main window's polling.
@@ -310,6 +316,25 @@ TEST_F(StartupTest, ASettingsNumberThatDoesNotReadIsShownAndStartUpGoesOn)
     EXPECT_TRUE(ui.warnings.empty());
 }
 
+// Screen faces that could not be loaded leave the machine's own: start-up goes on, and the
+// reason is written down in the installation's Errors.txt, where the maintainer looks.
+TEST_F(StartupTest, ScreenFacesThatCannotBeLoadedAreWrittenDownAndStartUpGoesOn)
+{
+    MakeInstallation(dir.path(), dir.file("no-controller"));
+    EditLine("Control.cnc", 1, "Controller Link Enabled : false");
+    fs::create_directory(root + "Service");
+    test::WriteBytes(root + "Service/Errors.txt", "*** ERROR ***\r\nEarlier\r\n\r\n");
+    startupScreens.fontsNotice = "fonts-liberation2 is not installed";
+
+    ASSERT_TRUE(Main()) << Startup().FailureMessage;
+    StopPolling(true);
+    EXPECT_EQ(test::ReadBytes(root + "Service/Errors.txt"),
+              "*** ERROR ***\r\nEarlier\r\n\r\n*** ERROR ***\r\nScreen Fonts :  fonts-liberation2 is not installed\r\n\r\n");
+    EXPECT_TRUE(startupScreens.messages.empty());
+    EXPECT_TRUE(ui.warnings.empty());
+    EXPECT_EQ(startupScreens.calls.back(), "main window");
+}
+
 TEST_F(StartupTest, OkToTheLinksQuestionDuringStartUpEndsTheSystemThere)
 {
     sim = std::make_unique<test::SimProcess>(test::SimOptions{.script = "after \"VR(86)=2950\" error\n"});
@@ -318,7 +343,7 @@ TEST_F(StartupTest, OkToTheLinksQuestionDuringStartUpEndsTheSystemThere)
     ender.throwOnEnd = true;   // the process ends inside the link's report
     EXPECT_THROW(Main(), test::ProcessEnded);
     EXPECT_EQ(ender.ends, std::vector<int>{0});
-    EXPECT_EQ(startupScreens.calls, (std::vector<std::string>{"colour scheme", "splash"}))
+    EXPECT_EQ(startupScreens.calls, (std::vector<std::string>{"screen fonts", "colour scheme", "splash"}))
         << "the transfer port was never opened";
     const std::vector<std::string> lines = sim->LogLines();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "? VR(59)"), 0);
