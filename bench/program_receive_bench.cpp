@@ -8,6 +8,7 @@
 // and programs filed per iteration.
 #include <benchmark/benchmark.h>
 
+#include "checked_work.h"
 #include "short_run.h"
 #include <QCoreApplication>
 #include <QTimer>
@@ -113,6 +114,10 @@ void BM_ReceiveAtLineRate(benchmark::State& state)
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         writer.join();
         filed += static_cast<int64_t>(count);
+        if (!bench::Succeeded(state, count == expected && !files::Receive().ReceiveFileOpen,
+                              std::to_string(count) + " of the second's " + std::to_string(expected) +
+                                  " programs were filed"))
+            break;
     }
     state.counters["cpu_share"] = cpu / wall;
     state.counters["line_seconds"] = wall / static_cast<double>(state.iterations());
