@@ -80,10 +80,11 @@ void BM_ReceiveAtLineRate(benchmark::State& state)
     const std::string second = LineSecond();
     double cpu = 0.0, wall = 0.0;
     int64_t filed = 0;
+    int run = 0;
     for (auto _ : state) {
         // Each iteration files into a fresh directory, so names stay "New Program 1.." and
         // the cost of finding a free name does not grow with the iterations.
-        const std::string sub = "RUN" + std::to_string(state.iterations());
+        const std::string sub = "RUN" + std::to_string(++run);
         fs::create_directories(programs + sub);
         sys::Paths().DataSubDir = sub;
         sys::MachineMessages().ProgramsReceived = false;
