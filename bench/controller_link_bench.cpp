@@ -6,12 +6,14 @@
 // Counters: exchanges/s (wall clock) and cpu_share (process CPU time over wall time).
 #include <benchmark/benchmark.h>
 
+#include "checked_work.h"
 #include "qt_bench_main.h"
 #include "short_run.h"
 
 #include <QCoreApplication>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
@@ -129,10 +131,10 @@ void QueryRoundTrip(benchmark::State& state, bool logged)
     }
     const double cpu = CpuSeconds(), wall = WallSeconds();
     for (auto _ : state) {
-        if (sys::GetRspnsLng("VR(19)") != 16384) {
-            state.SkipWithError("wrong answer");
+        const int32_t value = sys::GetRspnsLng("VR(19)");
+        if (!bench::Succeeded(state, sys::Link().LastQueryGood && value == 16384,
+                              "the controller did not answer VR(19) with 16384"))
             break;
-        }
     }
     Report(state, CpuSeconds() - cpu, WallSeconds() - wall);
     platform::ResetHiddenHosts();
@@ -149,7 +151,10 @@ void BM_DownloadRoundTrip(benchmark::State& state)
         return;
     }
     const double cpu = CpuSeconds(), wall = WallSeconds();
-    for (auto _ : state) sys::Download("TABLE(500,1,120.5,40.25,0,0,2000,0)");
+    for (auto _ : state)
+        if (!bench::Succeeded(state, sys::Download("TABLE(500,1,120.5,40.25,0,0,2000,0)"),
+                              "the controller refused the download"))
+            break;
     Report(state, CpuSeconds() - cpu, WallSeconds() - wall);
     platform::ResetHiddenHosts();
 }
@@ -157,13 +162,18 @@ void BM_DownloadRoundTrip(benchmark::State& state)
 // Every reply comes 200 ms after its command: the process should sleep through the wait.
 void BM_LateReplyWait(benchmark::State& state)
 {
-    Controller controller({"--reply-delay-ms", "200"});
+    Controller controller({"--reply-delay-ms", "200", "--set", "VR(68)=321"});
     if (!OpenLink(controller, false)) {
         state.SkipWithError(sys::Link().OpenError.c_str());
         return;
     }
     const double cpu = CpuSeconds(), wall = WallSeconds();
-    for (auto _ : state) benchmark::DoNotOptimize(sys::GetRspnsInt("VR(68)"));
+    for (auto _ : state) {
+        const int16_t value = sys::GetRspnsInt("VR(68)");
+        if (!bench::Succeeded(state, sys::Link().LastQueryGood && value == 321,
+                              "the controller did not answer VR(68) with 321"))
+            break;
+    }
     Report(state, CpuSeconds() - cpu, WallSeconds() - wall);
     platform::ResetHiddenHosts();
 }

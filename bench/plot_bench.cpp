@@ -6,12 +6,16 @@
 // The program is 30,000 cutting blocks (lines and arcs, all compensation colours) on a
 // 3000 x 1500 sheet, written to Actvprg1.drw and .krw with the block record codec.
 #include <QApplication>
+#include <QImage>
+#include <QPointF>
 
 #include <benchmark/benchmark.h>
 
+#include "checked_work.h"
 #include "qt_bench_main.h"
 #include "short_run.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/qt/controls.h"
 #include "platform/qt/picture_area.h"
 #include "plot/colour_scheme.h"
 #include "plot/graphics_modes.h"
@@ -143,6 +148,31 @@ struct Installation {
     platform::PictureArea area;
 };
 
+// The pixels of the picture in the colours the program's blocks are drawn in (compensation
+// off, left and right). A redraw that drew nothing leaves none.
+int ProgramPixels(const QImage& image)
+{
+    const QRgb colours[] = {platform::ColourOf(plot::SchemeColour(plot::ColourName::BackgroundProfilingG40)).rgb(),
+                            platform::ColourOf(plot::SchemeColour(plot::ColourName::BackgroundProfilingG41)).rgb(),
+                            platform::ColourOf(plot::SchemeColour(plot::ColourName::BackgroundProfilingG42)).rgb()};
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += std::find(std::begin(colours), std::end(colours), image.pixel(x, y)) != std::end(colours);
+    return count;
+}
+
+// Whether the colour lies within `radius` pixels of the point.
+bool ColourNear(const QImage& image, QPointF at, int32_t colour, int radius)
+{
+    const QRgb rgb = platform::ColourOf(colour).rgb();
+    const int cx = static_cast<int>(std::floor(at.x())), cy = static_cast<int>(std::floor(at.y()));
+    for (int y = cy - radius; y <= cy + radius; ++y)
+        for (int x = cx - radius; x <= cx + radius; ++x)
+            if (image.valid(x, y) && image.pixel(x, y) == rgb) return true;
+    return false;
+}
+
 // A redraw of the loaded program: `reading` drops what the plot kept of the block files, so
 // that they are read again as after loading a program; otherwise the redraw is the one of a
 // zoom, a pan or a cycle start, with the files unchanged.
@@ -156,6 +186,9 @@ void FullRedraw(benchmark::State& state, bool kerf, bool reading)
         // Everything drawn into the image, nothing left pending.
         benchmark::DoNotOptimize(g_installation->area.Image().constBits());
     }
+    // Thousands of blocks of a few millimetres each leave far more than a few thousand pixels.
+    const int drawn = ProgramPixels(g_installation->area.Image());
+    bench::Succeeded(state, drawn > 5000, "the redraw left " + std::to_string(drawn) + " pixels of the program");
     state.counters["blocks"] = kerf ? 2 * Blocks : Blocks;
 }
 
@@ -188,6 +221,9 @@ void TraceTicks(benchmark::State& state, bool painted)
         if (painted) QApplication::processEvents();
         else benchmark::DoNotOptimize(area.Image().constBits());
     }
+    // The last segment's end in the trail's colour and the icon shown at the head.
+    bench::Succeeded(state, ColourNear(area.Image(), area.ToPixel(x, y), trail, 2) && plot::HeadIconVisible(1),
+                     "the last tick drew no trail at the head or showed no head icon");
     if (painted) area.hide();
 }
 
@@ -208,15 +244,20 @@ void PickUnderThePointer(benchmark::State& state, bool reading)
     const std::vector<plot::PickEntry>& entries = plot::PickEntries(1);
     for (size_t i = 0; i < entries.size(); i += 997) presses.push_back(entries[i].Points[1]);
     size_t next = 0;
-    int16_t picked = 0;
     for (auto _ : state) {
         if (reading) plot::VisualRestart().Index = {};
-        const processing::PointXY at = presses[next++ % presses.size()];
+        const size_t press = next++ % presses.size();
+        const processing::PointXY at = presses[press];
         plot::PlotBoxMouseDown(1, 1, 0, at.X, at.Y);
-        picked = plot::VisualRestart().RestartCurrent;
         benchmark::DoNotOptimize(g_installation->area.Image().constBits());
+        // The press was on the start of entry 997 * press (record 997 * press + 2), which is
+        // also the end of the record before it.
+        const int picked = plot::VisualRestart().RestartCurrent;
+        const int record = static_cast<int>(997 * press + 2);
+        if (!bench::Succeeded(state, picked == record || picked == record - 1,
+                              "a press on record " + std::to_string(record) + " picked " + std::to_string(picked)))
+            break;
     }
-    if (picked < 2) state.SkipWithError("nothing was picked");
     plot::Graphics().GraphicsMode = plot::ModeMenu;
     plot::ClearVisualRestart();
     state.counters["blocks"] = Blocks;

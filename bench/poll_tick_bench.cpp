@@ -4,6 +4,7 @@
 // and a tick with the link off shows the refreshers' own cost without any exchange.
 #include <benchmark/benchmark.h>
 
+#include "checked_work.h"
 #include "qt_bench_main.h"
 
 #include <QCoreApplication>
@@ -82,11 +83,10 @@ void BM_OneQuery(benchmark::State& state)
 {
     sys::Link().LinkEnabled = true;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(sys::GetRspnsLng("VR(19)"));
-        if (!sys::Link().LastQueryGood) {
-            state.SkipWithError("the controller did not answer the query");
+        const int32_t value = sys::GetRspnsLng("VR(19)");
+        if (!bench::Succeeded(state, sys::Link().LastQueryGood && value == 16384,
+                              "the controller did not answer VR(19) with 16384"))
             break;
-        }
     }
     state.counters["exchanges"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
@@ -98,10 +98,10 @@ void BM_PollTick(benchmark::State& state)
         const uint32_t reads = sys::Poll().StatusReads;
         sys::PollController();
         // The tick's status word and its last query both answered.
-        if (sys::Poll().StatusReads == reads || !sys::Link().LastQueryGood) {
-            state.SkipWithError("the controller did not answer the tick's queries");
+        if (!bench::Succeeded(state,
+                              sys::Poll().StatusReads == reads + 1 && sys::Link().LastQueryGood,
+                              "the controller did not answer the tick's queries"))
             break;
-        }
     }
     // The exchanges of a tick with no program loaded and no screen open: the status word,
     // three positions, override, feed and the executing block.
@@ -112,7 +112,14 @@ void BM_PollTick(benchmark::State& state)
 void BM_PollTickLinkOff(benchmark::State& state)
 {
     sys::Link().LinkEnabled = false;
-    for (auto _ : state) sys::PollController();
+    const uint32_t reads = sys::Poll().StatusReads;
+    for (auto _ : state) {
+        sys::PollController();
+        // The tick ran its refreshers and asked the controller nothing.
+        if (!bench::Succeeded(state, sys::Poll().StatusReads == reads && sys::Poll().StatusWord == 0,
+                              "the tick with the link off read a status word"))
+            break;
+    }
     sys::Link().LinkEnabled = true;
 }
 

@@ -8,6 +8,7 @@
 // and programs filed per iteration.
 #include <benchmark/benchmark.h>
 
+#include "checked_work.h"
 #include "short_run.h"
 #include <QCoreApplication>
 #include <QTimer>
@@ -79,10 +80,11 @@ void BM_ReceiveAtLineRate(benchmark::State& state)
     const std::string second = LineSecond();
     double cpu = 0.0, wall = 0.0;
     int64_t filed = 0;
+    int run = 0;
     for (auto _ : state) {
         // Each iteration files into a fresh directory, so names stay "New Program 1.." and
         // the cost of finding a free name does not grow with the iterations.
-        const std::string sub = "RUN" + std::to_string(state.iterations());
+        const std::string sub = "RUN" + std::to_string(++run);
         fs::create_directories(programs + sub);
         sys::Paths().DataSubDir = sub;
         sys::MachineMessages().ProgramsReceived = false;
@@ -113,6 +115,10 @@ void BM_ReceiveAtLineRate(benchmark::State& state)
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         writer.join();
         filed += static_cast<int64_t>(count);
+        if (!bench::Succeeded(state, count == expected && !files::Receive().ReceiveFileOpen,
+                              std::to_string(count) + " of the second's " + std::to_string(expected) +
+                                  " programs were filed"))
+            break;
     }
     state.counters["cpu_share"] = cpu / wall;
     state.counters["line_seconds"] = wall / static_cast<double>(state.iterations());

@@ -10,6 +10,7 @@
 // line_bytes (bytes the other side read per second; about 11,520 while the line is busy).
 #include <benchmark/benchmark.h>
 
+#include "checked_work.h"
 #include "short_run.h"
 #include <QCoreApplication>
 #include <QTimer>
@@ -122,6 +123,7 @@ public:
         stop_ = pipeFds[1];
 
         sender_ = std::make_unique<files::ProgramSender>();
+        QObject::connect(sender_.get(), &files::ProgramSender::Progress, [this](int value) { progress_ = value; });
         sender_->Start({{"LONG", install_.programs + "JOBS/LONG.prg"}});
         sender_->Force();
         // The line's buffers fill first; the measurement starts on a line in its steady state.
@@ -145,6 +147,8 @@ public:
     bool Sending() const { return sender_->Busy(); }
     test::PtyPeer& Peer() { return *peer_; }
     int64_t Received() const { return received_->load(); }
+    // The sender's progress bar: how far into the program it has read.
+    int Progress() const { return progress_; }
 
     // Runs the event loop for `seconds` of wall time.
     static void Run(double seconds)
@@ -162,9 +166,12 @@ private:
     pid_t child_ = -1;
     int stop_ = -1;
     std::unique_ptr<files::ProgramSender> sender_;
+    int progress_ = 0;
 };
 
-void Measure(benchmark::State& state, SendRig& rig)
+// Measures the sender over seconds of line; the bytes the other side read meanwhile are
+// returned.
+int64_t Measure(benchmark::State& state, SendRig& rig)
 {
     double cpu = 0.0, wall = 0.0;
     const int64_t receivedBefore = rig.Received();
@@ -176,8 +183,10 @@ void Measure(benchmark::State& state, SendRig& rig)
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     state.counters["cpu_share"] = cpu / wall;
-    state.counters["line_bytes"] = static_cast<double>(rig.Received() - receivedBefore) / wall;
-    if (!rig.Sending()) state.SkipWithError("the program ended before the measurement did");
+    const int64_t received = rig.Received() - receivedBefore;
+    state.counters["line_bytes"] = static_cast<double>(received) / wall;
+    bench::Succeeded(state, rig.Sending(), "the program ended before the measurement did");
+    return received;
 }
 
 void BM_SendAtLineRate(benchmark::State& state)
@@ -187,7 +196,9 @@ void BM_SendAtLineRate(benchmark::State& state)
         state.SkipWithError("the sender did not start");
         return;
     }
-    Measure(state, rig);
+    const int progress = rig.Progress();
+    const int64_t received = Measure(state, rig);
+    bench::Succeeded(state, received > 0 && rig.Progress() > progress, "the program did not move on");
 }
 BENCHMARK(BM_SendAtLineRate)->Apply(bench::Iterations<5>)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -201,7 +212,9 @@ void BM_SendStalledByXoff(benchmark::State& state)
     rig.Peer().Write("\x13");
     // What the line held before XOFF is read first; then nothing moves.
     SendRig::Run(bench::FullOrShort(3.0, 0.3));
+    const int progress = rig.Progress();
     Measure(state, rig);
+    bench::Succeeded(state, rig.Progress() == progress, "the program went on after XOFF");
     rig.Peer().Write("\x11");
 }
 BENCHMARK(BM_SendStalledByXoff)->Apply(bench::Iterations<5>)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -41,6 +41,7 @@
 #include "system/program_slots.h"
 #include "system/slot_files.h"
 
+#include "checked_work.h"
 #include "short_run.h"
 
 namespace {
@@ -60,6 +61,7 @@ struct BenchState {
     std::vector<std::pair<std::string, std::size_t>> Sizes;   // working file, its size
     std::string Filler;                                        // the baseline's bytes
     bool Ready = false;
+    int16_t TableRows = 0;   // of the program, as the first load made them
     // The blocks as the road holds them between its passes.
     processing::BlockRecords Drawing;
     processing::BlockRecords Kerf;
@@ -127,32 +129,37 @@ std::string ProgramText()
 
 // Reads the program and writes as many bytes as the road's working files hold, once, the way
 // a load writes them: over the files of the load before, a record of 80 bytes at a time.
-void Baseline()
+// True when every byte was read and written.
+bool Baseline()
 {
     const auto program = platform::ReadFileBytes(g_bench.Root + "programs/Bench/Parts.prg");
-    benchmark::DoNotOptimize(program.ok());
+    bool ok = program.ok();
     for (const auto& [ext, size] : g_bench.Sizes) {
         auto out = platform::TextWriter::Open(g_bench.Root + "baseline." + ext, platform::WriteMode::Create);
+        if (!out) return false;
         const std::string_view chunk = std::string_view(g_bench.Filler).substr(0, 80);
         for (std::size_t written = 0; written < size; written += chunk.size())
-            (void)out->Write(chunk.substr(0, std::min(chunk.size(), size - written)));
-        (void)out->Close();
+            ok = out->Write(chunk.substr(0, std::min(chunk.size(), size - written))).ok() && ok;
+        ok = out->Close().ok() && ok;
     }
+    return ok;
 }
 
 // The floor under every load: the program read, and as many bytes as the working files hold
 // written into new files, each with one write.
-void Floor()
+bool Floor()
 {
     const auto program = platform::ReadFileBytes(g_bench.Root + "programs/Bench/Parts.prg");
-    benchmark::DoNotOptimize(program.ok());
+    bool ok = program.ok();
     for (const auto& [ext, size] : g_bench.Sizes) {
         const std::string path = g_bench.Root + "floor." + ext;
         platform::DeleteIfExists(path);
         auto out = platform::TextWriter::Open(path, platform::WriteMode::Create);
-        (void)out->Write(std::string_view(g_bench.Filler).substr(0, size));
-        (void)out->Close();
+        if (!out) return false;
+        ok = out->Write(std::string_view(g_bench.Filler).substr(0, size)).ok() && ok;
+        ok = out->Close().ok() && ok;
     }
+    return ok;
 }
 
 bool SetUp()
@@ -188,6 +195,7 @@ bool SetUp()
         return false;
     }
     g_bench.Base = sys::SlotBase(1);
+    g_bench.TableRows = r.Table.Rows;
     for (const auto& ext : WorkingFiles)
         g_bench.Sizes.emplace_back(ext, static_cast<std::size_t>(fs::file_size(g_bench.Base + ext)));
     for (const auto& [ext, size] : g_bench.Sizes)
@@ -208,6 +216,8 @@ bool SetUp()
 // Runs `pass` in every iteration, each run after one of the baseline and one of the floor, so
 // that all three see the same machine; reports the pass's time per iteration and its ratios to
 // the baseline's and the floor's. The files a pass needs are those of the first whole road.
+// The pass returns an empty text when it did its work, else what went wrong; the run then
+// reports no figure.
 template <class Pass>
 void RunPass(benchmark::State& state, const char* name, Pass pass)
 {
@@ -225,12 +235,18 @@ void RunPass(benchmark::State& state, const char* name, Pass pass)
     double floor = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        baseline += timed(Baseline);
-        floor += timed(Floor);
+        bool baselineDone = false, floorDone = false;
+        baseline += timed([&] { baselineDone = Baseline(); });
+        floor += timed([&] { floorDone = Floor(); });
+        if (!bench::Succeeded(state, baselineDone && floorDone, "the baseline's or the floor's files could not be written"))
+            break;
         state.ResumeTiming();
-        seconds += timed(pass);
+        std::string failure;
+        seconds += timed([&] { failure = pass(); });
+        if (!bench::Succeeded(state, failure.empty(), std::string(name) + ": " + failure))
+            break;
     }
-    if (state.iterations() == 0 || baseline <= 0 || floor <= 0)
+    if (state.error_occurred() || state.iterations() == 0 || baseline <= 0 || floor <= 0)
         return;
     const auto iterations = static_cast<double>(state.iterations());
     state.counters["x_baseline"] = seconds / baseline;
@@ -245,10 +261,18 @@ void RunPass(benchmark::State& state, const char* name, Pass pass)
                      floor / iterations});
 }
 
+// What went wrong, when a pass's outcome is not `done`.
+std::string Unless(bool done, const std::string& what)
+{
+    return done ? std::string() : what;
+}
+
 void BM_Conversion(benchmark::State& state)
 {
-    RunPass(state, "conversion",
-            [] { benchmark::DoNotOptimize(processing::PrepareActiveProgram(g_bench.Base, 1).ok()); });
+    RunPass(state, "conversion", [] {
+        const platform::Status status = processing::PrepareActiveProgram(g_bench.Base, 1);
+        return Unless(status.ok(), "the program was not converted");
+    });
 }
 
 // The interpreter, its blocks kept in memory as the road keeps them.
@@ -256,8 +280,11 @@ void BM_Interpretation(benchmark::State& state)
 {
     RunPass(state, "interpretation", [] {
         processing::MemoryBlockSink sink(processing::MaxBlockRecords);
-        benchmark::DoNotOptimize(processing::ReverseProgram("Bench", "Parts", g_bench.Base, 1, sink).CriticalErrors);
-        benchmark::DoNotOptimize(sink.Records.size());
+        const processing::ReverseResult result = processing::ReverseProgram("Bench", "Parts", g_bench.Base, 1, sink);
+        // The header and every block of the drawing.
+        return Unless(result.CriticalErrors == 0 && sink.Records.size() == g_bench.Drawing.size(),
+                      std::to_string(result.CriticalErrors) + " critical errors, " + std::to_string(sink.Records.size()) +
+                          " records for " + std::to_string(g_bench.Drawing.size()));
     });
 }
 
@@ -266,16 +293,16 @@ void BM_Kerf(benchmark::State& state)
 {
     RunPass(state, "kerf", [] {
         const auto result = processing::ApplyKerf(g_bench.Drawing, g_bench.Kerf, 0.2f, processing::KerfSettingsOfMachine());
-        benchmark::DoNotOptimize(result.Status);
-        benchmark::DoNotOptimize(processing::WriteBlockRecords(g_bench.Base + "drw", g_bench.Drawing).ok());
+        if (result.Status != 0 || !result.Error.empty()) return "kerf refused: " + result.Error;
+        return Unless(processing::WriteBlockRecords(g_bench.Base + "drw", g_bench.Drawing).ok(), "drw not written");
     });
 }
 
 void BM_Blending(benchmark::State& state)
 {
     RunPass(state, "blending", [] {
-        benchmark::DoNotOptimize(
-            processing::BlendProgram(g_bench.Kerf, processing::BlendSettingsOfMachine()).BlocksVisited);
+        const processing::BlendResult result = processing::BlendProgram(g_bench.Kerf, processing::BlendSettingsOfMachine());
+        return Unless(result.Completed() && result.BlocksVisited > 0, "blending visited no block: " + result.Error);
     });
 }
 
@@ -283,8 +310,10 @@ void BM_Blending(benchmark::State& state)
 void BM_Table(benchmark::State& state)
 {
     RunPass(state, "table", [] {
-        benchmark::DoNotOptimize(processing::BuildTable(1, g_bench.Base, g_bench.Kerf).Rows);
-        benchmark::DoNotOptimize(processing::WriteBlockRecords(g_bench.Base + "krw", g_bench.Kerf).ok());
+        const processing::TableResult table = processing::BuildTable(1, g_bench.Base, g_bench.Kerf);
+        if (!table.Completed() || table.Rows != g_bench.TableRows)
+            return std::to_string(table.Rows) + " table rows for " + std::to_string(g_bench.TableRows) + ": " + table.Error;
+        return Unless(processing::WriteBlockRecords(g_bench.Base + "krw", g_bench.Kerf).ok(), "krw not written");
     });
 }
 
@@ -292,7 +321,8 @@ void BM_Table(benchmark::State& state)
 void BM_Road(benchmark::State& state)
 {
     RunPass(state, "road", [] {
-        benchmark::DoNotOptimize(processing::RunProcessingRoad("Bench", "Parts", g_bench.Base, 1).Refused);
+        const processing::RoadResult road = processing::RunProcessingRoad("Bench", "Parts", g_bench.Base, 1);
+        return Unless(!road.Refused && road.Table.Rows == g_bench.TableRows, "the road refused the program:" + road.RefusalText);
     });
 }
 
@@ -300,8 +330,10 @@ void BM_Road(benchmark::State& state)
 // road, the slot's line records and description.
 void BM_LoadProgram(benchmark::State& state)
 {
-    RunPass(state, "load",
-            [] { benchmark::DoNotOptimize(processing::LoadProgramIntoSlot(1, "Bench", "Parts").Refused); });
+    RunPass(state, "load", [] {
+        const processing::RoadResult road = processing::LoadProgramIntoSlot(1, "Bench", "Parts");
+        return Unless(!road.Refused && road.Table.Rows == g_bench.TableRows, "the load refused the program:" + road.RefusalText);
+    });
 }
 
 // The load as a fresh process, as a user starts it: process-program on the benchmark's root,
@@ -309,11 +341,10 @@ void BM_LoadProgram(benchmark::State& state)
 // not told here: the system counts the benchmark's own memory, which the process starts from).
 struct ProcessUse {
     double CpuSeconds = 0;
-    int Failures = 0;
 };
 ProcessUse g_process;
 
-void LoadAsProcess()
+std::string LoadAsProcess()
 {
     const std::string tool = CORDALIS_PROCESS_PROGRAM;
     std::vector<std::string> args = {tool, g_bench.Root, "1", "Bench", "Parts"};
@@ -327,33 +358,26 @@ void LoadAsProcess()
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        ++g_process.Failures;
-        return;
-    }
+    if (spawned != 0)
+        return "process-program could not be started";
     int status = 0;
     rusage use{};
     while (wait4(pid, &status, 0, &use) < 0 && errno == EINTR) {
     }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        ++g_process.Failures;
     g_process.CpuSeconds += static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
                             static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
+    return Unless(WIFEXITED(status) && WEXITSTATUS(status) == 0, "process-program failed");
 }
 
 void BM_LoadProcess(benchmark::State& state)
 {
     g_process = {};
     RunPass(state, "load (process)", LoadAsProcess);
-    if (g_process.Failures > 0) {
-        state.SkipWithError("process-program failed");
-        return;
-    }
-    if (state.iterations() > 0)
+    if (!state.error_occurred() && state.iterations() > 0)
         state.counters["cpu_ms"] = g_process.CpuSeconds / static_cast<double>(state.iterations()) * 1000;
 }
 
-template <void (*Reference)()>
+template <bool (*Reference)()>
 void BM_Reference(benchmark::State& state)
 {
     if (!SetUp()) {
@@ -361,7 +385,8 @@ void BM_Reference(benchmark::State& state)
         return;
     }
     for (auto _ : state)
-        Reference();
+        if (!bench::Succeeded(state, Reference(), "the files could not be written"))
+            break;
 }
 
 BENCHMARK(BM_Reference<Baseline>)->Name("BM_Baseline")->Unit(benchmark::kMillisecond)->UseRealTime();

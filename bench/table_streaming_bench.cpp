@@ -5,6 +5,10 @@
 // is checked against every row still waiting in the ring.
 #include <benchmark/benchmark.h>
 
+#include "checked_work.h"
+
+#include <string>
+
 #include "system/qt/table_streaming.h"
 
 namespace {
@@ -39,7 +43,13 @@ void BM_TableRowsDue(benchmark::State& state)
     int16_t block = 1;
     for (auto _ : state) {
         const int16_t last = map.BlockLastRow[static_cast<size_t>(block - 1)];
-        benchmark::DoNotOptimize(cordalis::sys::TableRowsDue(map, block, last, lookAhead, rowCount));
+        const int16_t due = cordalis::sys::TableRowsDue(map, block, last, lookAhead, rowCount);
+        // Beyond the block's last row (the ring holds a few rows of 6 and 7 values more), no
+        // further than the look-ahead and the table.
+        if (!cordalis::bench::Succeeded(state, due > last && due <= last + lookAhead && due <= rowCount,
+                                        "block " + std::to_string(block) + " has rows due up to " +
+                                            std::to_string(due) + " after its last row " + std::to_string(last)))
+            break;
         block = static_cast<int16_t>(block % (blocks - 1) + 1);
     }
 }

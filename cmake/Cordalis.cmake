@@ -9,9 +9,11 @@ function(cordalis_library name dir)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
 endfunction()
 
-# One test executable per *_test.cpp file, labelled with its directory name.
+# One test executable per *_test.cpp file, labelled with its directory name. The files named
+# in RUN_APART (base names, as "x11_keys_test") are built but their cases are not listed one by
+# one: the directory runs each of them as a test of its own, in the surroundings it needs.
 function(cordalis_tests label)
-  cmake_parse_arguments(T "" "" "LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "" "" "LIBS;ENV;RUN_APART" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   foreach(src ${tests})
     get_filename_component(base ${src} NAME_WE)
@@ -28,6 +30,9 @@ function(cordalis_tests label)
     if(TARGET controller-sim)
       add_dependencies(${target} controller-sim)
       target_compile_definitions(${target} PRIVATE CORDALIS_CONTROLLER_SIM="$<TARGET_FILE:controller-sim>")
+    endif()
+    if(base IN_LIST T_RUN_APART)
+      continue()
     endif()
     set(env QT_QPA_PLATFORM=offscreen ${T_ENV})
     gtest_discover_tests(${target}

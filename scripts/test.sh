@@ -13,8 +13,9 @@ test_jobs=$(( jobs < 4 ? 4 : jobs ))
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$test_jobs"
-# Every benchmark program once, in its short form: one that crashes, ends with an error or
-# reports a benchmark in error fails the run.
+# Every benchmark program once, in its short form: one that crashes, ends with an error,
+# reports a benchmark in error or runs past its time limit (CORDALIS_BENCH_LIMIT seconds, 120
+# unless set) fails the run.
 bash scripts/bench-smoke.sh build
 
 # The GUI-free code (platform, system and the processing passes), which reads outside input

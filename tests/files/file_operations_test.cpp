@@ -4,6 +4,9 @@
 // are not ready, and directories holding symbolic links.
 #include "file_handling_fixture.h"
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "platform/file_family.h"
@@ -320,14 +323,35 @@ TEST_F(FileOperationsTest, ACopyThatFailsHalfWayKeepsTheSourceAndLeavesNoPartOfI
     EXPECT_EQ(Listing("PROGS"), (Strings{"BIG.inf", "BIG.prg", "SMALL.prg"}));
 }
 
+// Makes a directory read-only, or writable again. The superuser, whom permissions do not stop,
+// finds it immutable instead; false when that cannot be done here.
+bool SetReadOnly(const std::string& dir, bool readOnly)
+{
+    bool done = true;
+    if (geteuid() == 0) {
+        const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        int flags = 0;
+        done = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = readOnly ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        if (fd >= 0) close(fd);
+    }
+    // An immutable directory's permissions cannot change: they change while it is not.
+    std::error_code ignored;
+    fs::permissions(dir, readOnly ? fs::perms::owner_read | fs::perms::owner_exec : fs::perms::owner_all, ignored);
+    return done;
+}
+
 TEST_F(FileOperationsTest, ACopyOntoAReadOnlyDirectoryKeepsTheSource)
 {
-    if (geteuid() == 0) GTEST_SKIP() << "the superuser writes into read-only directories";
     PutFamily("PROGS", "A");
-    fs::permissions(programs + "JOBS", fs::perms::owner_read | fs::perms::owner_exec);
+    if (!SetReadOnly(programs + "JOBS", true)) {
+        SetReadOnly(programs + "JOBS", false);
+        GTEST_SKIP() << "the superuser writes into read-only directories, and this file system keeps none immutable";
+    }
     Answer({true});
     EXPECT_EQ(Programs(FileMoveTo, "PROGS", {"A"}, "JOBS"), AfterOk::Close);
-    fs::permissions(programs + "JOBS", fs::perms::owner_all);
+    SetReadOnly(programs + "JOBS", false);
     EXPECT_EQ(box.texts.back(), "\n\nNo Programs Moved !");
     EXPECT_EQ(Listing("PROGS").size(), 5u);
     EXPECT_EQ(Listing("JOBS"), Strings{});

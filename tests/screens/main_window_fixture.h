@@ -93,6 +93,8 @@ protected:
 
     void TearDown() override
     {
+        // An answer the test did not use refers to what the test body had.
+        DropPendingAnswers();
         ResetAll();
         std::filesystem::current_path(previousDirectory);
     }

@@ -384,13 +384,14 @@ TEST_F(RestartScreensTest, ARestartWhoseRowsDoNotAllGoEndsWithTheReason)
 TEST_F(RestartScreensTest, ARestartWhoseTableMapCannotBeReadIsRefusedBeforeAnythingIsSent)
 {
     StartRestartMachine();
-    const std::string blocks = root + "Actvprg1.krw";
-    fs::resize_file(blocks, fs::file_size(blocks) - 100);
-    sys::TableStreaming().Maps[1] = sys::SlotTableMap{};
-
     auto* list = OpenBlockRestart();
     ASSERT_TRUE(list);
     list->BlockList->SetListIndex(EntryOf(list, "N10 "));
+    // Cut short once the screens are open, with no event between it and SELECT: a poll tick
+    // would otherwise be the first to need the map, and say so itself.
+    const std::string blocks = root + "Actvprg1.krw";
+    fs::resize_file(blocks, fs::file_size(blocks) - 100);
+    sys::TableStreaming().Maps[1] = sys::SlotTableMap{};
     const size_t lineMark = sim->LogLines().size();
     const std::string text = SelectRefused(list, "restart_map_unreadable");
     ASSERT_FALSE(text.empty());

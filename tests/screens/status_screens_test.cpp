@@ -334,8 +334,8 @@ TEST_F(StatusScreensTest, KeypadRecordsSkippedByDesignRaiseNoBox)
     EXPECT_FALSE(answered) << screens::Warning().WarningText;
     EXPECT_TRUE(form->UserButton[1]->isEnabled());
     EXPECT_FALSE(form->UserButton[2]->isEnabled());
-    // Let the answering timer run out before the screens go.
-    WaitFor([] { return false; }, 3100);
+    // The answer waits no longer.
+    DropPendingAnswers();
 }
 
 } // namespace

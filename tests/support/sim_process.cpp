@@ -1,4 +1,5 @@
 #include "support/sim_process.h"
+#include "support/patience.h"
 
 #include <cerrno>
 #include <chrono>
@@ -61,7 +62,7 @@ SimProcess::SimProcess(const std::string& program, SimOptions options)
         throw std::runtime_error("cannot start " + program + ": " + std::strerror(rc));
     }
 
-    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(Patience(10000));
     while (!Exists(LinkPath())) {
         if (!Running() || Clock::now() > deadline) {
             Stop();
@@ -90,7 +91,7 @@ std::vector<std::string> SimProcess::LogLines() const
 
 bool SimProcess::WaitForLogLine(const std::string& line, int timeoutMs, int count) const
 {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(Patience(timeoutMs));
     for (;;) {
         int seen = 0;
         for (const std::string& l : LogLines())

@@ -59,7 +59,8 @@ public:
 
     // The lines received so far, in order.
     std::vector<std::string> LogLines() const;
-    // Waits until the line has been received (count times in all); false after the time-out.
+    // Waits until the line has been received (count times in all); false once the time-out,
+    // and at least the patience of support/patience.h, has passed.
     bool WaitForLogLine(const std::string& line, int timeoutMs = 5000, int count = 1) const;
 
     // One action or rule for the running simulator (see controller-sim --help), in force

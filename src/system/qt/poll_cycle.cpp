@@ -188,9 +188,10 @@ void UpdateCurrentBlock(int16_t& block)
     // A failure of this one query is logged and brought back in step by the link, but not
     // asked about: it comes at every tick and says nothing the status query does not.
     LinkState& link = Link();
+    const bool asking = link.CommsErrorBoxEnabled;
     link.CommsErrorBoxEnabled = false;
     block = GetRspnsInt("VR(81)");
-    link.CommsErrorBoxEnabled = true;
+    link.CommsErrorBoxEnabled = asking;
 
     PollState& p = Poll();
     p.CurrentBlockRead = link.LastQueryGood;
