@@ -151,8 +151,8 @@ TEST_F(RestartRowsTest, CancelWhileTheRowsGoStopsThemAndTheProgramRunsWholeAfter
 // The slot's table file cut short after start-up (its map was read whole then): the restart
 // names the first row missing before anything goes, never with the link's shut-down question,
 // and nothing reaches the controller, also when the rows it would send are all there but the
-// program's later rows are not (block 60 ends at row 61: it would send rows 21 to 76). With the
-// file whole again the same restart goes on as it should.
+// program's later rows are not (block 60 ends at row 61: it would send rows 21 to 76), and when
+// it sends no rows at all. With the file whole again the same restart goes on as it should.
 TEST_F(RestartRowsTest, ATableFileCutShortIsRefusedBeforeAnything)
 {
     const std::string table = root + "Actvprg1.tbl";
@@ -163,7 +163,9 @@ TEST_F(RestartRowsTest, ATableFileCutShortIsRefusedBeforeAnything)
         int rowsKept;
         const char* picture;
     };
-    for (const Case c : {Case{kBlock, 60, "restart_table_cut_short"}, Case{60, 90, nullptr}}) {
+    // Block 4 ends at row 5: the 20 rows of start-up hold it and the 15 beyond, so no row is
+    // due, and the file cut right after them must still refuse it.
+    for (const Case c : {Case{kBlock, 60, "restart_table_cut_short"}, Case{60, 90, nullptr}, Case{4, 20, nullptr}}) {
         SCOPED_TRACE("block " + std::to_string(c.block));
         fs::resize_file(table, static_cast<uintmax_t>(c.rowsKept) * 80);
         const std::string errorsBefore = fs::exists(errors) ? ReadBytes(errors) : std::string();

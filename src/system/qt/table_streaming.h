@@ -175,8 +175,9 @@ struct RestartRowPlan {
 };
 
 // Works out and reads the active slot's rows for a restart from `block`. Without a map of the
-// slot's rows nobody can say which rows are the block's, and without every row from the first
-// due to the program's last the run cannot go on to its end: either refuses the restart
+// slot's rows nobody can say which rows are the block's, and without every row from the
+// restart block's first (or the first due, when that is earlier) to the program's last the run
+// cannot go on to its end, also when no row is due: either refuses the restart
 // (Error: "Row 761 is not in <path> (760 rows)", "Row 300 of <path> is not a table row", or
 // why the file cannot be read). With the link off there are no rows.
 RestartRowPlan PlanRestartRows(int16_t block);
