@@ -160,6 +160,8 @@ void SwitchTo(int16_t slot)
 {
     ProgramSlotsState& slots = ProgramSlots();
     LinkHooks& hooks = LinkHook();
+    // The old slot back first, when the controller has not taken it yet.
+    (void)SendDueSlotWord();
 
     hooks.RefreshBatchCounters();
     (void)SaveBatchCounters(slots.ActiveSlot, Slot(slots.ActiveSlot).Counters);
@@ -339,6 +341,8 @@ const SlotTableMap& LoadedTableMap(int16_t n)
 
 void KeepTableAhead(int16_t& block, int16_t& last)
 {
+    // No row goes before the controller has its slot back.
+    if (!SendDueSlotWord()) return;
     SendDueEndRows();
     if (block < 0) return;
     const int16_t active = ProgramSlots().ActiveSlot;
@@ -490,6 +494,11 @@ void EndRestartRows()
     TableStreaming().RestartRowsGoing = false;
 }
 
+void HoldPollUntilRestartEnds()
+{
+    TableStreaming().RestartRowsGoing = true;
+}
+
 RestartRows SendRestartRows(int16_t block)
 {
     RestartRows result;
@@ -522,6 +531,30 @@ void RestartDropped()
     run.RestartWaiting = false;
     run.Anchored = run.SavedAnchored;
     run.FirstBlock = run.SavedFirstBlock;
+}
+
+CommandReply SendRestartWait()
+{
+    const CommandReply reply = SendCommand("VR(91)=3");
+    if (reply != CommandReply::Refused) TableStreaming().SlotWordDue = false;
+    return reply;
+}
+
+bool GiveSlotBack()
+{
+    TableStreaming().SlotWordDue = true;
+    return SendDueSlotWord();
+}
+
+bool SendDueSlotWord()
+{
+    TableStreamingState& streaming = TableStreaming();
+    if (!Link().LinkEnabled) streaming.SlotWordDue = false;
+    if (!streaming.SlotWordDue) return true;
+    // Sent inside another exchange it would only wait behind it, taken for unanswered.
+    if (ExchangeInProgress()) return false;
+    if (Download("VR(91)=" + IntToText(ProgramSlots().ActiveSlot))) streaming.SlotWordDue = false;
+    return !streaming.SlotWordDue;
 }
 
 bool WritesIntoTableRing(const std::string& command)
