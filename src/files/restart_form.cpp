@@ -139,15 +139,18 @@ void RestartForm::Open()
     stepTimer_.start(0);
 }
 
+void RestartForm::Refuse(const std::string& why)
+{
+    cancelled_ = true;
+    refusal_ = why;
+}
+
 void RestartForm::PrepareRows()
 {
     rows_ = sys::PlanRestartRows(processing::RestartFromBlock());
-    if (!rows_.Error.empty()) {
-        // Nothing went out: without the map no one can say which rows are the block's, and
-        // without every row of the run the program could not go on to its end.
-        cancelled_ = true;
-        Warning().WarningAnswer = ShowWarning("\nCan Not Restart\n\n" + rows_.Error, 1, 1);
-    }
+    // Nothing went out: without the map no one can say which rows are the block's, and
+    // without every row of the run the program could not go on to its end.
+    if (!rows_.Error.empty()) Refuse("\nCan Not Restart\n\n" + rows_.Error);
 }
 
 void RestartForm::SendRow()
@@ -166,8 +169,7 @@ void RestartForm::SendRow()
         // A row that was not answered may still have reached the ring: the table is started
         // again when the restart ends, and until then the poll sends no rows of its own.
         rowsSent_ = true;
-        cancelled_ = true;
-        Warning().WarningAnswer = ShowWarning(restart_message::RowsNotSent, 1, 1);
+        Refuse(restart_message::RowsNotSent);
         break;
     case sys::RestartRowResult::Busy:
     case sys::RestartRowResult::AllSent:
@@ -188,8 +190,7 @@ void RestartForm::DownRestartProgram()
     const platform::Status written = WriteRestartProgram(processing::RestartState(), sys::TableStreaming().LastTableRow);
     if (!written) {
         // Nothing but rows has been sent yet: the restart ends here, with the reason.
-        cancelled_ = true;
-        Warning().WarningAnswer = ShowWarning("\nCan Not Restart\n\n" + written.error().Text(), 1, 1);
+        Refuse("\nCan Not Restart\n\n" + written.error().Text());
         return;
     }
     if (!sys::Link().LinkEnabled) return;
@@ -197,8 +198,16 @@ void RestartForm::DownRestartProgram()
     if (!commands) return;
     // The closing line stores -999 at the index of the row count; where that index lies in a
     // slot's ring it would end the run at a row still to come, so it stays in the file only.
-    for (const std::string& command : *commands)
-        if (!sys::WritesIntoTableRing(command)) sys::Download(command);
+    for (const std::string& command : *commands) {
+        if (sys::WritesIntoTableRing(command)) continue;
+        if (sys::SendCommand(command) == sys::CommandReply::Taken) continue;
+        // Without its restart program the run must not start: the restart ends as on a
+        // refused row, the poll held back until the screen has closed and the table rewound.
+        sys::HoldPollUntilRestartEnds();
+        rowsSent_ = true;
+        Refuse(restart_message::ProgramNotSent);
+        return;
+    }
 }
 
 void RestartForm::GetGoing()
@@ -207,14 +216,30 @@ void RestartForm::GetGoing()
     // controller to wait.
     if (cancelled_) return;
     if (sys::Link().LinkEnabled) {
-        if (!sys::Download("VR(91)=3")) {
-            // A cycle start would run the slot from a ring the rows are about to overwrite:
-            // nothing of the restart goes.
-            cancelled_ = true;
-            Warning().WarningAnswer = ShowWarning(restart_message::WaitNotTaken, 1, 1);
+        // The status the screen opened on may be a poll old: a cycle start pressed since runs
+        // the slot from block 1, and the restart's rows would stream into that run.
+        const int32_t status = sys::GetRspnsLng("VR(19)");
+        if (!sys::Link().LastQueryGood) {
+            Refuse(restart_message::StatusNotRead);
             return;
         }
-        armed_ = true;
+        if (RestartRefusedByStatus(status)) {
+            Refuse(restart_message::MachineBusy);
+            return;
+        }
+        switch (sys::SendRestartWait()) {
+        case sys::CommandReply::Refused:
+            // A cycle start would run the slot from a ring the rows are about to overwrite:
+            // nothing of the restart goes.
+            Refuse(restart_message::WaitNotTaken);
+            return;
+        case sys::CommandReply::Unanswered:
+            // The controller may wait for the restart all the same: it gets its slot back.
+            armed_ = waitSent_ = true;
+            Refuse(restart_message::WaitNotAnswered);
+            return;
+        case sys::CommandReply::Taken: armed_ = waitSent_ = true; break;
+        }
     }
     // Only a status word read after this command tells of this restart's cycle start.
     armedAtRead_ = sys::Poll().StatusReads;
@@ -233,6 +258,7 @@ void RestartForm::RunStep()
         return;
     }
     if (step_ == RestartStep::Finished) {
+        if (!started_) EndWithoutStart();
         Unload();
         return;
     }
@@ -250,15 +276,17 @@ void RestartForm::RunStep()
         case RestartStep::WriteProgram: DownRestartProgram(); break;
         case RestartStep::AwaitPress:
         case RestartStep::AwaitRelease: sys::PollController(); break;
-        case RestartStep::Start: {
-            // From here on CANCEL has nothing left to stop.
-            started_ = true;
-            const int16_t slot = sys::ProgramSlots().ActiveSlot;
-            sys::Download("VR(91)=" + SlotText());
-            sys::Download(StartCommand(slot, processing::RestartFromBlock()));
-            sys::RestartStarted();
+        case RestartStep::Start:
+            StartRun();
+            if (started_) {
+                // The run has begun: the screen closes, and the poll follows the run at once,
+                // so the stream catches up before the look-ahead runs out.
+                step_ = RestartStep::Finished;
+                Unload();
+                sys::PollAtOnce();
+                return;
+            }
             break;
-        }
         case RestartStep::Finished: break;
         }
     }
@@ -272,17 +300,59 @@ void RestartForm::RunStep()
     stepTimer_.start(IsWaitStep(step_) ? std::max<int32_t>(sys::Link().PollInterval, 1) : 0);
 }
 
+void RestartForm::StartRun()
+{
+    // From here on CANCEL has nothing left to stop.
+    starting_ = true;
+    const std::string slotWord = "VR(91)=" + SlotText();
+    if (sys::SendCommand(slotWord) == sys::CommandReply::Refused) {
+        // The controller would go on in a slot it did not take: no start command.
+        Refuse(restart_message::CommandNotTaken(slotWord));
+        return;
+    }
+    const std::string command = StartCommand(sys::ProgramSlots().ActiveSlot, processing::RestartFromBlock());
+    if (sys::SendCommand(command) == sys::CommandReply::Refused) {
+        // The controller took the press and waits for a start command that did not come.
+        mustStop_ = true;
+        Refuse(restart_message::CommandNotTaken(command));
+        return;
+    }
+    // A start command left unanswered may have reached the controller: it counts as started,
+    // and the poll follows the run.
+    started_ = true;
+    armed_ = false;
+    sys::RestartStarted();
+}
+
+void RestartForm::EndWithoutStart()
+{
+    // While the operator reads why, the poll sends no rows of its own: they would be the
+    // restart's, which the rewind takes back when the screen closes.
+    sys::HoldPollUntilRestartEnds();
+    if (armed_) (void)sys::GiveSlotBack();
+    armed_ = false;
+    if (waitSent_ && !mustStop_) {
+        // A cycle start pressed after "VR(91)=3" leaves the controller running, waiting for
+        // the start command.
+        const int32_t status = sys::GetRspnsLng("VR(19)");
+        mustStop_ = sys::Link().LastQueryGood && (status & sys::StatusRunning) != 0;
+    }
+    const std::string message = RestartEndMessage(refusal_, mustStop_);
+    if (!message.empty()) Warning().WarningAnswer = ShowWarning(message, 1, 1);
+}
+
 void RestartForm::ExitButton_Click()
 {
     // Once the start command is on its way there is nothing left to cancel; a second CANCEL
     // changes nothing.
-    if (cancelled_ || started_ || step_ == RestartStep::Finished) return;
+    if (cancelled_ || starting_ || step_ == RestartStep::Finished) return;
     cancelled_ = true;
     // No step runs while the controller answers: a step would close the screen from inside
     // this exchange, where the table could not be rewound.
     const bool waiting = stepTimer_.isActive();
     stepTimer_.stop();
-    sys::Download("VR(91)=" + SlotText());
+    // Refused or unanswered, the slot goes again at the following polls until taken.
+    (void)sys::GiveSlotBack();
     armed_ = false;
     // The next step sees the cancel at once, without waiting out a poll interval.
     if (waiting) stepTimer_.start(0);
@@ -297,9 +367,9 @@ void RestartForm::Closing()
     processing::RestartFromBlock() = 0;
     (void)platform::DeleteIfExists(GatherMarkerPath());
     if (!started_) sys::RestartDropped();
-    // A restart that ends on a refusal after the controller was told to wait gives it its slot
-    // back, as CANCEL does, so that a plain cycle start runs the slot again.
-    if (armed_ && !started_) sys::Download("VR(91)=" + SlotText());
+    // A restart closed by other means after the controller was told to wait gives it its slot
+    // back all the same.
+    if (armed_ && !started_) (void)sys::GiveSlotBack();
     armed_ = false;
     // Rows sent for a restart that never started may have taken the place of the program's
     // first ones: the table goes back to them, so a plain cycle start runs the program whole.

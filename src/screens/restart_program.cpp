@@ -9,6 +9,24 @@
 
 namespace cordalis::screens {
 
+std::string restart_message::CommandNotTaken(const std::string& command)
+{
+    return "\nCan Not Restart\n\nThe Controller Did Not Take " + command + " !";
+}
+
+std::string RestartEndMessage(const std::string& refusal, bool controllerWaits)
+{
+    if (!controllerWaits) return refusal;
+    return (refusal.empty() ? std::string(restart_message::Cancelled) : refusal) + restart_message::StopTheCycle;
+}
+
+bool RestartRefusedByStatus(int32_t statusWord)
+{
+    const auto bit = [statusWord](int32_t mask) { return (statusWord & mask) != 0; };
+    return RestartRefusedByMachine(bit(sys::StatusRunning) || bit(sys::StatusCycleStart), bit(sys::StatusError),
+                                   bit(sys::StatusWarning) ? int16_t{1} : int16_t{0});
+}
+
 std::string BlockFraction(int16_t block)
 {
     if (block <= 0) return {};

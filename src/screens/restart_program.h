@@ -29,7 +29,31 @@ inline constexpr const char* NoBlock = sys::RestartNoBlockText;
 inline constexpr const char* RowsNotSent = "\nCan Not Restart\n\nThe Program Rows Did Not Reach The Controller !";
 // The controller did not take the word that makes it wait for the restart (the link said why).
 inline constexpr const char* WaitNotTaken = "\nCan Not Restart\n\nThe Controller Did Not Take VR(91)=3 !";
+// The controller did not answer that word: it may wait for the restart all the same.
+inline constexpr const char* WaitNotAnswered = "\nCan Not Restart\n\nThe Controller Did Not Answer VR(91)=3 !";
+// The status read right before that word did not come (the link said why).
+inline constexpr const char* StatusNotRead = "\nCan Not Restart\n\nThe Machine State Could Not Be Read !";
+// The controller refused Restart.tbx's TABLE line or did not answer it (the link said why).
+inline constexpr const char* ProgramNotSent =
+    "\nCan Not Restart\n\nThe Restart Program Did Not Reach The Controller !";
+// The controller refused the slot word or the start command at the start ("VR(91)=1",
+// "B1.00095R").
+std::string CommandNotTaken(const std::string& command);
+// A restart the operator cancelled, told only when the controller is left waiting.
+inline constexpr const char* Cancelled = "\nRestart Cancelled";
+// Added when the controller took a cycle start for the restart and now waits for a start
+// command that will not come: nothing else may go before the cycle is stopped.
+inline constexpr const char* StopTheCycle =
+    "\n\nThe Controller Waits For A Start Command !\nStop The Cycle (STOP) Before Anything Else !";
 } // namespace restart_message
+
+// What the operator is told when a restart ends without its start command: the refusal
+// (empty after CANCEL), and whether the controller waits for a start command; empty when
+// there is nothing to tell.
+std::string RestartEndMessage(const std::string& refusal, bool controllerWaits);
+
+// Whether a status word refuses a restart: running, cycle start held, in error or warning.
+bool RestartRefusedByStatus(int32_t statusWord);
 
 using sys::RestartRefusedByMachine;
 

@@ -151,8 +151,8 @@ TEST_F(RestartRowsTest, CancelWhileTheRowsGoStopsThemAndTheProgramRunsWholeAfter
 // The slot's table file cut short after start-up (its map was read whole then): the restart
 // names the first row missing before anything goes, never with the link's shut-down question,
 // and nothing reaches the controller, also when the rows it would send are all there but the
-// program's later rows are not (block 60 ends at row 61: it would send rows 21 to 76). With the
-// file whole again the same restart goes on as it should.
+// program's later rows are not (block 60 ends at row 61: it would send rows 21 to 76), and when
+// it sends no rows at all. With the file whole again the same restart goes on as it should.
 TEST_F(RestartRowsTest, ATableFileCutShortIsRefusedBeforeAnything)
 {
     const std::string table = root + "Actvprg1.tbl";
@@ -163,7 +163,9 @@ TEST_F(RestartRowsTest, ATableFileCutShortIsRefusedBeforeAnything)
         int rowsKept;
         const char* picture;
     };
-    for (const Case c : {Case{kBlock, 60, "restart_table_cut_short"}, Case{60, 90, nullptr}}) {
+    // Block 4 ends at row 5: the 20 rows of start-up hold it and the 15 beyond, so no row is
+    // due, and the file cut right after them must still refuse it.
+    for (const Case c : {Case{kBlock, 60, "restart_table_cut_short"}, Case{60, 90, nullptr}, Case{4, 20, nullptr}}) {
         SCOPED_TRACE("block " + std::to_string(c.block));
         fs::resize_file(table, static_cast<uintmax_t>(c.rowsKept) * 80);
         const std::string errorsBefore = fs::exists(errors) ? ReadBytes(errors) : std::string();
@@ -270,6 +272,203 @@ TEST_F(RestartRowsTest, ARowRefusedUnderAReplyDelayLeavesTheTableToTheRewind)
 
     IdlePolls(3);
     EXPECT_EQ(RunWholeCycle(), WholeProgram());
+}
+
+// Whatever the controller answers, a restart that ends without its start command leaves it
+// ready for a plain cycle start, and the operator is told when the controller waits for a start
+// command that will not come (a cycle start was pressed after "VR(91)=3"): only after a stop does
+// the plain start run. In each case the controller answers one line of the restart otherwise
+// than with a plain prompt, or the operator presses cycle start or CANCEL at some point.
+enum class Operator { Nothing, CancelAtThePrompt, PressAtThePrompt, PressDuringTheRows, PressThenCancel };
+
+struct EndCase {
+    const char* name;
+    const char* picture;   // of the last message box, or nullptr
+    std::string rule;      // for the controller's script
+    Operator does;
+    std::string told;                    // the restart's message box, "" for none
+    std::vector<std::string> commands;   // the command lines received, in order
+    bool allRows;                        // every row of the restart went (else some)
+    bool waits;                          // the controller waits for a start command
+};
+
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<EndCase> EndCases()
+{
+    namespace message = screens::restart_message;
+    const std::string line = "TABLE (105,-999)";   // Restart.tbx's
+    const std::string stop = message::StopTheCycle;
+    return {
+        {"Vr91Eq3Unanswered", nullptr, "after \"VR(91)=3\" unanswered", Operator::Nothing, message::WaitNotAnswered,
+         {"VR(91)=3", "VR(91)=1"}, false, false},
+        {"CancelsSlotWordRefusedOnce", nullptr, "after \"VR(91)=1\" error", Operator::CancelAtThePrompt, "",
+         {"VR(91)=3", line, "VR(91)=1", "VR(91)=1"}, true, false},
+        {"StartCommandRefused", "restart_start_refused", "after \"B1.00095R\" error", Operator::PressAtThePrompt,
+         message::CommandNotTaken("B1.00095R") + stop, {"VR(91)=3", line, "VR(91)=1", "B1.00095R", "VR(91)=1"}, true,
+         true},
+        {"SlotWordAtTheStartRefused", nullptr, "after \"VR(91)=1\" error", Operator::PressAtThePrompt,
+         message::CommandNotTaken("VR(91)=1") + stop, {"VR(91)=3", line, "VR(91)=1", "VR(91)=1"}, true, true},
+        {"RestartLineRefusedAfterAPress", "restart_program_refused", "after \"" + line + "\" error",
+         Operator::PressDuringTheRows, message::ProgramNotSent + stop, {"VR(91)=3", line, "VR(91)=1"}, true, true},
+        {"RestartLineUnanswered", nullptr, "after \"" + line + "\" unanswered", Operator::Nothing,
+         message::ProgramNotSent, {"VR(91)=3", line, "VR(91)=1"}, true, false},
+        {"PressDuringTheRowsThenCancel", nullptr, "", Operator::PressThenCancel, std::string(message::Cancelled) + stop,
+         {"VR(91)=3", "VR(91)=1"}, false, true},
+    };
+}
+
+class RestartEndTest : public RestartRowsTest, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(RestartEndTest, LeavesTheControllerReadyForAPlainStart)
+{
+    const EndCase& c = GetParam();
+    sys::Link().ReplyTimeout = 1000;   // for the lines left unanswered
+    if (!c.rule.empty()) sim->Control(c.rule);
+    screens::BlockStartForm* blocks = OpenBlockRestart();
+    ASSERT_TRUE(blocks);
+    blocks->BlockList->SetListIndex(kLine - 1);
+    lineMark = sim->LogLines().size();
+    noteMark = sim->Notes().size();
+    MessageBoxWatch boxes;
+    if (c.picture) boxes.picture = c.picture;
+    sim->Control("delay 20");   // the rows take long enough to press and cancel while they go
+    blocks->SelectButton->click();
+    screens::RestartForm* restart = RestartScreen();
+    ASSERT_TRUE(restart);
+    const auto whenRowsGo = [&] {
+        return WaitFor([&] { return !RestartScreen() || restart->Rows().Next >= 10; }, 10000) && RestartScreen();
+    };
+    const auto atThePrompt = [&] {
+        return WaitFor([&] { return !RestartScreen() || restart->Step() == screens::RestartStep::AwaitPress; },
+                       20000) &&
+               RestartScreen();
+    };
+    switch (c.does) {
+    case Operator::Nothing: break;
+    case Operator::CancelAtThePrompt:
+        ASSERT_TRUE(atThePrompt());
+        restart->ExitButton->click();
+        break;
+    case Operator::PressAtThePrompt:
+        ASSERT_TRUE(atThePrompt());
+        sim->PressCycleStart();
+        break;
+    case Operator::PressDuringTheRows:
+        ASSERT_TRUE(whenRowsGo());
+        sim->PressCycleStart();
+        break;
+    case Operator::PressThenCancel:
+        ASSERT_TRUE(whenRowsGo());
+        // The press is in force before the next line the controller reads, CANCEL's slot word.
+        sim->PressCycleStart();
+        QTest::keyClick(restart, Qt::Key_Escape);
+        break;
+    }
+    ASSERT_TRUE(WaitFor([&] { return RestartScreen() == nullptr; }, 30000));
+    sim->Control("delay 0");
+    // The link asks its own question about the line that failed first; then the restart says
+    // what the operator must know.
+    std::vector<std::string> told;
+    for (const std::string& text : boxes.texts)
+        if (text.rfind("An error occurred while talking to TRIO !", 0) != 0) told.push_back(text);
+    EXPECT_EQ(told, c.told.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.told});
+
+    const std::vector<std::string> rows = RowLinesSince(lineMark);
+    if (c.commands.size() > 2 || c.does == Operator::PressThenCancel) {
+        // Rows of the restart, then the program's first rows again.
+        ASSERT_GT(rows.size(), 20u);
+        const auto restartRows = static_cast<int>(rows.size()) - 20;
+        if (c.allRows) EXPECT_EQ(restartRows, 85);
+        EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.end() - 20), RowsOf(1, 21, 20 + restartRows));
+        EXPECT_EQ(std::vector<std::string>(rows.end() - 20, rows.end()), RowsOf(1, 1, 20));
+    } else {
+        EXPECT_EQ(rows, std::vector<std::string>{}) << "no row before the controller was told to wait";
+    }
+    EXPECT_EQ(sys::TableStreaming().LastTableRow, 20);
+    EXPECT_FALSE(screens::FormsLocked());
+
+    // The controller's own account: nothing ran, no restart, and it waits only after a press.
+    // A slot word it did not take has gone again at the polls since.
+    IdlePolls(3);
+    EXPECT_EQ(CommandsSince(lineMark), c.commands);
+    const std::string notes = NotesSince(noteMark);
+    EXPECT_EQ(RowsRun(noteMark), std::vector<std::string>{}) << notes;
+    EXPECT_EQ(notes.find("restart:"), std::string::npos) << notes;
+    EXPECT_EQ(sys::Poll().MachineRunning, c.waits) << notes;
+    if (c.waits) {
+        sim->Control("stop");
+        ASSERT_TRUE(WaitFor([] { return !sys::Poll().MachineRunning; }, 5000));
+        WaitForThePressLetGo();
+        IdlePolls(3);
+    }
+    EXPECT_FALSE(sys::TableStreaming().SlotWordDue) << "the controller has its slot";
+    EXPECT_EQ(RunWholeCycle(), WholeProgram()) << "a plain start runs every row from row 1 once";
+}
+
+INSTANTIATE_TEST_SUITE_P(Restart, RestartEndTest, ::testing::ValuesIn(EndCases()),
+                         [](const testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+
+// Cycle start pressed after the poll last read the status, just before SELECT: the status read
+// right before "VR(91)=3" sees the machine running and refuses the restart as the opening does,
+// before anything is sent. The plain run that the press started goes on unharmed: its rows
+// stream in order, none of the restart's, and every row runs once.
+TEST_F(RestartRowsTest, ACycleStartJustBeforeTheWaitRefusesTheRestartAndTheRunGoesOn)
+{
+    screens::BlockStartForm* blocks = OpenBlockRestart();
+    ASSERT_TRUE(blocks);
+    blocks->BlockList->SetListIndex(kLine - 1);
+    lineMark = sim->LogLines().size();
+    noteMark = sim->Notes().size();
+    MessageBoxWatch boxes;
+    boxes.picture = "restart_refused_busy";
+    ASSERT_FALSE(sys::Poll().MachineRunning);
+    sim->PressCycleStart();
+    blocks->SelectButton->click();
+    ASSERT_TRUE(WaitFor([&] { return RestartScreen() == nullptr && !boxes.texts.empty(); }, 10000));
+    EXPECT_EQ(boxes.texts, std::vector<std::string>{screens::restart_message::MachineBusy});
+    EXPECT_EQ(CommandsSince(lineMark), std::vector<std::string>{}) << "no VR(91)=3";
+
+    WaitForTheCycleEnd(noteMark);
+    const std::string notes = NotesSince(noteMark);
+    EXPECT_NE(notes.find("cycle start: slot 1 from block 1"), std::string::npos) << notes;
+    ExpectNoFault(notes);
+    EXPECT_EQ(RowsRun(noteMark), WholeProgram());
+    std::vector<std::string> rows = RowsOf(1, 21, 105);
+    const std::vector<std::string> first = RowsOf(1, 1, 20);
+    rows.insert(rows.end(), first.begin(), first.end());
+    EXPECT_EQ(RowLinesSince(lineMark), rows) << "the run's own rows once, in order, then the first rows again";
+    EXPECT_EQ(CommandsSince(lineMark), std::vector<std::string>{});
+}
+
+// Once the start command has gone the poll follows the run at once: its first query is the
+// very next line the controller receives, however long the poll timer's first interval.
+TEST_F(RestartRowsTest, TheFirstPollAfterTheStartCommandComesAtOnce)
+{
+    screens::BlockStartForm* blocks = OpenBlockRestart();
+    ASSERT_TRUE(blocks);
+    blocks->BlockList->SetListIndex(kLine - 1);
+    lineMark = sim->LogLines().size();
+    noteMark = sim->Notes().size();
+    sys::Link().FirstPollInterval = 60000;
+    blocks->SelectButton->click();
+    screens::RestartForm* restart = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        return (restart = RestartScreen()) && restart->Step() == screens::RestartStep::AwaitPress;
+    }, 10000));
+    sim->PressCycleStart();
+    ASSERT_TRUE(WaitFor([] { return RestartScreen() == nullptr; }, 10000));
+    const auto startAt = [this] {
+        const std::vector<std::string> log = sim->LogLines();
+        return std::find(log.begin() + static_cast<std::ptrdiff_t>(lineMark), log.end(), "B1.00095R") - log.begin();
+    };
+    ASSERT_TRUE(WaitFor([&] { return static_cast<size_t>(startAt()) + 1 < sim->LogLines().size(); }, 20000))
+        << "nothing after the start command";
+    EXPECT_EQ(sim->LogLines()[static_cast<size_t>(startAt()) + 1], "? VR(19)");
+    sys::Link().FirstPollInterval = 10;
+    WaitForTheCycleEnd(noteMark);
+    ExpectRestartedFrom(NotesSince(noteMark), 1, kBlock);
+    EXPECT_EQ(RowsRun(noteMark), RowsFromBlock(1, kBlock));
 }
 
 } // namespace

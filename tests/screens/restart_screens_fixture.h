@@ -240,6 +240,15 @@ protected:
             return notes.find("cycle complete") != std::string::npos || notes.find("cycle ended") != std::string::npos;
         }, 30000)) << NotesSince(noteMark);
         EXPECT_TRUE(WaitFor([] { return !sys::Poll().MachineRunning; }, 5000));
+        WaitForThePressLetGo();
+    }
+
+    // The poll has seen cycle start let go. The controller's clock moves with the lines it
+    // receives, so a press stays held for some hundred lines, through a short cycle or a stop,
+    // and a restart refuses while it is held.
+    static void WaitForThePressLetGo()
+    {
+        EXPECT_TRUE(WaitFor([] { return (sys::Poll().StatusWord & sys::StatusCycleStart) == 0; }, 10000));
     }
 
     // Waits until the poll has run `count` more times (each reads the status word first).
@@ -268,8 +277,37 @@ protected:
         }, 10000)) << NotesSince(noteMark);
         sim->Control("stop");
         ASSERT_TRUE(WaitFor([] { return !sys::Poll().MachineRunning; }, 5000));
+        WaitForThePressLetGo();
         IdlePolls(5);
     }
+};
+
+// While it lives, every message box that comes up is answered with its first button as soon
+// as it has opened, and its text kept, in order; a box nobody expected therefore never leaves
+// a test waiting in its modal loop.
+class MessageBoxWatch {
+public:
+    MessageBoxWatch()
+    {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            platform::Form* box = OpenedModalForm();
+            if (!box) return;
+            texts.push_back(screens::Warning().WarningText);
+            if (!picture.empty()) GrabToPng(box, picture);
+            box->Unload();
+        });
+        timer_.start();
+    }
+    MessageBoxWatch(const MessageBoxWatch&) = delete;
+    MessageBoxWatch& operator=(const MessageBoxWatch&) = delete;
+
+    std::vector<std::string> texts;
+    // Each box's picture goes to screens-png under this name: the last one shown stays there.
+    std::string picture;
+
+private:
+    QTimer timer_;
 };
 
 // A restart as the controller saw it.

@@ -411,6 +411,46 @@ TEST_P(X11RestartTest, EscDuringTheLastRowsExchangeStopsTheRestart)
     EXPECT_EQ(sys::TableStreaming().LastTableRow, 20);
 }
 
+// Cycle start pressed on the machine while the rows go, then Esc: nothing of the restart runs
+// and the controller gets its slot back, but it took the press and waits for a start command
+// that will not come. The operator is told to stop the cycle, and Return answers the box.
+TEST_P(X11RestartTest, CycleStartThenEscTellsTheOperatorToStopTheCycle)
+{
+    size_t mark = 0;
+    screens::RestartForm* restart = SelectLongRestart(50, mark);
+    ASSERT_TRUE(restart);
+    ASSERT_TRUE(WaitFor([&] { return restart->Rows().Next >= 3; }, kPatience));
+    const size_t noteMark = sim->Notes().size();
+    std::string told;
+    bool boxHadKeyboard = false;
+    bool closedByReturn = false;
+    AnswerModal([&](platform::Form* box) {
+        told = screens::Warning().WarningText;
+        boxHadKeyboard = WaitFor([box] { return QApplication::activeWindow() == box; }, kPatience);
+        GrabXScreen("restart_cancelled_controller_waits");
+        Press("Return");
+        // A box Return did not close would hold the test in its modal loop.
+        closedByReturn = WaitFor([] { return OpenedModalForm() == nullptr; }, kPatience);
+        if (!closedByReturn) box->Unload();
+    });
+    sim->PressCycleStart();
+    Press("Escape");
+    ASSERT_TRUE(Closed("RestartForm"));
+    sim->Control("delay 0");
+
+    EXPECT_TRUE(boxHadKeyboard);
+    EXPECT_TRUE(closedByReturn);
+    EXPECT_EQ(told, std::string(screens::restart_message::Cancelled) + screens::restart_message::StopTheCycle);
+    EXPECT_EQ(CommandsSince(mark), (std::vector<std::string>{"VR(91)=3", "VR(91)=1"}));
+    const std::string notes = sim->Notes().substr(noteMark);
+    EXPECT_NE(notes.find("cycle start: waiting for the restart command"), std::string::npos) << notes;
+    EXPECT_EQ(notes.find("run block"), std::string::npos) << "nothing moves\n" << notes;
+    EXPECT_EQ(sys::TableStreaming().LastTableRow, 20);
+    EXPECT_TRUE(WaitFor([this] { return QApplication::activeWindow() == main; }, kPatience));
+    sim->Control("stop");
+    EXPECT_TRUE(WaitFor([] { return !sys::Poll().MachineRunning; }, kPatience));
+}
+
 INSTANTIATE_TEST_SUITE_P(ReplyDelay, X11RestartTest, ::testing::Values(0, 5),
                          [](const testing::TestParamInfo<int32_t>& info) {
                              return "Ms" + std::to_string(info.param);

@@ -589,6 +589,25 @@ TEST(ControllerSimScript, ShapesReplies)
     EXPECT_EQ(b.received.back(), "");
 }
 
+// A line whose answer is lost on the way back was carried out all the same: the front end
+// cannot tell it from a line that never arrived, the controller can.
+TEST(ControllerSimScript, AnUnansweredLineIsRunAllTheSame)
+{
+    Bench b(Script("after \"VR(91)=3\" unanswered\n"));
+    EXPECT_EQ(b.Ask("VR(91)=3"), "");
+    b.RunUntil(b.now + 1000);
+    EXPECT_EQ(b.Output(), "") << "no answer ever comes";
+    EXPECT_EQ(b.Value("VR(91)"), 3);
+    EXPECT_EQ(b.Ask("VR(91)=3"), "VR(91)=3\r\n>>") << "after fires once";
+
+    b.session.Control("unanswered", b.now);
+    EXPECT_EQ(b.Ask("VR(91)=1"), "");
+    EXPECT_EQ(b.Ask("VR(7)=4"), "");
+    b.session.Control("talk", b.now);
+    EXPECT_EQ(b.Value("VR(91)"), 1);
+    EXPECT_EQ(b.Value("VR(7)"), 4);
+}
+
 TEST(ControllerSimScript, ControlChannelAndOptions)
 {
     Bench b({}, SessionOptions{50, true});

@@ -53,7 +53,8 @@ const char kUsage[] =
     "  --set COMMAND          run COMMAND (e.g. VR(59)=1000) before the line opens; repeatable\n"
     "SIGUSR1 presses cycle start; SIGTERM, SIGINT and SIGHUP end the simulator.\n"
     "Script rules: at MS ACTION | after \"LINE\" [+MS] ACTION | each \"LINE\" [+MS] ACTION\n"
-    "Actions: set COMMAND, start [MS], stop, error, ok, silent, talk, delay MS, send \"TEXT\", hangup MS, quit\n";
+    "Actions: set COMMAND, start [MS], stop, error, ok, silent, talk, unanswered, delay MS, send \"TEXT\",\n"
+    "         hangup MS, quit\n";
 
 struct Options {
     std::string link, log, script, control;

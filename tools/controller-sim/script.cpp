@@ -96,6 +96,7 @@ bool ParseAction(const std::string& text, Action& action, std::string& error)
     static constexpr Simple simple[] = {
         {"stop", Action::Stop}, {"error", Action::Error}, {"ok", Action::Ok},
         {"silent", Action::Silent}, {"talk", Action::Talk}, {"quit", Action::Quit},
+        {"unanswered", Action::Unanswered},
     };
     for (const Simple& s : simple) {
         if (word == s.word) {

@@ -15,7 +15,9 @@
 //   ok              ends "error"
 //   silent          after/each: that line is not answered and not run; at: no line from then
 //                   on, until "talk"
-//   talk            ends "silent"
+//   talk            ends "silent" and "unanswered"
+//   unanswered      after/each: that line is run but its answer never comes (lost on the way
+//                   back); at: every line from then on, until "talk"
 //   delay MS        after/each: that reply comes MS late; at: every reply from then on
 //                   ("delay 0" ends it)
 //   send "TEXT"     writes TEXT to the line unasked (escapes \r \n \t \0 \\ \" \xHH)
@@ -29,13 +31,13 @@
 namespace cordalis::sim {
 
 struct Action {
-    enum Kind { Set, Start, Stop, Error, Ok, Silent, Talk, Delay, Send, Hangup, Quit };
+    enum Kind { Set, Start, Stop, Error, Ok, Silent, Talk, Delay, Send, Hangup, Quit, Unanswered };
     Kind kind = Set;
     std::string text;  // the command of set, the bytes of send
     int64_t ms = 0;    // delay, hangup; start: how long the button is held, -1 the press time
 
-    // error, silent and delay change the reply to the line that fires them.
-    bool ShapesReply() const { return kind == Error || kind == Silent || kind == Delay; }
+    // error, silent, unanswered and delay change the reply to the line that fires them.
+    bool ShapesReply() const { return kind == Error || kind == Silent || kind == Unanswered || kind == Delay; }
 };
 
 struct Rule {

@@ -91,6 +91,7 @@ void Session::HandleLine(const std::string& line, int64_t now, int64_t arrivedUs
     controller_.LineReceived();
 
     bool silent = silent_;
+    bool unanswered = unanswered_;
     bool failing = failing_;
     int64_t delay = delayMs_;
     std::vector<const Rule*> fired;
@@ -104,6 +105,8 @@ void Session::HandleLine(const std::string& line, int64_t now, int64_t arrivedUs
         }
         if (rule.action.kind == Action::Silent)
             silent = true;
+        else if (rule.action.kind == Action::Unanswered)
+            unanswered = true;
         else if (rule.action.kind == Action::Error)
             failing = true;
         else
@@ -119,8 +122,9 @@ void Session::HandleLine(const std::string& line, int64_t now, int64_t arrivedUs
             result = controller_.Run(line, now);
         }
         // The controller answers a line once it has come in whole; the delay is its own
-        // time on top of the wire's.
-        Write(Answer(line, result), arrivedUs + delay * 1000);
+        // time on top of the wire's. An answer lost on the way back never comes.
+        if (!unanswered)
+            Write(Answer(line, result), arrivedUs + delay * 1000);
     }
     for (const Rule* rule : fired) {
         if (rule->laterMs > 0)
@@ -144,7 +148,8 @@ void Session::RunAction(const Action& action, int64_t now)
     case Action::Error: failing_ = true; break;
     case Action::Ok: failing_ = false; break;
     case Action::Silent: silent_ = true; break;
-    case Action::Talk: silent_ = false; break;
+    case Action::Talk: silent_ = unanswered_ = false; break;
+    case Action::Unanswered: unanswered_ = true; break;
     case Action::Delay: delayMs_ = action.ms; break;
     case Action::Send: Write(action.text, now * 1000); break;
     case Action::Hangup: hangupMs_ = action.ms; break;

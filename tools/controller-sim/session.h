@@ -79,6 +79,7 @@ private:
     std::string pending_;
     bool lastWasCr_ = false;
     bool silent_ = false;
+    bool unanswered_ = false;   // lines are run, their answers never come
     bool failing_ = false;
     int64_t delayMs_ = 0;
     bool quit_ = false;

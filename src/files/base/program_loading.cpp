@@ -88,7 +88,10 @@ void MakeSlotLive(int16_t n)
     plot::ViewZoomed(n) = false;
     sys::PlotView().RedrawPlot(n);
 
-    // A table file that cannot be read is reported; the slot is loaded all the same.
+    // The controller has its slot back from an ended restart before anything of the new
+    // program goes. A table file that cannot be read is reported; the slot is loaded all the
+    // same.
+    (void)sys::SendDueSlotWord();
     sys::StartSlotTable(n, true);
     sys::Download("VR(91)=" + sys::IntToText(n));
     sys::Download("VR(87)=" + sys::FormatNumber(slot.LoadPointY, 2));

@@ -253,8 +253,13 @@ Status DownParameters(const std::string& directory, const std::string& fileName)
 
 bool Download(const std::string& text)
 {
+    return SendCommand(text) == CommandReply::Taken;
+}
+
+CommandReply SendCommand(const std::string& text)
+{
     LinkState& link = Link();
-    if (!link.LinkEnabled) return false;
+    if (!link.LinkEnabled) return CommandReply::Unanswered;
     const std::string line = Trim(text);
     if (link.InExchange) {
         platform::SerialPort& port = platform::TrioForm().TComm;
@@ -264,12 +269,13 @@ bool Download(const std::string& text)
             // away by the resynchronisation that follows the question.
             (void)port.Write(line + "\r");
             (void)LogComms("Download", line, "", false);
-            return false;
+            return CommandReply::Unanswered;
         }
         link.PendingDownloads.push_back(line);
-        return false;
+        return CommandReply::Unanswered;
     }
     bool good = false;
+    bool refused = false;
     {
         ExchangeScope exchange;
         std::string reply;
@@ -277,11 +283,12 @@ bool Download(const std::string& text)
             SendTrioLine(line);
             LockedDelay(link.ReplyDelay);
             good = GetTrio(reply);
+            refused = reply.find('%') != std::string::npos;
         }
         (void)LogComms("Download", line, reply, good);
     }
     SendPendingDownloads();
-    return good;
+    return good ? CommandReply::Taken : refused ? CommandReply::Refused : CommandReply::Unanswered;
 }
 
 bool GetRspnsBln(const std::string& name)

@@ -58,6 +58,14 @@ platform::Status DownParameters(const std::string& directory, const std::string&
 // one ends).
 bool Download(const std::string& text);
 
+// What became of a command line. A refused line ("%" in the reply) was not carried out; a line
+// left unanswered (no prompt within the reply time-out, a port that failed under it) may have
+// reached the controller and been carried out all the same; a line that was never written
+// (the link off, the port closed, an exchange under way) counts as unanswered too.
+enum class CommandReply { Taken, Refused, Unanswered };
+// Download, telling a refusal from a line that went unanswered.
+CommandReply SendCommand(const std::string& text);
+
 // Ask for the value of one controller variable ("VR(19)", "MPOS AXIS(0)"). Each answers 0
 // (false) when the link is off, the exchange fails, the reply is too short or the value does
 // not fit the result; LinkState::LastQueryGood tells whether the value is real.

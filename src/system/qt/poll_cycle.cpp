@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -272,6 +273,22 @@ void PollTick()
         return;
     }
     RunTick();
+}
+
+void PollAtOnce()
+{
+    // How soon a tick held back by an exchange or a wait looks again.
+    constexpr int kBusyRetryMs = 5;
+    platform::IntervalTimer* timer = &platform::TrioForm().PollTimer;
+    QTimer::singleShot(0, timer, [timer] {
+        if (!Poll().PollingActive || !timer->Ticking()) return;
+        PollState& p = Poll();
+        if (p.InPoll || ExchangeInProgress() || platform::WaitDepth() > 0 || TableStreaming().RestartRowsGoing) {
+            QTimer::singleShot(kBusyRetryMs, timer, [] { PollAtOnce(); });
+            return;
+        }
+        PollTick();
+    });
 }
 
 void ConnectPollTimer()

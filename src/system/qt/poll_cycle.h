@@ -94,6 +94,11 @@ void PollController();
 // or the active slot changed, then records them as shown.
 void UpdateCurrentBlock(int16_t& block);
 
+// The next poll tick runs as soon as the event loop is free, not a poll interval later: never
+// inside an exchange, a wait or another tick (it waits for them to end), and only while the
+// poll timer runs. The timer goes on at its interval after it.
+void PollAtOnce();
+
 // Connects the poll timer of the link host to the tick handler (RestartPolling does it;
 // calling it again does nothing).
 void ConnectPollTimer();

@@ -97,6 +97,15 @@ bool SpansMeet(const SlotTableMap::Span& a, const SlotTableMap::Span& b)
     return a.Index < b.Index + b.Count && b.Index < a.Index + a.Count;
 }
 
+// The first row of `block` (from 1) in a map of `known` rows; a block past the map's last is
+// the end row, the last.
+int32_t BlockFirstRow(const SlotTableMap& map, int16_t block, int32_t known)
+{
+    const auto blocks = static_cast<int32_t>(map.BlockLastRow.size());
+    if (block > blocks) return known;
+    return block > 1 ? map.BlockLastRow[static_cast<size_t>(block - 2)] + 1 : 1;
+}
+
 // Slot n's table file, opened for reading, named as the breadcrumb first.
 platform::Result<platform::RecordFile> OpenTableFile(int16_t n)
 {
@@ -151,6 +160,8 @@ void SwitchTo(int16_t slot)
 {
     ProgramSlotsState& slots = ProgramSlots();
     LinkHooks& hooks = LinkHook();
+    // The old slot back first, when the controller has not taken it yet.
+    (void)SendDueSlotWord();
 
     hooks.RefreshBatchCounters();
     (void)SaveBatchCounters(slots.ActiveSlot, Slot(slots.ActiveSlot).Counters);
@@ -330,6 +341,8 @@ const SlotTableMap& LoadedTableMap(int16_t n)
 
 void KeepTableAhead(int16_t& block, int16_t& last)
 {
+    // No row goes before the controller has its slot back.
+    if (!SendDueSlotWord()) return;
     SendDueEndRows();
     if (block < 0) return;
     const int16_t active = ProgramSlots().ActiveSlot;
@@ -371,13 +384,9 @@ int16_t RestartStreamFrom(const SlotTableMap& map, int16_t block, int16_t last)
     const auto blocks = static_cast<int32_t>(map.BlockLastRow.size());
     if (!map.Loaded || known == 0 || last > known) return 0;
     // The block's rows: a block past the last is the end row.
-    int32_t first = known;
-    int32_t own = known;
-    if (block <= blocks) {
-        const int32_t b = std::max<int32_t>(block, 1);
-        own = map.BlockLastRow[static_cast<size_t>(b - 1)];
-        first = b > 1 ? map.BlockLastRow[static_cast<size_t>(b - 2)] + 1 : 1;
-    }
+    const int16_t b = std::max<int16_t>(block, 1);
+    const int32_t first = BlockFirstRow(map, b, known);
+    const int32_t own = b <= blocks ? map.BlockLastRow[static_cast<size_t>(b - 1)] : known;
     if (first > last) return last;
     // Rows go round the ring in order, so a row sent after the block's own rows takes their
     // place only by meeting one of them; a row whose place is not known may have.
@@ -410,20 +419,23 @@ RestartRowPlan PlanRestartRows(int16_t block)
     }
     if (!Link().LinkEnabled) return plan;
     plan.From = RestartStreamFrom(map, block, streaming.LastTableRow);
-    const int16_t upTo = TableRowsDue(map, block, plan.From, Link().TableLookAhead, Slot(active).TableRowCount);
-    if (upTo <= plan.From) return plan;
+    const int16_t rowCount = Slot(active).TableRowCount;
+    const int16_t upTo = TableRowsDue(map, block, plan.From, Link().TableLookAhead, rowCount);
 
-    // Every row from the restart's first to the program's last is read now: the file may have
-    // been cut or changed since the map was made, and a row found missing half way through the
-    // rows, or later while the program runs, would stop the sheet part cut.
+    // Every row from the restart's first to the program's last is read now, also when the
+    // controller holds every row due already: the file may have been cut or changed since the
+    // map was made, and a row found missing half way through the rows, or later while the
+    // program runs, would stop the sheet part cut.
     auto file = OpenTableFile(active);
     if (!file) {
         plan.Error = file.error().Text();
         return plan;
     }
     const std::string path = SlotFilePath(active, "tbl");
-    plan.Rows.reserve(static_cast<size_t>(upTo - plan.From));
-    for (int32_t row = plan.From + 1; row <= Slot(active).TableRowCount; ++row) {
+    plan.Rows.reserve(static_cast<size_t>(std::max(upTo - plan.From, 0)));
+    const int32_t checkFrom =
+        std::max<int32_t>(std::min<int32_t>(plan.From + 1, BlockFirstRow(map, std::max<int16_t>(block, 1), rowCount)), 1);
+    for (int32_t row = checkFrom; row <= rowCount; ++row) {
         if (row > file->Count()) {
             plan.Error = "Row " + std::to_string(row) + " is not in " + path + " (" + std::to_string(file->Count()) +
                          " rows)";
@@ -436,7 +448,7 @@ RestartRowPlan PlanRestartRows(int16_t block)
                              : text.error().Text();
             break;
         }
-        if (row <= upTo) plan.Rows.push_back(std::move(*text));
+        if (row > plan.From && row <= upTo) plan.Rows.push_back(std::move(*text));
     }
     (void)file->Close();
     if (!plan.Error.empty()) plan.Rows.clear();
@@ -482,6 +494,11 @@ void EndRestartRows()
     TableStreaming().RestartRowsGoing = false;
 }
 
+void HoldPollUntilRestartEnds()
+{
+    TableStreaming().RestartRowsGoing = true;
+}
+
 RestartRows SendRestartRows(int16_t block)
 {
     RestartRows result;
@@ -514,6 +531,30 @@ void RestartDropped()
     run.RestartWaiting = false;
     run.Anchored = run.SavedAnchored;
     run.FirstBlock = run.SavedFirstBlock;
+}
+
+CommandReply SendRestartWait()
+{
+    const CommandReply reply = SendCommand("VR(91)=3");
+    if (reply != CommandReply::Refused) TableStreaming().SlotWordDue = false;
+    return reply;
+}
+
+bool GiveSlotBack()
+{
+    TableStreaming().SlotWordDue = true;
+    return SendDueSlotWord();
+}
+
+bool SendDueSlotWord()
+{
+    TableStreamingState& streaming = TableStreaming();
+    if (!Link().LinkEnabled) streaming.SlotWordDue = false;
+    if (!streaming.SlotWordDue) return true;
+    // Sent inside another exchange it would only wait behind it, taken for unanswered.
+    if (ExchangeInProgress()) return false;
+    if (Download("VR(91)=" + IntToText(ProgramSlots().ActiveSlot))) streaming.SlotWordDue = false;
+    return !streaming.SlotWordDue;
 }
 
 bool WritesIntoTableRing(const std::string& command)

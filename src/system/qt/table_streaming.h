@@ -34,6 +34,7 @@
 
 #include "platform/file_result.h"
 #include "system/program_slots.h"
+#include "system/qt/controller_link.h"
 
 namespace cordalis::sys {
 
@@ -86,8 +87,13 @@ struct TableStreamingState {
     int32_t ReportedRow = 0;
     RunStart Run;
     // A restart's rows are going one at a time: the poll holds back until they are over, and
-    // after a row the controller refused until the restart has ended (RestartDropped).
+    // after a row or restart line the controller refused until the restart has ended
+    // (RestartDropped).
     bool RestartRowsGoing = false;
+    // The controller has not yet taken its slot back ("VR(91)=" the active slot) after a
+    // restart that ended without its start command: it goes again at every poll, before any
+    // row, until it is taken.
+    bool SlotWordDue = false;
 };
 
 TableStreamingState& TableStreaming();
@@ -131,8 +137,9 @@ void SelectActiveSlot(int16_t& slot);
 // cannot be read is reported and comes back as an error; the rows before it are sent.
 platform::Status DownloadTable(int16_t n, int16_t& last, int16_t upTo, bool busy);
 
-// Once a poll: sends the end rows still due, then keeps the active slot's rows up to
-// TableRowsDue for the executing block. A negative block sends no rows but the end rows.
+// Once a poll: sends the slot word still due (nothing more while the controller has not taken
+// it), the end rows still due, then keeps the active slot's rows up to TableRowsDue for the
+// executing block. A negative block sends no rows but the end rows.
 void KeepTableAhead(int16_t& block, int16_t& last);
 
 // The block the poll's look-ahead counts from (RunStart above), given this poll's VR(81),
@@ -175,8 +182,9 @@ struct RestartRowPlan {
 };
 
 // Works out and reads the active slot's rows for a restart from `block`. Without a map of the
-// slot's rows nobody can say which rows are the block's, and without every row from the first
-// due to the program's last the run cannot go on to its end: either refuses the restart
+// slot's rows nobody can say which rows are the block's, and without every row from the
+// restart block's first (or the first due, when that is earlier) to the program's last the run
+// cannot go on to its end, also when no row is due: either refuses the restart
 // (Error: "Row 761 is not in <path> (760 rows)", "Row 300 of <path> is not a table row", or
 // why the file cannot be read). With the link off there are no rows.
 RestartRowPlan PlanRestartRows(int16_t block);
@@ -199,6 +207,9 @@ enum class RestartRowResult {
 RestartRowResult SendNextRestartRow(RestartRowPlan& plan);
 // The restart's rows are over (all sent, refused or cancelled): the poll may tick again.
 void EndRestartRows();
+// The controller refused a restart's line (or left it unanswered) after its rows: as after a
+// refused row, the poll holds back until RestartDropped.
+void HoldPollUntilRestartEnds();
 
 struct RestartRows {
     bool Sent = false;      // rows went out for the restart (a cancel then rewinds the table)
@@ -214,6 +225,22 @@ void RestartStarted();
 // The restart ended without its start command (cancelled, refused): the look-ahead counts
 // from where it did before, unless the table is started again (RewindTable).
 void RestartDropped();
+
+// ---- the controller's slot word around a restart ------------------------------------------
+//
+// "VR(91)=3" makes the controller wait for a restart: a cycle start then waits for the start
+// command, whatever the slot's table holds. A restart that ends without its start command
+// gives the slot back ("VR(91)=" the active slot), or a plain cycle start would wait for a
+// start command that never comes. The controller may refuse that word or leave it unanswered:
+// it is then due, and goes again at the following polls, before any row, until taken.
+
+// "VR(91)=3". Unless the controller refused it, a slot word still due is dropped: it would undo
+// the wait (the restart gives the slot back when it ends).
+CommandReply SendRestartWait();
+// "VR(91)=" the active slot; due until the controller takes it. True when it was taken now.
+bool GiveSlotBack();
+// The slot word still due, sent again: true when none is due any more (nothing is sent then).
+bool SendDueSlotWord();
 
 // Whether a TABLE command (as a restart program writes it, "TABLE (n,...)" with or without the
 // blank) stores a value inside a slot's ring of table memory, where it could take the place of
