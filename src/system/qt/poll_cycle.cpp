@@ -282,8 +282,7 @@ void PollAtOnce()
     platform::IntervalTimer* timer = &platform::TrioForm().PollTimer;
     QTimer::singleShot(0, timer, [timer] {
         if (!Poll().PollingActive || !timer->Ticking()) return;
-        PollState& p = Poll();
-        if (p.InPoll || ExchangeInProgress() || platform::WaitDepth() > 0 || TableStreaming().RestartRowsGoing) {
+        if (TickHeldBack()) {
             QTimer::singleShot(kBusyRetryMs, timer, [] { PollAtOnce(); });
             return;
         }
