@@ -32,9 +32,9 @@ protected:
         ASSERT_EQ(sys::TableStreaming().LastTableRow, 20);
     }
 
-    // BLOCK RESTART at N95 with the controller answering late, SELECT, and the restart screen
-    // once `rows` of its rows have gone.
-    screens::RestartForm* SelectWithRowsGoing(size_t rows)
+    // BLOCK RESTART open with N95 chosen; what the controller receives and notes from here on is
+    // counted from lineMark and noteMark.
+    screens::BlockStartForm* OpenAtTheLine()
     {
         screens::BlockStartForm* blocks = OpenBlockRestart();
         if (!blocks) return nullptr;
@@ -42,6 +42,15 @@ protected:
         blocks->BlockList->SetListIndex(kLine - 1);
         lineMark = sim->LogLines().size();
         noteMark = sim->Notes().size();
+        return blocks;
+    }
+
+    // BLOCK RESTART at N95 with the controller answering late, SELECT, and the restart screen
+    // once `rows` of its rows have gone.
+    screens::RestartForm* SelectWithRowsGoing(size_t rows)
+    {
+        screens::BlockStartForm* blocks = OpenAtTheLine();
+        if (!blocks) return nullptr;
         sim->Control("delay 20");
         blocks->SelectButton->click();
         screens::RestartForm* restart = nullptr;
@@ -325,11 +334,8 @@ TEST_P(RestartEndTest, LeavesTheControllerReadyForAPlainStart)
     const EndCase& c = GetParam();
     sys::Link().ReplyTimeout = 1000;   // for the lines left unanswered
     if (!c.rule.empty()) sim->Control(c.rule);
-    screens::BlockStartForm* blocks = OpenBlockRestart();
+    screens::BlockStartForm* blocks = OpenAtTheLine();
     ASSERT_TRUE(blocks);
-    blocks->BlockList->SetListIndex(kLine - 1);
-    lineMark = sim->LogLines().size();
-    noteMark = sim->Notes().size();
     MessageBoxWatch boxes;
     if (c.picture) boxes.picture = c.picture;
     sim->Control("delay 20");   // the rows take long enough to press and cancel while they go
@@ -415,11 +421,8 @@ INSTANTIATE_TEST_SUITE_P(Restart, RestartEndTest, ::testing::ValuesIn(EndCases()
 // stream in order, none of the restart's, and every row runs once.
 TEST_F(RestartRowsTest, ACycleStartJustBeforeTheWaitRefusesTheRestartAndTheRunGoesOn)
 {
-    screens::BlockStartForm* blocks = OpenBlockRestart();
+    screens::BlockStartForm* blocks = OpenAtTheLine();
     ASSERT_TRUE(blocks);
-    blocks->BlockList->SetListIndex(kLine - 1);
-    lineMark = sim->LogLines().size();
-    noteMark = sim->Notes().size();
     MessageBoxWatch boxes;
     boxes.picture = "restart_refused_busy";
     ASSERT_FALSE(sys::Poll().MachineRunning);
@@ -445,11 +448,8 @@ TEST_F(RestartRowsTest, ACycleStartJustBeforeTheWaitRefusesTheRestartAndTheRunGo
 // very next line the controller receives, however long the poll timer's first interval.
 TEST_F(RestartRowsTest, TheFirstPollAfterTheStartCommandComesAtOnce)
 {
-    screens::BlockStartForm* blocks = OpenBlockRestart();
+    screens::BlockStartForm* blocks = OpenAtTheLine();
     ASSERT_TRUE(blocks);
-    blocks->BlockList->SetListIndex(kLine - 1);
-    lineMark = sim->LogLines().size();
-    noteMark = sim->Notes().size();
     sys::Link().FirstPollInterval = 60000;
     blocks->SelectButton->click();
     screens::RestartForm* restart = nullptr;
