@@ -18,6 +18,7 @@
 #include "system/qt/controller_link.h"
 #include "system/qt/machine_displays.h"
 #include "system/qt/poll_cycle.h"
+#include "system/qt/slot_word.h"
 #include "system/qt/table_streaming.h"
 #include "system/utility.h"
 
@@ -34,11 +35,6 @@ constexpr int32_t kGreen = 0x00FF00;
 constexpr const char* kCycleStartPrompt = " PRESS  CYCLE START";
 // How soon a step held back by another handler's exchange looks again.
 constexpr int kBusyRetryMs = 5;
-
-std::string SlotText()
-{
-    return sys::IntToText(sys::ProgramSlots().ActiveSlot);
-}
 
 } // namespace
 
@@ -143,6 +139,9 @@ void RestartForm::Refuse(const std::string& why)
 {
     cancelled_ = true;
     refusal_ = why;
+    // With a reply delay a tick could come before the restart ends, and send the rest of the
+    // restart's rows itself.
+    sys::HoldPollUntilRestartEnds();
 }
 
 void RestartForm::PrepareRows()
@@ -157,7 +156,6 @@ void RestartForm::SendRow()
 {
     switch (sys::SendNextRestartRow(rows_)) {
     case sys::RestartRowResult::Sent:
-        rowsSent_ = true;
         if (rows_.Next < rows_.Rows.size()) {
             ShowRowCount();
         } else {
@@ -166,9 +164,8 @@ void RestartForm::SendRow()
         }
         break;
     case sys::RestartRowResult::Refused:
-        // A row that was not answered may still have reached the ring: the table is started
-        // again when the restart ends, and until then the poll sends no rows of its own.
-        rowsSent_ = true;
+        // A row that was not answered may still have reached the ring: the program's first
+        // rows go back when the restart ends.
         Refuse(restart_message::RowsNotSent);
         break;
     case sys::RestartRowResult::Busy:
@@ -195,16 +192,18 @@ void RestartForm::DownRestartProgram()
     }
     if (!sys::Link().LinkEnabled) return;
     auto commands = RestartTableCommands(RestartProgramPath());
-    if (!commands) return;
+    if (!commands) {
+        // Without its restart program the run must not start.
+        Refuse("\nCan Not Restart\n\n" + commands.error().Text());
+        return;
+    }
     // The closing line stores -999 at the index of the row count; where that index lies in a
     // slot's ring it would end the run at a row still to come, so it stays in the file only.
     for (const std::string& command : *commands) {
         if (sys::WritesIntoTableRing(command)) continue;
         if (sys::SendCommand(command) == sys::CommandReply::Taken) continue;
         // Without its restart program the run must not start: the restart ends as on a
-        // refused row, the poll held back until the screen has closed and the table rewound.
-        sys::HoldPollUntilRestartEnds();
-        rowsSent_ = true;
+        // refused row.
         Refuse(restart_message::ProgramNotSent);
         return;
     }
@@ -235,17 +234,16 @@ void RestartForm::GetGoing()
             return;
         case sys::CommandReply::Unanswered:
             // The controller may wait for the restart all the same: it gets its slot back.
-            armed_ = waitSent_ = true;
             Refuse(restart_message::WaitNotAnswered);
             return;
-        case sys::CommandReply::Taken: armed_ = waitSent_ = true; break;
+        case sys::CommandReply::Taken: break;
         }
     }
     // Only a status word read after this command tells of this restart's cycle start.
     armedAtRead_ = sys::Poll().StatusReads;
     // The controller runs whatever its ring holds where the restart block's rows belong, so
     // they go out before Restart.tbx, which then names the rows sent.
-    rowsSent_ = sys::BeginRestartRows(rows_);
+    (void)sys::BeginRestartRows(rows_);
     if (!rows_.Rows.empty()) ShowRowCount();
 }
 
@@ -304,40 +302,30 @@ void RestartForm::StartRun()
 {
     // From here on CANCEL has nothing left to stop.
     starting_ = true;
-    const std::string slotWord = "VR(91)=" + SlotText();
-    if (sys::SendCommand(slotWord) == sys::CommandReply::Refused) {
+    if (sys::SendStartSlotWord() == sys::CommandReply::Refused) {
         // The controller would go on in a slot it did not take: no start command.
-        Refuse(restart_message::CommandNotTaken(slotWord));
+        Refuse(restart_message::CommandNotTaken(sys::SlotWordCommand(sys::ProgramSlots().ActiveSlot)));
         return;
     }
     const std::string command = StartCommand(sys::ProgramSlots().ActiveSlot, processing::RestartFromBlock());
     if (sys::SendCommand(command) == sys::CommandReply::Refused) {
         // The controller took the press and waits for a start command that did not come.
-        mustStop_ = true;
         Refuse(restart_message::CommandNotTaken(command));
         return;
     }
     // A start command left unanswered may have reached the controller: it counts as started,
     // and the poll follows the run.
     started_ = true;
-    armed_ = false;
     sys::RestartStarted();
 }
 
 void RestartForm::EndWithoutStart()
 {
-    // While the operator reads why, the poll sends no rows of its own: they would be the
-    // restart's, which the rewind takes back when the screen closes.
-    sys::HoldPollUntilRestartEnds();
-    if (armed_) (void)sys::GiveSlotBack();
-    armed_ = false;
-    if (waitSent_ && !mustStop_) {
-        // A cycle start pressed after "VR(91)=3" leaves the controller running, waiting for
-        // the start command.
-        const int32_t status = sys::GetRspnsLng("VR(19)");
-        mustStop_ = sys::Link().LastQueryGood && (status & sys::StatusRunning) != 0;
-    }
-    const std::string message = RestartEndMessage(refusal_, mustStop_);
+    const sys::ControllerWaits waits = sys::PutBackAfterRestart();
+    // A cycle start pressed while the operator reads why runs the program from its first row,
+    // fed by the poll as any run is.
+    sys::RestartPolling(false);
+    const std::string message = RestartEndMessage(refusal_, waits);
     if (!message.empty()) Warning().WarningAnswer = ShowWarning(message, 1, 1);
 }
 
@@ -347,15 +335,10 @@ void RestartForm::ExitButton_Click()
     // changes nothing.
     if (cancelled_ || starting_ || step_ == RestartStep::Finished) return;
     cancelled_ = true;
-    // No step runs while the controller answers: a step would close the screen from inside
-    // this exchange, where the table could not be rewound.
-    const bool waiting = stepTimer_.isActive();
-    stepTimer_.stop();
-    // Refused or unanswered, the slot goes again at the following polls until taken.
-    (void)sys::GiveSlotBack();
-    armed_ = false;
+    // The restart ends at its next step, which puts the controller back; no tick before it.
+    sys::HoldPollUntilRestartEnds();
     // The next step sees the cancel at once, without waiting out a poll interval.
-    if (waiting) stepTimer_.start(0);
+    if (stepTimer_.isActive()) stepTimer_.start(0);
 }
 
 void RestartForm::Closing()
@@ -366,15 +349,9 @@ void RestartForm::Closing()
     processing::ClearGatherState(processing::RestartNextState());
     processing::RestartFromBlock() = 0;
     (void)platform::DeleteIfExists(GatherMarkerPath());
-    if (!started_) sys::RestartDropped();
-    // A restart closed by other means after the controller was told to wait gives it its slot
-    // back all the same.
-    if (armed_ && !started_) (void)sys::GiveSlotBack();
-    armed_ = false;
-    // Rows sent for a restart that never started may have taken the place of the program's
-    // first ones: the table goes back to them, so a plain cycle start runs the program whole.
-    if (rowsSent_ && !started_) sys::RewindTable();
-    rowsSent_ = false;
+    // A restart closed by other means is put back all the same; one that ended has been
+    // already, and nothing is left to do.
+    if (!started_) (void)sys::PutBackAfterRestart();
     if (locked_) LockForms(false, "RestartForm");
     locked_ = false;
     sys::RestartPolling(false);

@@ -23,13 +23,16 @@
 // Whatever the controller answers, the restart leaves it ready for a plain cycle start. The
 // status is read once more right before "VR(91)=3": a machine that runs, or whose cycle start
 // is held, refuses the restart before anything is sent. A "VR(91)=3" left unanswered may have
-// been taken. A restart that ends without its start command after it gives the slot back (due
-// at the following polls until the controller takes it), rewinds the table when rows went,
-// and reads the status once: a machine seen running took a press and waits for a start
-// command that will not come, and the operator is told to stop the cycle. A refused or
-// unanswered restart line ends the restart as a refused row does. At the start, a refused
-// slot word or start command ends the restart; an unanswered start command counts as started.
-// Once the start command has gone the screen closes and the poll follows the run at once.
+// been taken. A refused or unanswered restart line ends the restart as a refused row does. At
+// the start, a refused slot word or start command ends the restart; an unanswered start
+// command counts as started. Once the start command has gone the screen closes and the poll
+// follows the run at once.
+//
+// A restart that ends without its start command puts the controller back as it found it
+// before it says why (slot_word.h): the program's first rows back in the ring, then its slot,
+// then its status read; then the poll goes on, and only then does the message show. So a cycle
+// start pressed while the operator reads it runs the program whole from its first row, fed by
+// the poll, or finds the controller waiting where the message says to stop the cycle.
 #include <array>
 
 #include <QTimer>
@@ -82,10 +85,11 @@ private:
     void SendRow();
     // The slot word and the start command; either refused ends the restart.
     void StartRun();
-    // The restart ends here with `why` shown when it ends (empty: nothing to say).
+    // The restart ends here with `why` shown when it ends (empty: nothing to say). The poll
+    // holds back until the controller has been put back.
     void Refuse(const std::string& why);
-    // A restart that ends without its start command: the slot back, the status read when the
-    // controller was told to wait, and what the operator must know.
+    // A restart that ends without its start command: the controller put back, the poll going
+    // on, and what the operator must know.
     void EndWithoutStart();
     // The prompt panel while the rows go: how many went of how many, never green.
     void ShowRowCount();
@@ -95,12 +99,8 @@ private:
     sys::RestartRowPlan rows_;
     bool cancelled_ = false;
     bool locked_ = false;
-    bool rowsSent_ = false;   // rows went to the controller for this restart (or may have)
     bool starting_ = false;   // the start step has begun: CANCEL has nothing left to stop
     bool started_ = false;    // the start command was taken, or left unanswered
-    bool armed_ = false;      // the controller took "VR(91)=3" (or may have) and has not had its slot back
-    bool waitSent_ = false;   // the controller took "VR(91)=3" (or may have)
-    bool mustStop_ = false;   // the controller waits for a start command that will not come
     std::string refusal_;     // why the restart ended, told when it ends
     uint32_t armedAtRead_ = 0;  // the poll's status reads when "VR(91)=3" went
 };

@@ -14,10 +14,11 @@ std::string restart_message::CommandNotTaken(const std::string& command)
     return "\nCan Not Restart\n\nThe Controller Did Not Take " + command + " !";
 }
 
-std::string RestartEndMessage(const std::string& refusal, bool controllerWaits)
+std::string RestartEndMessage(const std::string& refusal, sys::ControllerWaits waits)
 {
-    if (!controllerWaits) return refusal;
-    return (refusal.empty() ? std::string(restart_message::Cancelled) : refusal) + restart_message::StopTheCycle;
+    if (waits == sys::ControllerWaits::No) return refusal;
+    return (refusal.empty() ? std::string(restart_message::Cancelled) : refusal) +
+           (waits == sys::ControllerWaits::Yes ? restart_message::StopTheCycle : restart_message::MayHaveToStopTheCycle);
 }
 
 bool RestartRefusedByStatus(int32_t statusWord)

@@ -11,6 +11,7 @@
 
 #include "platform/file_result.h"
 #include "processing/gather.h"
+#include "system/qt/slot_word.h"
 #include "system/restart_rules.h"
 
 namespace cordalis::screens {
@@ -45,12 +46,15 @@ inline constexpr const char* Cancelled = "\nRestart Cancelled";
 // command that will not come: nothing else may go before the cycle is stopped.
 inline constexpr const char* StopTheCycle =
     "\n\nThe Controller Waits For A Start Command !\nStop The Cycle (STOP) Before Anything Else !";
+// Added when the status could not be read after the controller was told to wait: it may wait.
+inline constexpr const char* MayHaveToStopTheCycle =
+    "\n\nThe Controller May Wait For A Start Command !\nStop The Cycle (STOP) Before Anything Else !";
 } // namespace restart_message
 
 // What the operator is told when a restart ends without its start command: the refusal
 // (empty after CANCEL), and whether the controller waits for a start command; empty when
 // there is nothing to tell.
-std::string RestartEndMessage(const std::string& refusal, bool controllerWaits);
+std::string RestartEndMessage(const std::string& refusal, sys::ControllerWaits waits);
 
 // Whether a status word refuses a restart: running, cycle start held, in error or warning.
 bool RestartRefusedByStatus(int32_t statusWord);

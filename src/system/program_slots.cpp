@@ -102,6 +102,11 @@ bool ApplyBatchCounterReadings(BatchCounters& counters, const std::array<std::op
 
 // ---- Slots -----------------------------------------------------------------------------
 
+std::string SlotWordCommand(int16_t n)
+{
+    return "VR(91)=" + IntToText(n);
+}
+
 std::string SlotButtonCaption(int16_t n)
 {
     const std::string key = "   F1" + IntToText(static_cast<int16_t>(n - 1));
@@ -200,7 +205,7 @@ std::array<Status, 3> RestoreProgramSlots(SlotRestoreLink& link)
     auto& state = ProgramSlots();
     if (!ValidSlot(state.ActiveSlot)) state.ActiveSlot = 1;
     const ProgramSlot& active = Slot(state.ActiveSlot);
-    link.Download("VR(91)=" + IntToText(state.ActiveSlot));
+    link.Download(SlotWordCommand(state.ActiveSlot));
     link.Download("VR(90)=0");
     link.Download("VR(87)=" + FormatNumber(active.LoadPointY, 2));
     if (MachineState().Settings.MachineTypeDigit >= 1) link.SendStationOffsets(state.ActiveSlot);

@@ -106,6 +106,11 @@ bool ApplyBatchCounterReadings(BatchCounters& counters, const std::array<std::op
 // "PROGRAM n   F1(n-1)" when the slot holds no name.
 std::string SlotButtonCaption(int16_t n);
 
+// The controller's slot word for slot n: "VR(91)=1" or "VR(91)=2", the slot whose table a
+// cycle start runs. "VR(91)=3" makes a cycle start wait for a restart's start command.
+std::string SlotWordCommand(int16_t n);
+inline constexpr const char* RestartWaitCommand = "VR(91)=3";
+
 // Empties slot n (1 or 2; other values do nothing): the record is cleared (load point Y from
 // the machine settings), the plot lets go of the slot's block files, every file
 // RootPath & "Actvprg<n>.*" is deleted, the slot's plot is redrawn and its button captioned

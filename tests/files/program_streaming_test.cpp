@@ -126,6 +126,7 @@ protected:
         const std::string notes = NotesSince(mark);
         EXPECT_EQ(notes.find("stale"), std::string::npos) << notes;
         EXPECT_EQ(notes.find("starved"), std::string::npos) << notes;
+        EXPECT_EQ(notes.find("foreign"), std::string::npos) << notes;
         EXPECT_NE(notes.find("cycle complete: end row"), std::string::npos) << notes;
     }
 

@@ -408,7 +408,7 @@ TEST_P(RestartEndTest, LeavesTheControllerReadyForAPlainStart)
         WaitForThePressLetGo();
         IdlePolls(3);
     }
-    EXPECT_FALSE(sys::TableStreaming().SlotWordDue) << "the controller has its slot";
+    EXPECT_FALSE(sys::SlotWord().Due) << "the controller has its slot";
     EXPECT_EQ(RunWholeCycle(), WholeProgram()) << "a plain start runs every row from row 1 once";
 }
 

@@ -18,6 +18,7 @@
 #include "processing/block_file.h"
 #include "processing/restart_move.h"
 #include "system/slot_files.h"
+#include "system/qt/slot_word.h"
 #include "system/utility.h"
 
 namespace cordalis::test {
@@ -210,11 +211,13 @@ protected:
         ExpectNoFault(notes);
     }
 
-    // Nothing the controller noted says a row was missing, old, out of place or past the end.
+    // Nothing the controller noted says a row was missing, old, out of place, not the stream's own
+    // (left in the ring by an earlier stream) or past the end.
     static void ExpectNoFault(const std::string& notes)
     {
         for (const char* fault :
-             {"not in the table", "not known", "overwritten", "out of order", "stale", "starved", "past the end"})
+             {"not in the table", "not known", "overwritten", "out of order", "stale", "starved", "past the end",
+              "foreign"})
             EXPECT_EQ(notes.find(fault), std::string::npos) << fault << "\n" << notes;
     }
 

@@ -216,6 +216,8 @@ TEST_F(RestartScreensTest, RefusedInEachMachineState)
     EXPECT_FALSE(screens::FormsLocked());
 }
 
+// CANCEL before the controller was told to wait leaves nothing to undo and sends nothing;
+// during the wait it gives the controller its slot back, once, and nothing else.
 TEST_F(RestartScreensTest, CancelBeforeAndDuringTheWaitSendsOnlyTheSlot)
 {
     StartRestartMachine();
@@ -234,7 +236,7 @@ TEST_F(RestartScreensTest, CancelBeforeAndDuringTheWaitSendsOnlyTheSlot)
     ASSERT_TRUE(form);
     form->ExitButton->click();
     ASSERT_TRUE(WaitFor([] { return RestartScreen() == nullptr; }));
-    EXPECT_EQ(CommandsSince(lineMark), std::vector<std::string>{"VR(91)=1"});
+    EXPECT_EQ(CommandsSince(lineMark), std::vector<std::string>{});
     EXPECT_FALSE(fs::exists(root + "Restart.tbx"));
 
     // During the wait, by the C key: once, and no start command even when cycle start follows.

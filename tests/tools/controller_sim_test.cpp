@@ -470,9 +470,34 @@ TEST(ControllerSimTable, APlainStartRunsWhatTheRingHoldsAtItsFirstIndex)
     b.Ask("VR(91)=1");
     b.session.Control("start", b.now);
     EXPECT_TRUE(b.Noted("cycle start: slot 1 from block 1 at TABLE(500), which holds block 30's row"));
+    EXPECT_TRUE(b.Noted("foreign row of block 1 at TABLE(500): the stream put block 30's row there: " + lines[29]));
     EXPECT_TRUE(b.Noted("run block 1: " + lines[29]));
     b.RunUntil(b.now + 20);
     EXPECT_EQ(b.Value("MPOS AXIS(0)"), 30);
+}
+
+// Rows left in the ring beyond a new stream's first rows are not the stream's: 25 moves to
+// X101 ... X125 stand at 500 to 668, unrun, then a stream starts again at 500 with moves to X1,
+// X2, X3. A plain start runs those three, then finds at 521 the move to X104 where block 4
+// belongs: it runs it, as a real controller would, and says whose row it is.
+TEST(ControllerSimTable, ARowLeftFromBeforeTheStreamIsNotedWhenItRuns)
+{
+    Bench b({}, {}, ControllerOptions{.rowMs = 20, .pressMs = 50, .traceRows = true});
+    std::vector<std::vector<double>> left;
+    for (int i = 101; i <= 125; ++i) left.push_back(Move(i, 0));
+    const auto leftLines = TableLines(1, left);
+    b.Send(leftLines, 0, leftLines.size());
+    const auto lines = TableLines(1, {Move(1, 0), Move(2, 0), Move(3, 0)});
+    b.Send(lines, 0, lines.size());
+    b.Ask("VR(91)=1");
+    b.session.Control("start", b.now);
+    b.RunUntil(b.now + 50);
+    EXPECT_FALSE(b.Noted("foreign")) << "blocks 1 to 3 are the stream's";
+    EXPECT_TRUE(b.Noted("run block 3: " + lines[2]));
+    b.RunUntil(b.now + 20);
+    EXPECT_TRUE(b.Noted("foreign row of block 4 at TABLE(521): left in the ring before the stream began: " +
+                        leftLines[3]));
+    EXPECT_TRUE(b.Noted("run block 4: " + leftLines[3]));
 }
 
 TEST(ControllerSimTable, RestartWaitsForTheStartCommand)

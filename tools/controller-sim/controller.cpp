@@ -542,6 +542,7 @@ bool Controller::StartRow()
     if (stalled_)
         Note("block " + std::to_string(BlockOfNextRow()) + " arrived at TABLE(" + std::to_string(index_) + ")");
     stalled_ = false;
+    NoteForeignRow();
 
     int length = 6;
     int code = -1;
@@ -653,6 +654,27 @@ void Controller::PlaceAlongRow(double f)
 int Controller::BlockOfNextRow() const
 {
     return tailNext_ ? nextBlock_ - 1 : nextBlock_;
+}
+
+void Controller::NoteForeignRow() const
+{
+    const std::size_t s = base_ == layouts_[1].base ? 1 : 0;
+    const Layout& t = layouts_[s];
+    // Only a stream that is known can tell; while a row at the wrap is being told from a new
+    // stream, the blocks of its rows are not settled yet.
+    if (!t.known || pending_[s] || index_ < t.base || index_ >= t.RingEnd())
+        return;
+    const int block = BlockOfNextRow();
+    const int writer = t.writer[static_cast<std::size_t>(index_ - t.base)];
+    if (writer == block && writer <= static_cast<int>(t.blocks.size())) {
+        const StreamBlock& own = t.blocks[static_cast<std::size_t>(writer - 1)];
+        if ((tailNext_ ? own.tailIndex : own.index) == index_)
+            return;
+    }
+    Note("foreign row of block " + std::to_string(block) + " at TABLE(" + std::to_string(index_) + "): " +
+         (writer > 0 ? "the stream put block " + std::to_string(writer) + "'s row there"
+                     : "left in the ring before the stream began") +
+         ": " + lineAt_[static_cast<std::size_t>(index_)]);
 }
 
 void Controller::NoteMissingRow(int index, const std::string& what)

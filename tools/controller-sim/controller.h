@@ -69,6 +69,11 @@
 //   nothing was ever written there, "stale" when what is there is left over from the last
 //   pass of the ring (a real controller would run it). A front end that falls behind
 //   therefore shows as a stall and a note, never as old rows run a second time.
+// - A row that runs where the slot's stream, as written, does not have that block's row is
+//   noted "foreign row of block B at TABLE(i): ..." with what put it there: a later block of
+//   the stream that overwrote it, or a write from before the stream last started at the
+//   slot's first index (rows a restart left in the ring beyond the first rows sent again),
+//   then the TABLE line. It runs all the same, as a real controller would run it as block B.
 // - With trace on, every row run is noted as "run block B: " and the TABLE line that wrote
 //   it, so that a test can see every row run once and in order.
 // - The end row ends the cycle: bits 14 and 21 fall, VR(81) becomes 0 (unless kept) and
@@ -211,6 +216,9 @@ private:
     int BlockOfNextRow() const;
     // A row the program has to run that was not written since the ring last passed it.
     void NoteMissingRow(int index, const std::string& what);
+    // The row about to run is not the one the slot's stream put there for its block (see the
+    // head of this file): noted, and run all the same, as a real controller would.
+    void NoteForeignRow() const;
     void FinishRow();
     // The row in hand is an arc about the centre, from its start to its end (degrees).
     void StartArc(bool counterClockwise, double centreX, double centreY);

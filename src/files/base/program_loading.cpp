@@ -11,6 +11,7 @@
 #include "system/program_slots.h"
 #include "system/qt/controller_link.h"
 #include "system/qt/poll_cycle.h"
+#include "system/qt/slot_word.h"
 #include "system/qt/table_streaming.h"
 #include "system/screen_services.h"
 #include "system/utility.h"
@@ -88,12 +89,12 @@ void MakeSlotLive(int16_t n)
     plot::ViewZoomed(n) = false;
     sys::PlotView().RedrawPlot(n);
 
-    // The controller has its slot back from an ended restart before anything of the new
+    // What an ended restart left due reaches the controller before anything of the new
     // program goes. A table file that cannot be read is reported; the slot is loaded all the
     // same.
     (void)sys::SendDueSlotWord();
     sys::StartSlotTable(n, true);
-    sys::Download("VR(91)=" + sys::IntToText(n));
+    (void)sys::SendSlotWord(n);
     sys::Download("VR(87)=" + sys::FormatNumber(slot.LoadPointY, 2));
     if (sys::MachineState().Settings.MachineTypeDigit > 0) {
         int16_t station = n;

@@ -23,6 +23,7 @@
 #include "system/qt/machine_displays.h"
 #include "system/qt/poll_cycle.h"
 #include "system/qt/shutdown.h"
+#include "system/qt/slot_word.h"
 #include "system/qt/table_streaming.h"
 #include "system/screen_services.h"
 #include "system/settings_lines.h"
@@ -317,7 +318,7 @@ bool Main()
     }
 
     if (Status written = RewriteControlCfg(); !written) hooks.PlatformMessage(written.error().Text(), StartupTitle);
-    Download("VR(91)=" + IntToText(ProgramSlots().ActiveSlot));
+    (void)SendSlotWord(ProgramSlots().ActiveSlot);
     if (Ending()) return false;
 
     std::vector<platform::FileError> unreadComms;

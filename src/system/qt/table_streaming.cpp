@@ -12,6 +12,7 @@
 #include "system/paths.h"
 #include "system/qt/controller_link.h"
 #include "system/qt/library.h"
+#include "system/qt/slot_word.h"
 #include "system/screen_services.h"
 #include "system/slot_files.h"
 #include "system/utility.h"
@@ -57,14 +58,8 @@ void PressActiveSlotButton(int16_t activeSlot)
 // A slot's table from its start: the rows the controller holds are the slot's first ones.
 void SendFirstRows(int16_t slot, bool busy)
 {
-    TableStreamingState& streaming = TableStreaming();
-    streaming.LastTableRow = 0;
-    // The first rows take the place of an end row that was still due.
-    streaming.EndRowDue[static_cast<size_t>(slot == 2 ? 2 : 1)] = false;
-    // The next run starts from block 1, whatever VR(81) says until that run has begun.
-    streaming.Run.Anchored = true;
-    streaming.Run.FirstBlock = 1;
-    (void)DownloadTable(slot, streaming.LastTableRow, Link().InitialTableRows, busy);
+    StartTableAgain(slot);
+    (void)SendFirstRowsDue(slot, busy);
 }
 
 int16_t SlotIndex(int16_t n) { return n == 2 ? 2 : 1; }
@@ -160,7 +155,7 @@ void SwitchTo(int16_t slot)
 {
     ProgramSlotsState& slots = ProgramSlots();
     LinkHooks& hooks = LinkHook();
-    // The old slot back first, when the controller has not taken it yet.
+    // What an ended restart left due goes first, to the slot it was due to.
     (void)SendDueSlotWord();
 
     hooks.RefreshBatchCounters();
@@ -176,7 +171,7 @@ void SwitchTo(int16_t slot)
     MainWindowView().ShowPlotBox(slots.ActiveSlot);
     SendFirstRows(slots.ActiveSlot, true);
     hooks.RefreshRunningView();
-    Download("VR(91)=" + IntToText(slots.ActiveSlot));
+    (void)SendSlotWord(slots.ActiveSlot);
     Download("VR(87)=" + FormatNumber(active.LoadPointY, 2));
     if (MachineState().Settings.MachineTypeDigit > 0) SendStationOffsets(slots.ActiveSlot);
     SendBatchCounters(active.Counters);
@@ -372,6 +367,25 @@ int16_t LookAheadBlock(int16_t currentBlock, bool readGood, bool running)
     return run.FirstBlock > 0 ? run.FirstBlock : int16_t{-1};
 }
 
+void StartTableAgain(int16_t n)
+{
+    TableStreamingState& streaming = TableStreaming();
+    streaming.LastTableRow = 0;
+    // The first rows take the place of an end row that was still due.
+    streaming.EndRowDue[static_cast<size_t>(SlotIndex(n))] = false;
+    // The next run starts from block 1, whatever VR(81) says until that run has begun.
+    streaming.Run.Anchored = true;
+    streaming.Run.FirstBlock = 1;
+}
+
+bool SendFirstRowsDue(int16_t n, bool busy)
+{
+    int16_t& last = TableStreaming().LastTableRow;
+    const int16_t first = std::min(Link().InitialTableRows, Slot(n).TableRowCount);
+    (void)DownloadTable(n, last, first, busy);
+    return !Link().LinkEnabled || last >= first;
+}
+
 void RewindTable()
 {
     const int16_t active = ProgramSlots().ActiveSlot;
@@ -467,6 +481,9 @@ bool BeginRestartRows(const RestartRowPlan& plan)
     streaming.RestartRowsGoing = plan.Next < plan.Rows.size();
     const bool restreamed = plan.From != streaming.LastTableRow;
     streaming.LastTableRow = plan.From;
+    // The restart's stream takes the place of first rows still due from an earlier one.
+    SlotWord().FirstRowsDue = false;
+    streaming.RestartRowsWent = restreamed;
     return restreamed;
 }
 
@@ -480,6 +497,8 @@ RestartRowResult SendNextRestartRow(RestartRowPlan& plan)
     // A row sent now would wait behind the exchange under way, taken for refused.
     if (ExchangeInProgress()) return RestartRowResult::Busy;
     streaming.RowsSent[static_cast<size_t>(SlotIndex(plan.Slot))] = true;
+    // Refused, or left unanswered, the row may be in the ring all the same.
+    streaming.RestartRowsWent = true;
     // A refused row leaves the poll held back: with a reply delay it would otherwise tick
     // while the restart says why, and send the rest of the rows itself.
     if (!Download(plan.Rows[plan.Next])) return RestartRowResult::Refused;
@@ -521,6 +540,9 @@ void RestartStarted()
 {
     // The value VR(81) held while the machine stood stays untaken until it changes.
     TableStreaming().Run.RestartWaiting = false;
+    TableStreaming().RestartRowsWent = false;
+    // The controller has its start command: it waits no more.
+    SlotWord().RestartWaitSent = false;
 }
 
 void RestartDropped()
@@ -531,30 +553,6 @@ void RestartDropped()
     run.RestartWaiting = false;
     run.Anchored = run.SavedAnchored;
     run.FirstBlock = run.SavedFirstBlock;
-}
-
-CommandReply SendRestartWait()
-{
-    const CommandReply reply = SendCommand("VR(91)=3");
-    if (reply != CommandReply::Refused) TableStreaming().SlotWordDue = false;
-    return reply;
-}
-
-bool GiveSlotBack()
-{
-    TableStreaming().SlotWordDue = true;
-    return SendDueSlotWord();
-}
-
-bool SendDueSlotWord()
-{
-    TableStreamingState& streaming = TableStreaming();
-    if (!Link().LinkEnabled) streaming.SlotWordDue = false;
-    if (!streaming.SlotWordDue) return true;
-    // Sent inside another exchange it would only wait behind it, taken for unanswered.
-    if (ExchangeInProgress()) return false;
-    if (Download("VR(91)=" + IntToText(ProgramSlots().ActiveSlot))) streaming.SlotWordDue = false;
-    return !streaming.SlotWordDue;
 }
 
 bool WritesIntoTableRing(const std::string& command)

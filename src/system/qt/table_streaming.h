@@ -90,10 +90,9 @@ struct TableStreamingState {
     // after a row or restart line the controller refused until the restart has ended
     // (RestartDropped).
     bool RestartRowsGoing = false;
-    // The controller has not yet taken its slot back ("VR(91)=" the active slot) after a
-    // restart that ended without its start command: it goes again at every poll, before any
-    // row, until it is taken.
-    bool SlotWordDue = false;
+    // Rows of a restart went to the controller (or may have) since its rows began: when it ends
+    // without its start command the program's first rows go back into the ring.
+    bool RestartRowsWent = false;
 };
 
 TableStreamingState& TableStreaming();
@@ -137,8 +136,8 @@ void SelectActiveSlot(int16_t& slot);
 // cannot be read is reported and comes back as an error; the rows before it are sent.
 platform::Status DownloadTable(int16_t n, int16_t& last, int16_t upTo, bool busy);
 
-// Once a poll: sends the slot word still due (nothing more while the controller has not taken
-// it), the end rows still due, then keeps the active slot's rows up to TableRowsDue for the
+// Once a poll: sends what an ended restart left due, the first rows and the slot word (nothing
+// more while the controller has not taken them, slot_word.h), the end rows still due, then keeps the active slot's rows up to TableRowsDue for the
 // executing block. A negative block sends no rows but the end rows.
 void KeepTableAhead(int16_t& block, int16_t& last);
 
@@ -149,6 +148,13 @@ int16_t LookAheadBlock(int16_t currentBlock, bool readGood, bool running);
 // When a cycle has ended and the active slot holds a program: LastTableRow back to 0 and the
 // first InitialTableRows rows sent again, as when the slot became active.
 void RewindTable();
+
+// Slot n's table starts again from its first row (LastTableRow 0, the next run from block 1);
+// nothing is sent yet.
+void StartTableAgain(int16_t n);
+// Sends slot n's first InitialTableRows rows that the controller does not hold yet (from
+// LastTableRow on); true when they are all in (or the link is off).
+bool SendFirstRowsDue(int16_t n, bool busy);
 
 // ---- a restart's rows ---------------------------------------------------------------------
 //
@@ -225,22 +231,6 @@ void RestartStarted();
 // The restart ended without its start command (cancelled, refused): the look-ahead counts
 // from where it did before, unless the table is started again (RewindTable).
 void RestartDropped();
-
-// ---- the controller's slot word around a restart ------------------------------------------
-//
-// "VR(91)=3" makes the controller wait for a restart: a cycle start then waits for the start
-// command, whatever the slot's table holds. A restart that ends without its start command
-// gives the slot back ("VR(91)=" the active slot), or a plain cycle start would wait for a
-// start command that never comes. The controller may refuse that word or leave it unanswered:
-// it is then due, and goes again at the following polls, before any row, until taken.
-
-// "VR(91)=3". Unless the controller refused it, a slot word still due is dropped: it would undo
-// the wait (the restart gives the slot back when it ends).
-CommandReply SendRestartWait();
-// "VR(91)=" the active slot; due until the controller takes it. True when it was taken now.
-bool GiveSlotBack();
-// The slot word still due, sent again: true when none is due any more (nothing is sent then).
-bool SendDueSlotWord();
 
 // Whether a TABLE command (as a restart program writes it, "TABLE (n,...)" with or without the
 // blank) stores a value inside a slot's ring of table memory, where it could take the place of
