@@ -130,6 +130,10 @@ platform::Result<std::vector<std::string>> RestartTableCommands(const std::strin
         std::string t = sys::UpperCase(sys::Trim(line));
         if (!t.empty() && t.find("TABLE") != std::string::npos) commands.push_back(std::move(t));
     }
+    // The file as written always ends with its TABLE line: one read back without it is not the
+    // file that was written.
+    if (commands.empty())
+        return platform::MakeFileError(platform::FileErrorCode::ReadFailed, path, "No TABLE line could be read from");
     return commands;
 }
 

@@ -107,7 +107,8 @@ std::string RestartProgramPath();
 std::string GatherMarkerPath();
 
 // The commands a restart program sends: each of its lines, trimmed and upper-cased, that holds
-// "TABLE". An error when the file cannot be read.
+// "TABLE". An error when the file cannot be read, or holds no such line (as written it always
+// ends with one).
 platform::Result<std::vector<std::string>> RestartTableCommands(const std::string& path);
 
 // ---- the steps of a restart -------------------------------------------------------------------

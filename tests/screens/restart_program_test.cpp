@@ -174,6 +174,11 @@ TEST_F(RestartProgramFile, UnwritableRootIsAnError)
     std::filesystem::create_directories(root_.file("Restart.tbx"));
     EXPECT_FALSE(screens::WriteRestartProgram(Gathered(0, 0, 0, false), 1));
     EXPECT_FALSE(screens::RestartTableCommands(root_.file("missing.tbx")));
+    // Read back without its TABLE line, it is not the file that was written.
+    WriteBytes(root_.file("cut.tbx"), "M100\r\nG00 X0 Y0 G40\r\n");
+    const auto cut = screens::RestartTableCommands(root_.file("cut.tbx"));
+    ASSERT_FALSE(cut);
+    EXPECT_EQ(cut.error().Text(), "No TABLE line could be read from: " + root_.file("cut.tbx"));
 }
 
 TEST(RestartSteps, FromWritingThroughTheWait)

@@ -288,7 +288,7 @@ TEST_F(RestartRowsTest, ARowRefusedUnderAReplyDelayLeavesTheTableToTheRewind)
 // command that will not come (a cycle start was pressed after "VR(91)=3"): only after a stop does
 // the plain start run. In each case the controller answers one line of the restart otherwise
 // than with a plain prompt, or the operator presses cycle start or CANCEL at some point.
-enum class Operator { Nothing, CancelAtThePrompt, PressAtThePrompt, PressDuringTheRows, PressThenCancel };
+enum class Operator { Nothing, CancelAtThePrompt, PressAtThePrompt, PressDuringTheRows, PressThenCancel, CancelDuringTheRows };
 
 struct EndCase {
     const char* name;
@@ -415,6 +415,174 @@ TEST_P(RestartEndTest, LeavesTheControllerReadyForAPlainStart)
 INSTANTIATE_TEST_SUITE_P(Restart, RestartEndTest, ::testing::ValuesIn(EndCases()),
                          [](const testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
+// A cycle start pressed while a restart's message shows: the operator stands at the panel, and
+// the button is the natural next press. Every way a restart ends puts the controller back
+// before the message comes up (the program's first rows, then its slot, then its status), and
+// the poll goes on under it. So the press either runs the program whole from row 1, every row
+// once and in order, fed by the poll while the message still shows, or finds the controller
+// waiting for a start command, which the message then says, and only a stop makes it ready.
+// Where a restart ends without a message (CANCEL with the machine standing), the press comes
+// once the screen has closed.
+enum class Outcome { RunsWhole, Waits };
+
+struct PressCase {
+    const char* name;
+    std::string rule;   // for the controller's script
+    Operator does;      // Nothing, or what the operator does before the restart ends
+    bool pressFirst;    // cycle start pressed right before SELECT
+    std::string told;   // the restart's message, "" for none
+    bool rowsBack;      // rows of the restart went, so the program's first rows go back
+    Outcome then;
+};
+
+void PrintTo(const PressCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<PressCase> PressCases(const std::vector<std::string>& rows)
+{
+    namespace message = screens::restart_message;
+    const std::string line = "TABLE (105,-999)";   // Restart.tbx's
+    const std::string stop = message::StopTheCycle;
+    const std::string cancelled = std::string(message::Cancelled) + stop;
+    return {
+        {"RefusedAsBusy", "", Operator::Nothing, true, message::MachineBusy, false, Outcome::RunsWhole},
+        {"WaitRefused", "after \"VR(91)=3\" error", Operator::Nothing, false, message::WaitNotTaken, false,
+         Outcome::RunsWhole},
+        {"WaitUnanswered", "after \"VR(91)=3\" unanswered", Operator::Nothing, false, message::WaitNotAnswered, false,
+         Outcome::RunsWhole},
+        {"RowRefused", "after \"" + rows[29] + "\" error", Operator::Nothing, false, message::RowsNotSent, true,
+         Outcome::RunsWhole},
+        {"RestartLineRefused", "after \"" + line + "\" error", Operator::Nothing, false, message::ProgramNotSent, true,
+         Outcome::RunsWhole},
+        {"SlotWordAtTheStartRefused", "after \"VR(91)=1\" error", Operator::PressAtThePrompt, false,
+         message::CommandNotTaken("VR(91)=1") + stop, true, Outcome::Waits},
+        {"StartCommandRefused", "after \"B1.00095R\" error", Operator::PressAtThePrompt, false,
+         message::CommandNotTaken("B1.00095R") + stop, true, Outcome::Waits},
+        {"CancelDuringTheRows", "", Operator::CancelDuringTheRows, false, "", true, Outcome::RunsWhole},
+        {"CancelAtThePrompt", "", Operator::CancelAtThePrompt, false, "", true, Outcome::RunsWhole},
+        {"PressDuringTheRowsThenCancel", "", Operator::PressThenCancel, false, cancelled, true, Outcome::Waits},
+        // The press lands after the last of the first rows went back, before the slot word:
+        // the controller still waits for a restart.
+        {"PressBeforeTheSlotWord", "after \"" + rows[19] + "\" start", Operator::CancelDuringTheRows, false,
+         cancelled, true, Outcome::Waits},
+        // The press lands after the slot word, before the status is read: a plain run from
+        // row 1, which the message, on the safe side, says to stop.
+        {"PressBeforeTheStatusRead", "after \"VR(91)=1\" start", Operator::CancelDuringTheRows, false, cancelled,
+         true, Outcome::RunsWhole},
+    };
+}
+
+class RestartPressTest : public RestartRowsTest, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(RestartPressTest, WhileTheMessageShowsRunsTheProgramWholeOrWaits)
+{
+    const PressCase c = PressCases(TableRows(1))[GetParam()];
+    SCOPED_TRACE(c.name);
+    sys::Link().ReplyTimeout = 1000;            // for the lines left unanswered
+    sys::Link().CommsErrorBoxEnabled = false;   // the link's own question is not the point here
+    if (!c.rule.empty()) sim->Control(c.rule);
+    screens::BlockStartForm* blocks = OpenAtTheLine();
+    ASSERT_TRUE(blocks);
+
+    // The restart's message: cycle start pressed while it shows, and what the controller does
+    // meanwhile, before the operator closes it.
+    std::string told;
+    bool completedWhileShown = false;
+    std::vector<std::string> runWhileShown{"none looked at"};
+    bool waitingWhileShown = false;
+    bool answered = false;
+    AnswerModal([&](platform::Form* box) {
+        told = screens::Warning().WarningText;
+        sim->PressCycleStart();
+        if (c.then == Outcome::RunsWhole) {
+            completedWhileShown = WaitFor([&] {
+                ResumeProgramStops(noteMark);
+                return NotesSince(noteMark).find("cycle complete") != std::string::npos;
+            }, 30000);
+        } else {
+            IdlePolls(5);
+            runWhileShown = RowsRun(noteMark);
+            waitingWhileShown = sys::Poll().MachineRunning;
+        }
+        box->Unload();
+    }, &answered);
+
+    const bool duringTheRows = c.does == Operator::CancelDuringTheRows || c.does == Operator::PressThenCancel;
+    if (duringTheRows) sim->Control("delay 20");   // the rows take long enough to act while they go
+    if (c.pressFirst) sim->PressCycleStart();
+    blocks->SelectButton->click();
+    screens::RestartForm* restart = RestartScreen();
+    switch (c.does) {
+    case Operator::CancelDuringTheRows:
+    case Operator::PressThenCancel:
+        ASSERT_TRUE(restart && WaitFor([&] { return !RestartScreen() || restart->Rows().Next >= 10; }, 10000));
+        ASSERT_TRUE(RestartScreen());
+        if (c.does == Operator::PressThenCancel) sim->PressCycleStart();
+        QTest::keyClick(restart, Qt::Key_Escape);
+        sim->Control("delay 0");
+        break;
+    case Operator::CancelAtThePrompt:
+    case Operator::PressAtThePrompt:
+        ASSERT_TRUE(restart && WaitFor([&] {
+            return !RestartScreen() || restart->Step() == screens::RestartStep::AwaitPress;
+        }, 20000));
+        ASSERT_TRUE(RestartScreen());
+        if (c.does == Operator::CancelAtThePrompt)
+            restart->ExitButton->click();
+        else
+            sim->PressCycleStart();
+        break;
+    default: break;
+    }
+    ASSERT_TRUE(WaitFor([&] { return RestartScreen() == nullptr; }, 60000));
+    EXPECT_EQ(answered, !c.told.empty());
+    EXPECT_EQ(told, c.told);
+    const std::vector<std::string> whole = WholeProgram();
+    if (c.then == Outcome::RunsWhole) {
+        if (c.told.empty()) {
+            IdlePolls(3);
+            sim->PressCycleStart();
+            WaitForTheCycleEnd(noteMark);
+        } else {
+            EXPECT_TRUE(completedWhileShown) << "the run is fed while the message shows\n" << NotesSince(noteMark);
+            WaitForThePressLetGo();
+        }
+        const std::string notes = NotesSince(noteMark);
+        EXPECT_NE(notes.find("cycle start: slot 1 from block 1"), std::string::npos) << notes;
+        EXPECT_EQ(notes.find("restart:"), std::string::npos) << notes;
+        ExpectNoFault(notes);
+        EXPECT_EQ(RowsRun(noteMark), whole) << "every row from row 1 once, in order";
+    } else {
+        EXPECT_EQ(runWhileShown, std::vector<std::string>{}) << NotesSince(noteMark);
+        EXPECT_TRUE(waitingWhileShown);
+        EXPECT_NE(NotesSince(noteMark).find("cycle start: waiting for the restart command"), std::string::npos);
+        sim->Control("stop");
+        ASSERT_TRUE(WaitFor([] { return !sys::Poll().MachineRunning; }, 5000));
+        WaitForThePressLetGo();
+        IdlePolls(3);
+        EXPECT_EQ(RunWholeCycle(), whole) << "after a stop a plain start runs every row from row 1 once";
+    }
+
+    // The first rows went back before the slot word, never after it.
+    const std::vector<std::string> log = sim->LogLines();
+    const auto since = log.begin() + static_cast<std::ptrdiff_t>(lineMark);
+    const auto firstRow = std::find(since, log.end(), TableRows(1)[0]);
+    if (c.rowsBack) {
+        const auto twentieth = std::find(firstRow, log.end(), TableRows(1)[19]);
+        ASSERT_NE(twentieth, log.end()) << "the program's first rows went back";
+        EXPECT_EQ(std::find(firstRow, twentieth, "VR(91)=1"), twentieth) << "no slot word among them";
+        EXPECT_NE(std::find(twentieth, log.end(), "VR(91)=1"), log.end()) << "the slot word after them";
+    }
+    EXPECT_FALSE(sys::SlotWord().Due);
+    EXPECT_FALSE(sys::SlotWord().FirstRowsDue);
+    EXPECT_FALSE(screens::FormsLocked());
+}
+
+INSTANTIATE_TEST_SUITE_P(Restart, RestartPressTest, ::testing::Range<size_t>(0, 12),
+                         [](const testing::TestParamInfo<size_t>& info) {
+                             static const std::vector<PressCase> cases = PressCases(std::vector<std::string>(30));
+                             return std::string(cases[info.param].name);
+                         });
+
 // Cycle start pressed after the poll last read the status, just before SELECT: the status read
 // right before "VR(91)=3" sees the machine running and refuses the restart as the opening does,
 // before anything is sent. The plain run that the press started goes on unharmed: its rows
@@ -442,6 +610,27 @@ TEST_F(RestartRowsTest, ACycleStartJustBeforeTheWaitRefusesTheRestartAndTheRunGo
     rows.insert(rows.end(), first.begin(), first.end());
     EXPECT_EQ(RowLinesSince(lineMark), rows) << "the run's own rows once, in order, then the first rows again";
     EXPECT_EQ(CommandsSince(lineMark), std::vector<std::string>{});
+}
+
+// The start step's slot word lost on the line, neither carried out nor answered: the start
+// command goes all the same and the run goes on from block 95; the word is due and goes again
+// at the next poll, before any row, so that after that run a plain start runs the program from
+// block 1 instead of waiting for a start command nobody sends.
+TEST_F(RestartRowsTest, ASlotWordLostAtTheStartGoesAgainAndTheNextStartRunsWhole)
+{
+    sys::Link().ReplyTimeout = 1000;
+    sys::Link().CommsErrorBoxEnabled = false;   // the link's own question is not the point here
+    sim->Control("after \"VR(91)=1\" silent");
+    const size_t mark = sim->LogLines().size();
+    const RestartRun run = BlockRestartAtNumber(kBlock, kLine);
+    ExpectRanFrom(run, 1, kBlock, "B1.00095R");
+    EXPECT_FALSE(sys::SlotWord().Due);
+    IdlePolls(3);
+    EXPECT_EQ(RunWholeCycle(), WholeProgram());
+    std::vector<std::string> commands = CommandsSince(mark);
+    commands.resize(std::min<size_t>(commands.size(), 5));
+    EXPECT_EQ(commands,
+              (std::vector<std::string>{"VR(91)=3", "TABLE (105,-999)", "VR(91)=1", "B1.00095R", "VR(91)=1"}));
 }
 
 // Once the start command has gone the poll follows the run at once: its first query is the

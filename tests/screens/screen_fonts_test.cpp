@@ -117,15 +117,23 @@ TEST(ScreenFontsTest, WithoutThePackagesFilesTheMachinesFacesStandInAndTheLineSa
     for (const char* name : {"LiberationSans-Regular.ttf", "LiberationSans-Bold.ttf", "LiberationSans-Italic.ttf",
                              "LiberationSans-BoldItalic.ttf", "LiberationMono-Regular.ttf"})
         fs::copy_file(installed + name, half.file(name));
+    // A file that is there but no font, in a folder of its own.
+    test::TempDir damaged;
+    for (const char* name : {"LiberationSans-Regular.ttf", "LiberationSans-Bold.ttf"})
+        fs::copy_file(installed + name, damaged.file(name));
+    test::WriteBytes(damaged.file("LiberationSans-Italic.ttf"), "not a font");
     const struct {
         std::string directory;
         std::string missing;
-    } cases[] = {{empty.path(), "LiberationSans-Regular.ttf"}, {half.path(), "LiberationMono-Bold.ttf"}};
+        std::string why;
+    } cases[] = {{empty.path(), "LiberationSans-Regular.ttf", "is not there"},
+                 {half.path(), "LiberationMono-Bold.ttf", "is not there"},
+                 {damaged.path(), "LiberationSans-Italic.ttf", "is not the face it should be"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.directory);
         const std::string notice = LoadScreenFonts(c.directory);
-        EXPECT_EQ(notice, "fonts-liberation2 is not installed (" + c.directory + c.missing +
-                              " cannot be read): the screens use the machine's own fonts");
+        EXPECT_EQ(notice, "The screen fonts named by CORDALIS_FONT_DIR cannot be used (in " + c.directory + ", " +
+                              c.missing + " " + c.why + "): the screens use the machine's own fonts");
         EXPECT_FALSE(ScreenFonts().Loaded);
         EXPECT_EQ(ArialFamily(), "Arial");
         EXPECT_EQ(CourierNewFamily(), "Courier New");

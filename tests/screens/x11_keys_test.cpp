@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 
 #include "files/directory_form.h"
 #include "files/file_handle_form.h"
@@ -327,13 +328,15 @@ static std::vector<std::string> JogLines(const std::vector<std::string>& command
 class X11RestartTest : public X11KeysTest, public ::testing::WithParamInterface<int32_t> {
 protected:
     // Cordalis with the long program in slot 1, BLOCK RESTART at N95 (rows 21 to 105 go) and
-    // SELECT pressed with the controller answering every line `delayMs` late: the restart
-    // screen once its rows go, `mark` the controller's log from before SELECT.
-    screens::RestartForm* SelectLongRestart(int delayMs, size_t& mark)
+    // SELECT pressed with the controller answering every line `delayMs` late (after
+    // `beforeSelect`, which may give the controller a script): the restart screen once its rows
+    // go, `mark` the controller's log from before SELECT.
+    screens::RestartForm* SelectLongRestart(int delayMs, size_t& mark, const std::function<void()>& beforeSelect = {})
     {
-        auto* blocks = OpenBlockRestartOnALongProgram({.rowLines = 6});
+        auto* blocks = OpenBlockRestartOnALongProgram({.args = {"--trace-rows"}, .rowLines = 6});
         if (!blocks) return nullptr;
         DelayEveryReply(GetParam());
+        if (beforeSelect) beforeSelect();
         blocks->BlockList->SetListIndex(96);
         EXPECT_EQ(blocks->BlockList->List(96).rfind("N95 ", 0), 0u);
         sim->Control("delay " + std::to_string(delayMs));
@@ -341,6 +344,15 @@ protected:
         auto* restart = PressOpens<screens::RestartForm>("s", "RestartForm");
         EXPECT_TRUE(restart && WaitFor([&] { return restart->Step() == screens::RestartStep::SendRows; }, kPatience));
         return restart;
+    }
+
+    // The rows of slot 1's table, as sent.
+    std::vector<std::string> TableRows() const
+    {
+        std::vector<std::string> rows;
+        auto file = platform::RecordFile::Open(root + "Actvprg1.tbl", 80, platform::RecordMode::Read);
+        for (int32_t r = 1; file && r <= file->Count(); ++r) rows.push_back(sys::Trim(*file->Read(r)));
+        return rows;
     }
 
     std::vector<std::string> LinesSince(size_t mark) const
@@ -449,6 +461,57 @@ TEST_P(X11RestartTest, CycleStartThenEscTellsTheOperatorToStopTheCycle)
     EXPECT_TRUE(WaitFor([this] { return QApplication::activeWindow() == main; }, kPatience));
     sim->Control("stop");
     EXPECT_TRUE(WaitFor([] { return !sys::Poll().MachineRunning; }, kPatience));
+}
+
+// The controller refuses row 30 of the restart: the restart ends, and the controller is put
+// back (the program's first rows, then its slot) before "Can Not Restart" comes up. Cycle start
+// pressed on the machine while the message is on the screen runs the program whole from row 1,
+// every row once, fed by the poll under the message; Return then answers the box.
+TEST_P(X11RestartTest, CycleStartWhileARefusedRowIsToldRunsTheProgramWhole)
+{
+    size_t mark = 0;
+    size_t noteMark = 0;
+    std::vector<std::string> rows;
+    std::string told;
+    bool boxHadKeyboard = false;
+    bool ranWhileShown = false;
+    bool closedByReturn = false;
+    const auto answer = [&](platform::Form* box) {
+        told = screens::Warning().WarningText;
+        boxHadKeyboard = WaitFor([box] { return QApplication::activeWindow() == box; }, kPatience);
+        GrabXScreen("restart_row_refused_cycle_start");
+        sim->PressCycleStart();
+        ranWhileShown = WaitFor([&] {
+            return sim->Notes().substr(noteMark).find("cycle complete") != std::string::npos;
+        }, 3 * kPatience);
+        GrabXScreen("restart_row_refused_run_under_the_message");
+        Press("Return");
+        closedByReturn = WaitFor([] { return OpenedModalForm() == nullptr; }, kPatience);
+        if (!closedByReturn) box->Unload();
+    };
+    screens::RestartForm* restart = SelectLongRestart(50, mark, [&] {
+        rows = TableRows();
+        ASSERT_EQ(rows.size(), 105u);
+        sim->Control("after \"" + rows[29] + "\" error");
+        sys::Link().CommsErrorBoxEnabled = false;   // the link's own question is not the point here
+        noteMark = sim->Notes().size();
+        AnswerModal(answer);
+    });
+    ASSERT_TRUE(restart);
+    sim->Control("delay 0");
+    ASSERT_TRUE(Closed("RestartForm"));
+
+    EXPECT_TRUE(boxHadKeyboard);
+    EXPECT_EQ(told, screens::restart_message::RowsNotSent);
+    EXPECT_TRUE(ranWhileShown) << sim->Notes().substr(noteMark);
+    EXPECT_TRUE(closedByReturn);
+    const std::string notes = sim->Notes().substr(noteMark);
+    EXPECT_NE(notes.find("cycle start: slot 1 from block 1"), std::string::npos) << notes;
+    for (const char* fault : {"foreign", "stale", "starved", "out of order", "restart:"})
+        EXPECT_EQ(notes.find(fault), std::string::npos) << fault << "\n" << notes;
+    rows.pop_back();   // the end row ends the cycle
+    EXPECT_EQ(TraceRowsRun(notes), rows) << "every row from row 1 once, in order";
+    EXPECT_TRUE(WaitFor([this] { return QApplication::activeWindow() == main; }, kPatience));
 }
 
 INSTANTIATE_TEST_SUITE_P(ReplyDelay, X11RestartTest, ::testing::Values(0, 5),

@@ -91,11 +91,16 @@ QByteArray Renamed(QByteArray font)
     return {};
 }
 
-// Registers one file under its new name; -1 when it cannot be read or is not that face.
-int Register(const std::string& path, const char* family)
+// Registers one file under its new name; -1 when it cannot be read (`why` says so) or is not
+// that face.
+int Register(const std::string& path, const char* family, std::string& why)
 {
     QFile file(QString::fromLocal8Bit(path.c_str()));
-    if (!file.open(QIODevice::ReadOnly)) return -1;
+    if (!file.open(QIODevice::ReadOnly)) {
+        why = FileExists(path) ? "cannot be read" : "is not there";
+        return -1;
+    }
+    why = "is not the face it should be";
     const QByteArray renamed = Renamed(file.readAll());
     if (renamed.isEmpty()) return -1;
     const int id = QFontDatabase::addApplicationFontFromData(renamed);
@@ -122,11 +127,20 @@ std::string LoadScreenFonts(const std::string& directory)
     std::vector<int> ids;
     for (const FontFile& font : kFontFiles) {
         const std::string path = directory + font.name;
-        const int id = Register(path, font.family);
+        std::string why;
+        const int id = Register(path, font.family, why);
         if (id < 0) {
             for (int registered : ids) QFontDatabase::removeApplicationFont(registered);
-            return std::string(ScreenFontPackage) + " is not installed (" + path +
-                   " cannot be read): the screens use the machine's own fonts";
+            // Only a file missing from the package's own folder says the package is missing;
+            // a folder named in its place is named, as is the file.
+            const bool packageFolder = directory == ScreenFontPackageDirectory;
+            const std::string where = "in " + directory + ", " + font.name + " " + why;
+            if (packageFolder && !FileExists(path))
+                return std::string(ScreenFontPackage) + " is not installed (" + where +
+                       "): the screens use the machine's own fonts";
+            return (packageFolder ? std::string("The screen fonts of ") + ScreenFontPackage
+                                  : std::string("The screen fonts named by ") + ScreenFontDirectoryVariable) +
+                   " cannot be used (" + where + "): the screens use the machine's own fonts";
         }
         ids.push_back(id);
     }

@@ -41,8 +41,9 @@ std::string ScreenFontDirectory();
 // Registers every style of Liberation Sans and Liberation Mono from `directory`, under the
 // names above, and makes the sans the application's default font. Needs the application object and must run
 // before the first screen is made. Returns the empty text when the faces were loaded; else a
-// line for Errors.txt that names the package and the file that could not be read, and nothing
-// was registered.
+// line for Errors.txt that names the folder and the first file that could not be used and
+// why, and nothing was registered. The line says the package is not installed only when a
+// file is missing from the package's own folder.
 std::string LoadScreenFonts(const std::string& directory = ScreenFontDirectory());
 
 // The family the screens ask for where they want Arial, and where they want Courier New.
