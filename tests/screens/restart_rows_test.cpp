@@ -427,7 +427,7 @@ enum class Outcome { RunsWhole, Waits };
 
 struct PressCase {
     const char* name;
-    std::string rule;   // for the controller's script
+    std::vector<std::string> rules;   // for the controller's script
     Operator does;      // Nothing, or what the operator does before the restart ends
     bool pressFirst;    // cycle start pressed right before SELECT
     std::string told;   // the restart's message, "" for none
@@ -444,30 +444,42 @@ std::vector<PressCase> PressCases(const std::vector<std::string>& rows)
     const std::string stop = message::StopTheCycle;
     const std::string cancelled = std::string(message::Cancelled) + stop;
     return {
-        {"RefusedAsBusy", "", Operator::Nothing, true, message::MachineBusy, false, Outcome::RunsWhole},
-        {"WaitRefused", "after \"VR(91)=3\" error", Operator::Nothing, false, message::WaitNotTaken, false,
+        {"RefusedAsBusy", {}, Operator::Nothing, true, message::MachineBusy, false, Outcome::RunsWhole},
+        {"WaitRefused", {"after \"VR(91)=3\" error"}, Operator::Nothing, false, message::WaitNotTaken, false,
          Outcome::RunsWhole},
-        {"WaitUnanswered", "after \"VR(91)=3\" unanswered", Operator::Nothing, false, message::WaitNotAnswered, false,
+        {"WaitUnanswered", {"after \"VR(91)=3\" unanswered"}, Operator::Nothing, false, message::WaitNotAnswered, false,
          Outcome::RunsWhole},
-        {"RowRefused", "after \"" + rows[29] + "\" error", Operator::Nothing, false, message::RowsNotSent, true,
+        {"RowRefused", {"after \"" + rows[29] + "\" error"}, Operator::Nothing, false, message::RowsNotSent, true,
          Outcome::RunsWhole},
-        {"RestartLineRefused", "after \"" + line + "\" error", Operator::Nothing, false, message::ProgramNotSent, true,
+        {"RestartLineRefused", {"after \"" + line + "\" error"}, Operator::Nothing, false, message::ProgramNotSent, true,
          Outcome::RunsWhole},
-        {"SlotWordAtTheStartRefused", "after \"VR(91)=1\" error", Operator::PressAtThePrompt, false,
+        {"SlotWordAtTheStartRefused", {"after \"VR(91)=1\" error"}, Operator::PressAtThePrompt, false,
          message::CommandNotTaken("VR(91)=1") + stop, true, Outcome::Waits},
-        {"StartCommandRefused", "after \"B1.00095R\" error", Operator::PressAtThePrompt, false,
+        {"StartCommandRefused", {"after \"B1.00095R\" error"}, Operator::PressAtThePrompt, false,
          message::CommandNotTaken("B1.00095R") + stop, true, Outcome::Waits},
-        {"CancelDuringTheRows", "", Operator::CancelDuringTheRows, false, "", true, Outcome::RunsWhole},
-        {"CancelAtThePrompt", "", Operator::CancelAtThePrompt, false, "", true, Outcome::RunsWhole},
-        {"PressDuringTheRowsThenCancel", "", Operator::PressThenCancel, false, cancelled, true, Outcome::Waits},
+        {"CancelDuringTheRows", {}, Operator::CancelDuringTheRows, false, "", true, Outcome::RunsWhole},
+        {"CancelAtThePrompt", {}, Operator::CancelAtThePrompt, false, "", true, Outcome::RunsWhole},
+        {"PressDuringTheRowsThenCancel", {}, Operator::PressThenCancel, false, cancelled, true, Outcome::Waits},
         // The press lands after the last of the first rows went back, before the slot word:
         // the controller still waits for a restart.
-        {"PressBeforeTheSlotWord", "after \"" + rows[19] + "\" start", Operator::CancelDuringTheRows, false,
+        {"PressBeforeTheSlotWord", {"after \"" + rows[19] + "\" start"}, Operator::CancelDuringTheRows, false,
          cancelled, true, Outcome::Waits},
         // The press lands after the slot word, before the status is read: a plain run from
         // row 1, which the message, on the safe side, says to stop.
-        {"PressBeforeTheStatusRead", "after \"VR(91)=1\" start", Operator::CancelDuringTheRows, false, cancelled,
+        {"PressBeforeTheStatusRead", {"after \"VR(91)=1\" start"}, Operator::CancelDuringTheRows, false, cancelled,
          true, Outcome::RunsWhole},
+        // The line hangs up right after the slot word, so the status cannot be read: the
+        // controller may wait, and the message says so. It took the word, so the press runs the
+        // program, fed once the line is back.
+        {"StatusNotReadAtTheEnd", {"after \"VR(91)=1\" hangup 1500"}, Operator::CancelAtThePrompt, false,
+         std::string(message::Cancelled) + message::MayHaveToStopTheCycle, true, Outcome::RunsWhole},
+        // One of the first rows refused on its way back: the slot word waits, and both go at
+        // the next polls, the rows first.
+        {"FirstRowRefused", {"after \"" + rows[1] + "\" error"}, Operator::CancelDuringTheRows, false, "", true,
+         Outcome::RunsWhole},
+        // ... and a press just then: the controller, still told to wait, waits.
+        {"FirstRowRefusedAndAPress", {"after \"" + rows[1] + "\" error", "after \"" + rows[1] + "\" start"},
+         Operator::CancelDuringTheRows, false, cancelled, true, Outcome::Waits},
     };
 }
 
@@ -479,7 +491,7 @@ TEST_P(RestartPressTest, WhileTheMessageShowsRunsTheProgramWholeOrWaits)
     SCOPED_TRACE(c.name);
     sys::Link().ReplyTimeout = 1000;            // for the lines left unanswered
     sys::Link().CommsErrorBoxEnabled = false;   // the link's own question is not the point here
-    if (!c.rule.empty()) sim->Control(c.rule);
+    for (const std::string& rule : c.rules) sim->Control(rule);
     screens::BlockStartForm* blocks = OpenAtTheLine();
     ASSERT_TRUE(blocks);
 
@@ -492,6 +504,7 @@ TEST_P(RestartPressTest, WhileTheMessageShowsRunsTheProgramWholeOrWaits)
     bool answered = false;
     AnswerModal([&](platform::Form* box) {
         told = screens::Warning().WarningText;
+        GrabToPng(box, ("restart_message_" + std::string(c.name)).c_str());
         sim->PressCycleStart();
         if (c.then == Outcome::RunsWhole) {
             completedWhileShown = WaitFor([&] {
@@ -577,7 +590,7 @@ TEST_P(RestartPressTest, WhileTheMessageShowsRunsTheProgramWholeOrWaits)
     EXPECT_FALSE(screens::FormsLocked());
 }
 
-INSTANTIATE_TEST_SUITE_P(Restart, RestartPressTest, ::testing::Range<size_t>(0, 12),
+INSTANTIATE_TEST_SUITE_P(Restart, RestartPressTest, ::testing::Range<size_t>(0, 15),
                          [](const testing::TestParamInfo<size_t>& info) {
                              static const std::vector<PressCase> cases = PressCases(std::vector<std::string>(30));
                              return std::string(cases[info.param].name);

@@ -89,10 +89,9 @@ void MakeSlotLive(int16_t n)
     plot::ViewZoomed(n) = false;
     sys::PlotView().RedrawPlot(n);
 
-    // What an ended restart left due reaches the controller before anything of the new
-    // program goes. A table file that cannot be read is reported; the slot is loaded all the
-    // same.
-    (void)sys::SendDueSlotWord();
+    // A table file that cannot be read is reported; the slot is loaded all the same. The slot
+    // word goes once the new program's first rows are in, and takes the place of one an ended
+    // restart left due.
     sys::StartSlotTable(n, true);
     (void)sys::SendSlotWord(n);
     sys::Download("VR(87)=" + sys::FormatNumber(slot.LoadPointY, 2));

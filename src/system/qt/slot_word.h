@@ -25,7 +25,7 @@ namespace cordalis::sys {
 
 struct SlotWordState {
     // "VR(91)=3" went for the restart under way (taken, or left unanswered and so perhaps
-    // taken), and the restart has not yet given the slot back.
+    // taken), and neither its start command has gone (RestartStarted) nor has it ended.
     bool RestartWaitSent = false;
     // The controller has not yet taken the active slot since it was told to wait: the slot word
     // goes again at every poll, before any row, until it is taken.

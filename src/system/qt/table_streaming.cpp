@@ -155,9 +155,6 @@ void SwitchTo(int16_t slot)
 {
     ProgramSlotsState& slots = ProgramSlots();
     LinkHooks& hooks = LinkHook();
-    // What an ended restart left due goes first, to the slot it was due to.
-    (void)SendDueSlotWord();
-
     hooks.RefreshBatchCounters();
     (void)SaveBatchCounters(slots.ActiveSlot, Slot(slots.ActiveSlot).Counters);
 
@@ -171,6 +168,8 @@ void SwitchTo(int16_t slot)
     MainWindowView().ShowPlotBox(slots.ActiveSlot);
     SendFirstRows(slots.ActiveSlot, true);
     hooks.RefreshRunningView();
+    // Once the new slot's first rows are in; it takes the place of a slot word an ended
+    // restart left due.
     (void)SendSlotWord(slots.ActiveSlot);
     Download("VR(87)=" + FormatNumber(active.LoadPointY, 2));
     if (MachineState().Settings.MachineTypeDigit > 0) SendStationOffsets(slots.ActiveSlot);

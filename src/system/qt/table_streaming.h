@@ -209,12 +209,13 @@ enum class RestartRowResult {
     Refused,   // the controller did not take the row (the link has said why)
 };
 // Sends the plan's next row and advances LastTableRow past it once the controller took it. A
-// refused row keeps the poll held back until RestartDropped.
+// refused row keeps the poll held back until the restart has ended (PutBackAfterRestart).
 RestartRowResult SendNextRestartRow(RestartRowPlan& plan);
 // The restart's rows are over (all sent, refused or cancelled): the poll may tick again.
 void EndRestartRows();
-// The controller refused a restart's line (or left it unanswered) after its rows: as after a
-// refused row, the poll holds back until RestartDropped.
+// The restart is ending (refused, cancelled): as after a refused row, the poll holds back until
+// the controller has been put back (PutBackAfterRestart), or a tick could send the rest of the
+// restart's rows itself.
 void HoldPollUntilRestartEnds();
 
 struct RestartRows {
@@ -226,10 +227,12 @@ struct RestartRows {
 };
 // The whole of the above at once, for a caller that has nothing to do between the rows.
 RestartRows SendRestartRows(int16_t block);
-// The restart's start command went: the run goes on from its block.
+// The restart's start command went: the run goes on from its block, and the controller waits
+// no more.
 void RestartStarted();
 // The restart ended without its start command (cancelled, refused): the look-ahead counts
-// from where it did before, unless the table is started again (RewindTable).
+// from where it did before, unless the table is started again (StartTableAgain), and the poll
+// may tick. PutBackAfterRestart (slot_word.h) calls it first.
 void RestartDropped();
 
 // Whether a TABLE command (as a restart program writes it, "TABLE (n,...)" with or without the
