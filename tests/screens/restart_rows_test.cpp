@@ -625,6 +625,30 @@ TEST_F(RestartRowsTest, ACycleStartJustBeforeTheWaitRefusesTheRestartAndTheRunGo
     EXPECT_EQ(CommandsSince(lineMark), std::vector<std::string>{});
 }
 
+// Restart.tbx written but not read back whole (here it leads to a file that keeps nothing):
+// without its restart program the run must not start. The restart ends as on a refused
+// restart line, with the reason: the program's first rows back, then the slot, and a plain
+// start runs the program whole.
+TEST_F(RestartRowsTest, ARestartProgramThatCannotBeReadBackEndsTheRestart)
+{
+    fs::create_symlink("/dev/null", root + "Restart.tbx");
+    screens::BlockStartForm* blocks = OpenAtTheLine();
+    ASSERT_TRUE(blocks);
+    const std::string text = SelectRefused(blocks, nullptr);
+    EXPECT_EQ(text, "\nCan Not Restart\n\nNo TABLE line could be read from: " + root + "Restart.tbx");
+    EXPECT_EQ(CommandsSince(lineMark), (std::vector<std::string>{"VR(91)=3", "VR(91)=1"})) << "no start";
+    std::vector<std::string> rows = RowsOf(1, 21, 105);
+    const std::vector<std::string> first = RowsOf(1, 1, 20);
+    rows.insert(rows.end(), first.begin(), first.end());
+    EXPECT_EQ(RowLinesSince(lineMark), rows);
+    const std::vector<std::string> log = sim->LogLines();
+    EXPECT_GT(std::find(log.begin() + static_cast<std::ptrdiff_t>(lineMark), log.end(), "VR(91)=1"),
+              std::find(log.begin() + static_cast<std::ptrdiff_t>(lineMark), log.end(), first.back()))
+        << "the slot word after the first rows";
+    IdlePolls(3);
+    EXPECT_EQ(RunWholeCycle(), WholeProgram());
+}
+
 // The start step's slot word lost on the line, neither carried out nor answered: the start
 // command goes all the same and the run goes on from block 95; the word is due and goes again
 // at the next poll, before any row, so that after that run a plain start runs the program from
