@@ -334,9 +334,9 @@ void RestartForm::ExitButton_Click()
     // Once the start command is on its way there is nothing left to cancel; a second CANCEL
     // changes nothing.
     if (cancelled_ || starting_ || step_ == RestartStep::Finished) return;
-    cancelled_ = true;
-    // The restart ends at its next step, which puts the controller back; no tick before it.
-    sys::HoldPollUntilRestartEnds();
+    // The restart ends at its next step, which puts the controller back, as after a refusal;
+    // the operator chose it, so there is nothing to tell.
+    Refuse({});
     // The next step sees the cancel at once, without waiting out a poll interval.
     if (stepTimer_.isActive()) stepTimer_.start(0);
 }

@@ -137,8 +137,9 @@ void SelectActiveSlot(int16_t& slot);
 platform::Status DownloadTable(int16_t n, int16_t& last, int16_t upTo, bool busy);
 
 // Once a poll: sends what an ended restart left due, the first rows and the slot word (nothing
-// more while the controller has not taken them, slot_word.h), the end rows still due, then keeps the active slot's rows up to TableRowsDue for the
-// executing block. A negative block sends no rows but the end rows.
+// more while the controller has not taken them, slot_word.h), the end rows still due, then
+// keeps the active slot's rows up to TableRowsDue for the executing block. A negative block
+// sends no rows but the end rows.
 void KeepTableAhead(int16_t& block, int16_t& last);
 
 // The block the poll's look-ahead counts from (RunStart above), given this poll's VR(81),
