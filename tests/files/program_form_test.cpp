@@ -74,6 +74,7 @@ TEST_F(ProgramFormTest, F1ChooseAndSelectLoadsTheProgramWhichTheControllerThenRu
     QPointer<ProgramForm> form = OpenProgramScreen();
     ASSERT_TRUE(form);
     EXPECT_EQ(screens::Conventions().ActiveFormName, "ProgramForm");
+    test::GrabToPng(form, "program_form");
 
     // Another directory: it becomes the program directory at once, and its programs are
     // listed with none chosen.

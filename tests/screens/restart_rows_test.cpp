@@ -403,10 +403,7 @@ TEST_P(RestartEndTest, LeavesTheControllerReadyForAPlainStart)
     EXPECT_EQ(notes.find("restart:"), std::string::npos) << notes;
     EXPECT_EQ(sys::Poll().MachineRunning, c.waits) << notes;
     if (c.waits) {
-        sim->Control("stop");
-        ASSERT_TRUE(WaitFor([] { return !sys::Poll().MachineRunning; }, 5000));
-        WaitForThePressLetGo();
-        IdlePolls(3);
+        ASSERT_NO_FATAL_FAILURE(StopAndSeeItStand(3));
     }
     EXPECT_FALSE(sys::SlotWord().Due) << "the controller has its slot";
     EXPECT_EQ(RunWholeCycle(), WholeProgram()) << "a plain start runs every row from row 1 once";
@@ -568,10 +565,7 @@ TEST_P(RestartPressTest, WhileTheMessageShowsRunsTheProgramWholeOrWaits)
         EXPECT_EQ(runWhileShown, std::vector<std::string>{}) << NotesSince(noteMark);
         EXPECT_TRUE(waitingWhileShown);
         EXPECT_NE(NotesSince(noteMark).find("cycle start: waiting for the restart command"), std::string::npos);
-        sim->Control("stop");
-        ASSERT_TRUE(WaitFor([] { return !sys::Poll().MachineRunning; }, 5000));
-        WaitForThePressLetGo();
-        IdlePolls(3);
+        ASSERT_NO_FATAL_FAILURE(StopAndSeeItStand(3));
         EXPECT_EQ(RunWholeCycle(), whole) << "after a stop a plain start runs every row from row 1 once";
     }
 

@@ -71,6 +71,16 @@ inline std::string LongStepsProgram()
     return text;
 }
 
+// The rows of slot n's table, as sent.
+inline std::vector<std::string> SlotTableRows(int16_t n)
+{
+    std::vector<std::string> rows;
+    auto file = platform::RecordFile::Open(sys::SlotFilePath(n, "tbl"), 80, platform::RecordMode::Read);
+    EXPECT_TRUE(file.ok());
+    for (int32_t r = 1; file && r <= file->Count(); ++r) rows.push_back(sys::Trim(*file->Read(r)));
+    return rows;
+}
+
 class RestartScreensTest : public MainWindowTest {
 protected:
     // Further options of the tracing controller (--keep-block-at-end).
@@ -174,15 +184,7 @@ protected:
         return std::vector<std::string>(rows.begin() + first - 1, rows.begin() + last);
     }
 
-    // The rows of the slot's table, as sent.
-    std::vector<std::string> TableRows(int16_t n) const
-    {
-        std::vector<std::string> rows;
-        auto file = platform::RecordFile::Open(sys::SlotFilePath(n, "tbl"), 80, platform::RecordMode::Read);
-        EXPECT_TRUE(file.ok());
-        for (int32_t r = 1; file && r <= file->Count(); ++r) rows.push_back(sys::Trim(*file->Read(r)));
-        return rows;
-    }
+    static std::vector<std::string> TableRows(int16_t n) { return SlotTableRows(n); }
 
     // The last table row of every block of slot n.
     std::vector<int16_t> BlockLastRows(int16_t n) const
@@ -278,10 +280,17 @@ protected:
             ResumeProgramStops(noteMark);
             return NotesSince(noteMark).find(reached) != std::string::npos;
         }, 10000)) << NotesSince(noteMark);
+        StopAndSeeItStand(5);
+    }
+
+    // The machine stopped, as by its stop button, and the poll has seen it stand with cycle
+    // start let go, then run `polls` more times.
+    void StopAndSeeItStand(int polls) const
+    {
         sim->Control("stop");
         ASSERT_TRUE(WaitFor([] { return !sys::Poll().MachineRunning; }, 5000));
         WaitForThePressLetGo();
-        IdlePolls(5);
+        IdlePolls(polls);
     }
 };
 

@@ -346,15 +346,6 @@ protected:
         return restart;
     }
 
-    // The rows of slot 1's table, as sent.
-    std::vector<std::string> TableRows() const
-    {
-        std::vector<std::string> rows;
-        auto file = platform::RecordFile::Open(root + "Actvprg1.tbl", 80, platform::RecordMode::Read);
-        for (int32_t r = 1; file && r <= file->Count(); ++r) rows.push_back(sys::Trim(*file->Read(r)));
-        return rows;
-    }
-
     std::vector<std::string> LinesSince(size_t mark) const
     {
         const std::vector<std::string> lines = sim->LogLines();
@@ -490,7 +481,7 @@ TEST_P(X11RestartTest, CycleStartWhileARefusedRowIsToldRunsTheProgramWhole)
         if (!closedByReturn) box->Unload();
     };
     screens::RestartForm* restart = SelectLongRestart(50, mark, [&] {
-        rows = TableRows();
+        rows = SlotTableRows(1);
         ASSERT_EQ(rows.size(), 105u);
         sim->Control("after \"" + rows[29] + "\" error");
         sys::Link().CommsErrorBoxEnabled = false;   // the link's own question is not the point here
